@@ -1,0 +1,28 @@
+#pragma once
+// Immutable UTF-16 string object.
+
+#include <string>
+
+#include "port/cf/CFBase.h"
+
+namespace cf {
+
+class StringObject final : public Object {
+ public:
+  StringObject(const UniChar* units, CFIndex count) : m_units(units, static_cast<size_t>(count)) {}
+  const std::u16string& Units() const { return m_units; }
+
+ private:
+  std::u16string m_units;
+};
+
+using CFStringRef = const StringObject*;
+
+// A negative count or a null pointer with a positive count gives null.
+CFStringRef CFStringCreateWithCharacters(CFAllocatorRef allocator, const UniChar* units,
+                                         CFIndex count);
+CFIndex CFStringGetLength(CFStringRef string);
+// Copies the units of the range, which must lie inside the string.
+void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer);
+
+}  // namespace cf
