@@ -1,0 +1,75 @@
+// Helpers shared by the kit's tests: log capture, string sinks.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/core/Log.h"
+#include "kit/core/Members.h"
+
+namespace kit_test {
+
+// Captures the data core's log while alive; clears the callback afterwards.
+class LogCapture {
+ public:
+  LogCapture() { VASK_XML_SetLogCallback(&LogCapture::record, this); }
+  ~LogCapture() { VASK_XML_SetLogCallback(nullptr, nullptr); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<std::pair<int, std::string>> lines;
+  void clear() { lines.clear(); }
+  size_t count(const std::string& text) const {
+    size_t n = 0;
+    for (const auto& line : lines) n += line.second == text;
+    return n;
+  }
+  std::string all() const {
+    std::string out;
+    for (const auto& line : lines) out += std::to_string(line.first) + ":" + line.second;
+    return out;
+  }
+
+ private:
+  static void record(int32_t level, void* context, const char* text) {
+    static_cast<LogCapture*>(context)->lines.emplace_back(level, text);
+  }
+};
+
+// A write callback appending to a std::string.
+inline bool StringWrite(size_t* count, void* context, const void* bytes, size_t length) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(bytes), length);
+  if (count) *count = length;
+  return true;
+}
+
+// A write callback that takes `budget` bytes in total, then refuses.
+struct LimitedSink {
+  std::string text;
+  size_t budget;
+};
+inline bool LimitedWrite(size_t* count, void* context, const void* bytes, size_t length) {
+  auto* sink = static_cast<LimitedSink*>(context);
+  if (length > sink->budget) {
+    if (count) *count = 0;
+    return false;
+  }
+  sink->budget -= length;
+  sink->text.append(static_cast<const char*>(bytes), length);
+  if (count) *count = length;
+  return true;
+}
+
+inline std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (!out.empty()) out += ' ';
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+}  // namespace kit_test
