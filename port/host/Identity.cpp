@@ -1,0 +1,282 @@
+#include "port/host/Identity.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <type_traits>
+
+#include "port/cf/CFPropertyList.h"
+#include "port/host/Folders.h"
+
+namespace host {
+namespace {
+
+struct Settings {
+  std::string defaultProductVersion = kDefaultProductVersion;
+  std::string dmiFolder = kDefaultDmiFolder;
+  std::optional<std::string> facts[4];
+  std::optional<std::string> userName;
+  std::optional<std::string> fullUserName;
+  std::string adminGroupName = kDefaultAdminGroupName;
+  GroupLookup groupLookup;
+  std::optional<uid_t> uid;
+  std::optional<gid_t> gid;
+};
+
+std::mutex g_mutex;
+Settings g_settings;
+
+template <class T>
+T Get(T Settings::*member) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_settings.*member;
+}
+
+template <class T>
+void Put(T Settings::*member, std::type_identity_t<T> value) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_settings.*member = std::move(value);
+}
+
+// Small files only: the ones read here hold a line or a short plist.
+constexpr size_t kMaxFileBytes = 1 << 20;
+
+bool ReadFile(const std::string& path, std::string& contents) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  contents.clear();
+  char buffer[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    contents.append(buffer, static_cast<size_t>(n));
+    if (contents.size() > kMaxFileBytes) {
+      ok = false;
+      break;
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+std::string Utf8FromUnits(const std::u16string& units) {
+  std::string text;
+  for (size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | (c >> 18));
+      text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
+bool ReadProductVersion(std::string& version) {
+  std::string xml;
+  if (!ReadFile(MachinePath("/System/Library/CoreServices/SystemVersion.plist"), xml)) return false;
+  cf::CFPropertyListRef plist = cf::CFPropertyListCreateFromXMLBytes(
+      xml.data(), static_cast<cf::CFIndex>(xml.size()), nullptr);
+  static const char16_t kKey[] = u"ProductVersion";
+  cf::CFStringRef key = cf::CFStringCreateWithCharacters(nullptr, kKey, 14);
+  bool found = false;
+  if (cf::CFGetTypeID(plist) == cf::CFDictionaryGetTypeID()) {
+    cf::CFTypeRef value = cf::CFDictionaryGetValue(static_cast<cf::CFDictionaryRef>(plist), key);
+    if (cf::CFGetTypeID(value) == cf::CFStringGetTypeID()) {
+      version = Utf8FromUnits(static_cast<cf::CFStringRef>(value)->Units());
+      found = true;
+    }
+  }
+  cf::CFRelease(key);
+  cf::CFRelease(plist);
+  return found;
+}
+
+// The numbered pieces of "10.8.5"; a missing or non-numeric piece is 0.
+int32_t VersionPiece(const std::string& version, int index) {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    start = version.find('.', start);
+    if (start == std::string::npos) return 0;
+    ++start;
+  }
+  int32_t value = 0;
+  size_t i = start;
+  for (; i < version.size() && version[i] != '.'; ++i) {
+    if (version[i] < '0' || version[i] > '9' || value > 0x7FFFFFF) return 0;
+    value = value * 10 + (version[i] - '0');
+  }
+  return i == start ? 0 : value;
+}
+
+const char* DmiFileName(MachineFact fact) {
+  switch (fact) {
+    case MachineFact::Manufacturer: return "sys_vendor";
+    case MachineFact::Model: return "product_name";
+    case MachineFact::ProductName: return "product_name";
+    case MachineFact::SerialNumber: return "product_serial";
+  }
+  return "";
+}
+
+// The password entry of the effective user: name and the gecos's first field.
+bool ReadPasswordEntry(std::string& name, std::string& fullName) {
+  std::vector<char> buffer(1024);
+  for (;;) {
+    passwd entry{};
+    passwd* result = nullptr;
+    const int error = getpwuid_r(EffectiveUserId(), &entry, buffer.data(), buffer.size(), &result);
+    if (error == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || result == nullptr) return false;
+    name = entry.pw_name ? entry.pw_name : "";
+    // The other gecos fields (room, phones) are not part of the name.
+    const std::string gecos = entry.pw_gecos ? entry.pw_gecos : "";
+    fullName = gecos.substr(0, gecos.find(','));
+    return true;
+  }
+}
+
+bool LookUpGroup(const std::string& group, std::vector<std::string>& members) {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    struct group entry {};
+    struct group* result = nullptr;
+    const int error = getgrnam_r(group.c_str(), &entry, buffer.data(), buffer.size(), &result);
+    if (error == ERANGE && buffer.size() < (1u << 24)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || result == nullptr) return false;
+    members.clear();
+    for (char** member = entry.gr_mem; member && *member; ++member) members.emplace_back(*member);
+    return true;
+  }
+}
+
+}  // namespace
+
+OSErr Gestalt(OSType selector, int32_t* response) {
+  int index;
+  if (selector == gestaltSystemVersionMajor) index = 0;
+  else if (selector == gestaltSystemVersionMinor) index = 1;
+  else if (selector == gestaltSystemVersionBugFix) index = 2;
+  else return gestaltUndefSelectorErr;
+  if (response == nullptr) return gestaltUndefSelectorErr;
+  *response = VersionPiece(ProductVersion(), index);
+  return noErr;
+}
+
+std::string ProductVersion() {
+  std::string version;
+  if (ReadProductVersion(version)) return version;
+  return Get(&Settings::defaultProductVersion);
+}
+
+void SetDefaultProductVersion(const std::string& version) {
+  Put(&Settings::defaultProductVersion, version.empty() ? std::string(kDefaultProductVersion) : version);
+}
+
+std::string MachineFactValue(MachineFact fact) {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto& override = g_settings.facts[static_cast<int>(fact)];
+    if (override) return *override;
+    folder = g_settings.dmiFolder;
+  }
+  std::string contents;
+  if (!ReadFile(folder + "/" + DmiFileName(fact), contents)) return {};
+  contents = contents.substr(0, contents.find('\n'));
+  while (!contents.empty() && (contents.back() == ' ' || contents.back() == '\t' ||
+                               contents.back() == '\r'))
+    contents.pop_back();
+  return contents;
+}
+
+void SetMachineFact(MachineFact fact, std::optional<std::string> value) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_settings.facts[static_cast<int>(fact)] = std::move(value);
+}
+
+void SetDmiFolder(const std::string& folder) {
+  Put(&Settings::dmiFolder, folder.empty() ? std::string(kDefaultDmiFolder) : folder);
+}
+
+std::string UserName() {
+  if (auto name = Get(&Settings::userName)) return *name;
+  std::string name, fullName;
+  return ReadPasswordEntry(name, fullName) ? name : std::string();
+}
+
+std::string FullUserName() {
+  if (auto name = Get(&Settings::fullUserName)) return *name;
+  std::string name, fullName;
+  return ReadPasswordEntry(name, fullName) ? fullName : std::string();
+}
+
+void SetUserName(std::optional<std::string> name) { Put(&Settings::userName, std::move(name)); }
+
+void SetFullUserName(std::optional<std::string> name) {
+  Put(&Settings::fullUserName, std::move(name));
+}
+
+std::string AdminGroupName() { return Get(&Settings::adminGroupName); }
+
+void SetAdminGroupName(const std::string& name) {
+  Put(&Settings::adminGroupName, name.empty() ? std::string(kDefaultAdminGroupName) : name);
+}
+
+bool GroupMembers(const std::string& group, std::vector<std::string>& members) {
+  members.clear();
+  const GroupLookup lookup = Get(&Settings::groupLookup);
+  return lookup ? lookup(group, members) : LookUpGroup(group, members);
+}
+
+void SetGroupLookup(GroupLookup lookup) { Put(&Settings::groupLookup, std::move(lookup)); }
+
+uid_t EffectiveUserId() {
+  const auto uid = Get(&Settings::uid);
+  return uid ? *uid : geteuid();
+}
+
+gid_t EffectiveGroupId() {
+  const auto gid = Get(&Settings::gid);
+  return gid ? *gid : getegid();
+}
+
+void SetEffectiveUserId(std::optional<uid_t> uid) { Put(&Settings::uid, uid); }
+
+void SetEffectiveGroupId(std::optional<gid_t> gid) { Put(&Settings::gid, gid); }
+
+void ResetIdentity() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_settings = Settings();
+}
+
+}  // namespace host
