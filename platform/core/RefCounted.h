@@ -22,9 +22,11 @@ class RefCounted {
   explicit RefCounted(T object) : m_record(new RefCountedObjectWrapper(std::move(object))) {}
   RefCounted(const RefCounted& other) : m_record(other.m_record) { Share(); }
   RefCounted(RefCounted&& other) noexcept : m_record(std::exchange(other.m_record, nullptr)) {}
+  // The new record is taken before the old one is released: `other` may live
+  // inside the object that the release destroys.
   RefCounted& operator=(const RefCounted& other) {
     if (m_record != other.m_record) {
-      Release();
+      RefCounted old(std::move(*this));
       m_record = other.m_record;
       Share();
     }
@@ -32,7 +34,7 @@ class RefCounted {
   }
   RefCounted& operator=(RefCounted&& other) noexcept {
     if (this != &other) {
-      Release();
+      RefCounted old(std::move(*this));
       m_record = std::exchange(other.m_record, nullptr);
     }
     return *this;

@@ -227,14 +227,14 @@ String String::FromCodePoints(const char32_t* values, int count, bool swapped) {
   if (!values || count == 0) return {};
   if (count < 0) count = Utf32StringLength(values);
   auto valueAt = [&](int i) { return swapped ? Swap32(values[i]) : values[i]; };
-  int total = 0;
+  int64_t total = 0;
   for (int i = 0; i < count; ++i) {
     const char32_t value = valueAt(i);
     total += IsValidCodePoint(value) ? Utf16Length(value) : 1;
   }
-  if (total == 0) return {};
+  if (total == 0 || total > INT_MAX) return {};
   char16_t* units;
-  String result = Allocate(total, units);
+  String result = Allocate(static_cast<int>(total), units);
   for (int i = 0; i < count; ++i) {
     const char32_t value = valueAt(i);
     if (!IsValidCodePoint(value)) {

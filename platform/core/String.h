@@ -114,20 +114,19 @@ class String {
   }
 
   // ---- Joining; a separator of 0 (or an empty separator text) means none.
+  // The list overloads take one to nine parts: the first and up to eight more.
   static String Join(char32_t separator, const String* parts, int count);
   static String Join(char32_t separator, const Array<String>& parts);
   static String Join(const String& separator, const String* parts, int count);
   static String Join(const String& separator, const Array<String>& parts);
   template <class... Parts>
-    requires(sizeof...(Parts) >= 1 && sizeof...(Parts) <= 9 &&
-             (std::is_convertible_v<const Parts&, String> && ...))
+    requires(sizeof...(Parts) <= 8 && (std::is_convertible_v<const Parts&, String> && ...))
   static String Join(char32_t separator, const String& first, const Parts&... rest) {
     const String list[] = {first, String(rest)...};
     return Join(separator, list, static_cast<int>(1 + sizeof...(Parts)));
   }
   template <class... Parts>
-    requires(sizeof...(Parts) >= 1 && sizeof...(Parts) <= 9 &&
-             (std::is_convertible_v<const Parts&, String> && ...))
+    requires(sizeof...(Parts) <= 8 && (std::is_convertible_v<const Parts&, String> && ...))
   static String Join(const String& separator, const String& first, const Parts&... rest) {
     const String list[] = {first, String(rest)...};
     return Join(separator, list, static_cast<int>(1 + sizeof...(Parts)));

@@ -439,7 +439,7 @@ String String::EscapeUrl() const {
   int64_t total = 0;
   for (int k = 0; k < byteCount; ++k) total += IsUrlUnreserved(bytes[k]) ? 1 : 3;
   if (total == length) return *this;
-  if (total > INT_MAX) return {};
+  if (total == 0 || total > INT_MAX) return {};  // no UTF-8 form: too long
 
   char16_t* out;
   String result = Allocate(static_cast<int>(total), out);

@@ -100,6 +100,37 @@ TEST_F(RefCountedTest, AssignmentReleasesTheOldRecord) {
   EXPECT_EQ(Counted::live, 1);
 }
 
+// Handles held inside the object that their own assignment releases.
+struct Node {
+  int value = 0;
+  RefCounted<Node> next;
+};
+
+struct Tree {
+  int value = 0;
+  Array<Tree> children;
+};
+
+TEST_F(RefCountedTest, AssigningAHandleHeldByTheReleasedObject) {
+  RefCounted<Node> head = RefCounted<Node>::Make(Node{1, RefCounted<Node>::Make(Node{2, {}})});
+  head = head->next;  // the old head, which holds `next`, dies here
+  ASSERT_FALSE(head.IsNull());
+  EXPECT_EQ(head->value, 2);
+
+  head = RefCounted<Node>::Make(Node{3, head});
+  head = std::move(head->next);
+  ASSERT_FALSE(head.IsNull());
+  EXPECT_EQ(head->value, 2);
+
+  // The same through arrays, whose copies share one vector the same way.
+  Array<Tree> level;
+  level.Append(Tree{1, {}});
+  level[0].children.Append(Tree{2, {}});
+  level = level[0].children;  // the old vector, holding `children`, dies here
+  ASSERT_EQ(level.Size(), 1);
+  EXPECT_EQ(level[0].value, 2);
+}
+
 // ---- Array
 
 using ArrayTest = Instrumented;

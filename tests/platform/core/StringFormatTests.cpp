@@ -136,6 +136,17 @@ TEST(StringJoin, ArrayAndListOverloads) {
             u"1/2/3/4/5/6/7/8/9");
 }
 
+TEST(StringJoin, ListOverloadsTakeFromOneToNineParts) {
+  const String only = Text(u"a");
+  const String joined = String::Join(',', only);
+  EXPECT_EQ(UnitsOf(joined), u"a");
+  EXPECT_FALSE(SameRecord(joined, only));
+  EXPECT_EQ(UnitsOf(String::Join(Text(u"::"), only)), u"a");
+  EXPECT_TRUE(String::Join(',', String()).IsEmpty());
+  EXPECT_EQ(UnitsOf(String::Join(Text(u", "), "1", "2", "3", "4", "5", "6", "7", "8", "9")),
+            u"1, 2, 3, 4, 5, 6, 7, 8, 9");
+}
+
 TEST(StringJoin, MakesANewString) {
   const String only = Text(u"a");
   const String joined = String::Join(0, &only, 1);

@@ -1,0 +1,487 @@
+#include "platform/system/Task.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/core/ByteArray.h"
+#include "platform/system/File.h"
+#include "platform/system/FileSystemInternal.h"
+#include "platform/system/Folder.h"
+#include "platform/system/Path.h"
+#include "platform/system/System.h"
+#include "platform/system/Trace.h"
+#include "port/host/Folders.h"
+#include "port/host/Programs.h"
+
+namespace Ryx {
+namespace Io {
+
+struct Task::Record {
+  Record(const String& program, const Array<String>& arguments)
+      : program(program), arguments(arguments) {}
+
+  const String program;
+  const Array<String> arguments;  // never changed after creation
+  std::atomic<bool> running{false};
+  std::atomic<bool> killed{false};
+  std::atomic<int32_t> exitCode{0};
+  std::atomic<int32_t> processId{0};
+  String identity;  // the running program as /proc names it; written before running is set
+
+  std::mutex mutex;  // guards the outputs and liveChild
+  String standardOutput;
+  String standardError;
+  pid_t liveChild = 0;  // a started child not yet reaped: the one Kill may signal
+};
+
+namespace {
+
+// ---- Steps of the child, reported over the status pipe after "f"
+enum ChildStep : uint8_t { kDupOutput, kDupError, kSetCloseOnExec, kWriteStarted, kExecute };
+
+// Formatted with the child's errno by the parent, which traces them.
+const char* const kChildMessages[] = {
+    "dup2(outPipe[1], STDOUT_FILENO) failed! %d\n",
+    "dup2(errPipe[1], STDERR_FILENO) failed! %d\n",
+    "fcntl (..., F_SETFD, ...) failed! %d\n",
+    "write('c') failed! %d\n",
+    "execvp failed! %d\n",
+};
+
+constexpr int kFailureReportSize = 2 + static_cast<int>(sizeof(int));  // "f", step, errno
+
+// One end of a pipe, closed when it goes.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+
+  int Get() const { return m_fd; }
+  void Set(int fd) { m_fd = fd; }
+  void Close() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+// Close-on-exec pipe ends, never below 3: the child's dup2 onto 1 and 2 must
+// not land on one of its own pipe ends.
+bool MakePipe(Descriptor& readEnd, Descriptor& writeEnd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  for (int& fd : fds) {
+    if (fd >= 3) continue;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    fd = moved;
+  }
+  readEnd.Set(fds[0]);
+  writeEnd.Set(fds[1]);
+  return fds[0] >= 0 && fds[1] >= 0;
+}
+
+// Everything the child needs, prepared before fork: after it, in a process
+// with other threads, only async-signal-safe calls are allowed.
+struct ChildPlan {
+  const char* executable;
+  char* const* argv;
+  bool wait;
+  int outputWrite;
+  int errorWrite;
+  int statusWrite;
+  int descriptorLimit;  // for the fallback when close_range is missing
+};
+
+[[noreturn]] void FailChild(int statusWrite, ChildStep step) {
+  const int error = errno;
+  unsigned char report[kFailureReportSize] = {'f', step};
+  memcpy(report + 2, &error, sizeof error);
+  if (write(statusWrite, report, sizeof report) != static_cast<ssize_t>(sizeof report)) {
+    close(statusWrite);
+    abort();
+  }
+  close(statusWrite);
+  _exit(255);
+}
+
+bool Dup2(int from, int to) {
+  while (dup2(from, to) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Every descriptor from 3 but the status pipe, which closes itself at exec.
+void CloseInherited(int keep, int limit) {
+  bool closed = keep == 3 || close_range(3, static_cast<unsigned>(keep) - 1, 0) == 0;
+  closed = close_range(static_cast<unsigned>(keep) + 1, ~0U, 0) == 0 && closed;
+  if (closed) return;
+  for (int fd = 3; fd < limit; ++fd)
+    if (fd != keep) close(fd);
+}
+
+[[noreturn]] void RunChild(const ChildPlan& plan) {
+  const int status = plan.statusWrite;
+  if (plan.wait) {
+    if (!Dup2(plan.outputWrite, STDOUT_FILENO)) FailChild(status, kDupOutput);
+    if (!Dup2(plan.errorWrite, STDERR_FILENO)) FailChild(status, kDupError);
+  }
+  CloseInherited(status, plan.descriptorLimit);
+  // A mask blocked by the forking thread would survive exec and make the
+  // child deaf to Kill's SIGTERM.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (fcntl(status, F_SETFD, FD_CLOEXEC) < 0) FailChild(status, kSetCloseOnExec);
+  if (write(status, "c", 1) != 1) FailChild(status, kWriteStarted);
+  execv(plan.executable, plan.argv);
+  FailChild(status, kExecute);
+}
+
+// "c" then end of file: the program runs. Otherwise false; after an "f",
+// step and error tell what failed (step stays -1 when the child said nothing).
+bool ReadStatus(int statusRead, int& step, int& error) {
+  std::string bytes;
+  char buffer[64];
+  for (;;) {
+    const ssize_t count = read(statusRead, buffer, sizeof buffer);
+    if (count > 0) {
+      bytes.append(buffer, static_cast<size_t>(count));
+    } else if (count == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  step = -1;
+  const std::string::size_type failure = bytes.find('f');
+  if (failure != std::string::npos) {
+    if (bytes.size() - failure >= static_cast<size_t>(kFailureReportSize)) {
+      step = static_cast<unsigned char>(bytes[failure + 1]);
+      memcpy(&error, bytes.data() + failure + 2, sizeof error);
+    }
+    return false;
+  }
+  return bytes == "c";
+}
+
+void TraceChildFailure(int step, int error) {
+  if (step < 0 || step > kExecute) return;
+  char message[128];
+  snprintf(message, sizeof message, kChildMessages[step], error);
+  Trace(0, "%1", String(message));
+}
+
+// Reads both pipes as data arrives, so that a child filling one of them is
+// never blocked while the other is read.
+void Drain(Descriptor& output, Descriptor& error, std::string& outputBytes, std::string& errorBytes) {
+  pollfd fds[2] = {{output.Get(), POLLIN, 0}, {error.Get(), POLLIN, 0}};
+  std::string* sinks[2] = {&outputBytes, &errorBytes};
+  int open = 2;
+  std::vector<char> buffer(65536);
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t count = read(fds[i].fd, buffer.data(), buffer.size());
+      if (count > 0) {
+        sinks[i]->append(buffer.data(), static_cast<size_t>(count));
+      } else if (count == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  output.Close();
+  error.Close();
+}
+
+pid_t WaitPid(pid_t pid, int* status, int options) {
+  pid_t result;
+  do {
+    result = waitpid(pid, status, options);
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// ---- Children started without waiting, reaped by later runs
+
+struct StartedChildren {
+  std::mutex mutex;
+  std::vector<pid_t> pids;
+};
+
+StartedChildren& Started() {
+  static StartedChildren started;
+  return started;
+}
+
+void RememberStarted(pid_t pid) {
+  StartedChildren& started = Started();
+  std::lock_guard<std::mutex> guard(started.mutex);
+  started.pids.push_back(pid);
+}
+
+void ReapStarted() {
+  StartedChildren& started = Started();
+  std::lock_guard<std::mutex> guard(started.mutex);
+  std::erase_if(started.pids, [](pid_t pid) {
+    const pid_t result = WaitPid(pid, nullptr, WNOHANG);
+    return result == pid || (result < 0 && errno == ECHILD);
+  });
+}
+
+// UTF-8 with no NUL inside (a NUL would cut the C text short).
+bool ToCText(const String& text, std::string& bytes) {
+  const ByteArray utf8 = text.ToUtf8(EncodingFlags::NoTerminator);
+  bytes.assign(reinterpret_cast<const char*>(utf8.ConstData()), static_cast<size_t>(utf8.Length()));
+  return bytes.find('\0') == std::string::npos;
+}
+
+bool IsBundle(const String& program) {
+  return Path::GetExtension(program).CompareIgnoreCase(String("app")) == 0 && Folder::Exists(program);
+}
+
+String RealPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return String();
+  const String result = Internal::FromUtf8Path(resolved);
+  free(resolved);
+  return result;
+}
+
+String ToText(const std::string& bytes) {
+  return String::FromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// What to execute for the record's program, and the path the child sees as
+// its argument 0 (the Mac path of a mapped tool). False when there is nothing
+// to run.
+bool LocateExecutable(Task::Record& record, std::string& executable, std::string& argument0) {
+  const bool bundle = IsBundle(record.program);
+  const String named = bundle ? System::GetBundleExecutablePath(record.program) : record.program;
+  if (named.IsEmpty() || !ToCText(named, argument0)) return false;
+  executable = host::ResolveProgram(argument0);
+  if (executable.empty() || !File::Exists(Internal::FromUtf8Path(executable))) return false;
+  std::string bundlePath;
+  if (bundle && !ToCText(record.program, bundlePath)) return false;
+  record.identity = RealPath(bundle ? bundlePath : executable);
+  return true;
+}
+
+// Steps 3 to 11: everything but the fresh record and the final reset.
+void Launch(Task::Record& record, bool wait) {
+  std::string executable;
+  std::vector<std::string> texts(1);
+  if (!LocateExecutable(record, executable, texts[0])) return;
+  record.running = true;
+
+  for (const String& argument : record.arguments) {
+    texts.emplace_back();
+    if (!ToCText(argument, texts.back())) return;
+  }
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  Descriptor outputRead, outputWrite, errorRead, errorWrite, statusRead, statusWrite;
+  if (wait && (!MakePipe(outputRead, outputWrite) || !MakePipe(errorRead, errorWrite))) return;
+  if (!MakePipe(statusRead, statusWrite)) return;
+
+  rlimit limit{};
+  const int descriptorLimit =
+      getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < static_cast<rlim_t>(INT_MAX)
+          ? static_cast<int>(limit.rlim_cur)
+          : 65536;
+  const ChildPlan plan{executable.c_str(), argv.data(),      wait, outputWrite.Get(),
+                       errorWrite.Get(),   statusWrite.Get(), descriptorLimit};
+  if (record.killed) return;
+
+  const pid_t pid = fork();
+  if (pid < 0) return;
+  if (pid == 0) RunChild(plan);
+
+  statusWrite.Close();
+  outputWrite.Close();
+  errorWrite.Close();
+  int step = -1, error = 0;
+  if (!ReadStatus(statusRead.Get(), step, error)) {
+    // The child ends at once after its report; reap it here.
+    WaitPid(pid, nullptr, 0);
+    TraceChildFailure(step, error);
+    return;
+  }
+
+  record.processId = pid;
+  {
+    std::lock_guard<std::mutex> guard(record.mutex);
+    if (record.killed) kill(pid, SIGTERM);  // Kill came while the child was starting
+    if (wait) record.liveChild = pid;
+  }
+  if (!wait) {
+    RememberStarted(pid);
+    return;
+  }
+
+  std::string outputBytes, errorBytes;
+  Drain(outputRead, errorRead, outputBytes, errorBytes);
+
+  // Wait without reaping first: until liveChild is cleared the pid stays
+  // ours (a zombie at worst), so Kill can never hit a recycled pid.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard<std::mutex> guard(record.mutex);
+    record.liveChild = 0;
+    record.standardOutput = ToText(outputBytes);
+    record.standardError = ToText(errorBytes);
+  }
+  int status = 0;
+  if (WaitPid(pid, &status, 0) != pid || WIFSIGNALED(status)) {
+    record.exitCode = -1;
+    record.processId = 0;
+  } else {
+    record.exitCode = WEXITSTATUS(status);
+  }
+}
+
+}  // namespace
+
+// ---- Task
+
+Task::Task() : m_record(RefCounted<Record>::Make(String(), Array<String>())) {}
+
+namespace {
+
+// Array copies share their elements; the record keeps a list of its own.
+Array<String> CopyOf(const Array<String>& list) {
+  return Array<String>(std::vector<String>(list.begin(), list.end()));
+}
+
+}  // namespace
+
+Task::Task(const String& program, const Array<String>& arguments)
+    : m_record(RefCounted<Record>::Make(program, CopyOf(arguments))) {}
+
+Task::Task(const Task& other) : m_record(other.CurrentRecord()) {}
+
+Task& Task::operator=(const Task& other) {
+  if (this != &other) {
+    RefCounted<Record> record = other.CurrentRecord();
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_record = std::move(record);
+  }
+  return *this;
+}
+
+Task::~Task() = default;
+
+RefCounted<Task::Record> Task::CurrentRecord() const {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  return m_record;
+}
+
+int Task::Run() { return Execute(true); }
+
+int Task::Start() { return Execute(false); }
+
+int Task::Execute(bool wait) {
+  ReapStarted();
+  const RefCounted<Record> previous = CurrentRecord();
+  if (previous->running || previous->killed || previous->program.IsEmpty()) return 0;
+
+  RefCounted<Record> record = RefCounted<Record>::Make(previous->program, previous->arguments);
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_record = record;
+  }
+  Launch(*record, wait);
+  {
+    std::lock_guard<std::mutex> guard(record->mutex);
+    record->running = false;
+    record->killed = false;
+  }
+  return record->processId;
+}
+
+int Task::GetProcessId() const { return CurrentRecord()->processId; }
+
+int Task::GetExitCode() const { return CurrentRecord()->exitCode; }
+
+String Task::GetStandardOutput() const {
+  const RefCounted<Record> record = CurrentRecord();
+  std::lock_guard<std::mutex> guard(record->mutex);
+  return record->standardOutput;
+}
+
+String Task::GetStandardError() const {
+  const RefCounted<Record> record = CurrentRecord();
+  std::lock_guard<std::mutex> guard(record->mutex);
+  return record->standardError;
+}
+
+String Task::GetProgram() const { return CurrentRecord()->program; }
+
+Array<String> Task::GetArguments() const { return CopyOf(CurrentRecord()->arguments); }
+
+bool Task::IsRunning() const { return CurrentRecord()->running; }
+
+bool Task::WasKilled() const { return CurrentRecord()->killed; }
+
+void Task::Kill() {
+  const RefCounted<Record> record = CurrentRecord();
+  std::lock_guard<std::mutex> guard(record->mutex);
+  if (!record->running || record->killed) return;
+  record->killed = true;
+  // Until the pid is known, the run sends the signal itself once the child started.
+  if (record->liveChild > 0) kill(record->liveChild, SIGTERM);
+}
+
+bool Task::WaitForExit() {
+  const RefCounted<Record> record = CurrentRecord();
+  if (!record->running) return true;
+  const pid_t pid = record->processId;
+  const String location = System::GetProcessBundlePath(pid);
+  if (location.IsEmpty() || (location != record->program && location != record->identity))
+    return true;
+  return System::WaitForProcessExit(pid, INT64_MAX);
+}
+
+// ---- Applications
+
+String GetApplicationPath(const String& name) {
+  if (name.IsEmpty() || name.IndexOf(U'/') >= 0 || name == String(".") || name == String(".."))
+    return String();
+  const String file = name + String(".app");
+  for (const short domain : {host::kUserDomain, host::kLocalDomain}) {
+    const std::string folder = host::LocateFolder(domain, host::kApplicationsFolderType);
+    if (folder.empty()) continue;
+    const String path = Path::Combine(Internal::FromUtf8Path(folder), file);
+    if (Folder::Exists(path)) return path;
+  }
+  return String();
+}
+
+}  // namespace Io
+}  // namespace Ryx
