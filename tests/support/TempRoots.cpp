@@ -96,4 +96,13 @@ std::string Utf8(const Ryx::String& text) {
   return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
 }
 
+bool UserIdIsMapped(unsigned uid) {
+  // Each line: first id inside, first id outside, count.
+  std::ifstream map("/proc/self/uid_map");
+  unsigned long inside = 0, outside = 0, count = 0;
+  while (map >> inside >> outside >> count)
+    if (uid >= inside && uid - inside < count) return true;
+  return false;
+}
+
 }  // namespace test

@@ -48,4 +48,8 @@ bool MakeTestFolder(const std::string& path);       // with parents, 0700
 // Library text as UTF-8, so that expectations print readably.
 std::string Utf8(const Ryx::String& text);
 
+// Whether this process may take the user id: false inside a user namespace
+// that maps only its own id (an unprivileged test run).
+bool UserIdIsMapped(unsigned uid);
+
 }  // namespace test

@@ -13,6 +13,7 @@
 #include "platform/system/Elevation.h"
 #include "platform/system/Trace.h"
 #include "port/host/Identity.h"
+#include "tests/support/TempRoots.h"
 
 namespace Ryx {
 namespace {
@@ -80,6 +81,7 @@ class ElevationTest : public testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "switching ids needs a root-started process";
     const passwd* entry = getpwnam("nobody");
     if (entry == nullptr) GTEST_SKIP() << "no user nobody";
+    if (!test::UserIdIsMapped(entry->pw_uid)) GTEST_SKIP() << "user nobody is not mapped here";
     nobody = {entry->pw_uid, entry->pw_gid};
   }
 

@@ -376,7 +376,8 @@ TEST_F(FolderTest, ATemporaryFolderThatIsNotOursIsRefused) {
   EXPECT_EQ(Utf8(Folder::GetTemporary()), temporary);  // ours: tightened
   EXPECT_EQ(ModeOf(temporary), 0700u);
 
-  if (geteuid() != 0) GTEST_SKIP() << "handing the folder to another user needs root";
+  if (geteuid() != 0 || !test::UserIdIsMapped(65534))
+    GTEST_SKIP() << "handing the folder to another user needs root";
   ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
   EXPECT_EQ(Utf8(Folder::GetTemporary()), "");
 }
