@@ -1,5 +1,6 @@
 #include "platform/system/LogFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -414,7 +415,9 @@ void LogFile::CheckLimits(bool countLine, bool opening) {
     Array<String> files = Folder::List(folder, record.pattern, ListFlags::Files);
     const uint32_t limit = static_cast<uint32_t>(record.totalLogLimit);
     if (static_cast<uint32_t>(files.Size()) > limit) {
-      files.Sort(&LogFile::CompareLogNames);
+      // Stable sort: odd names in the folder can make the order inconsistent,
+      // which an introsort may answer by reading past the ends.
+      std::stable_sort(files.begin(), files.end(), &LogFile::CompareLogNames);
       record.PutLine("\nTotal logging file limit reached, need to purge old log files...");
       uint32_t toDelete = static_cast<uint32_t>(files.Size()) - limit;
       for (const String& file : files) {

@@ -53,6 +53,11 @@ class LoopClockDriver {
             if (cf::CFRunLoopIsWaiting(loop)) {
               clock.Advance(stepMilliseconds);
               cf::CFRunLoopWakeUp(loop);
+              // Give the loop a moment to see this step before the next one,
+              // so a busy machine does not let virtual time run ahead of it.
+              const int64_t until = RealMilliseconds() + 5;
+              while (!m_done && cf::CFRunLoopIsWaiting(loop) && RealMilliseconds() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
           }

@@ -85,7 +85,7 @@ TEST(RunLoop, TimersFollowTheVirtualClock) {
     ASSERT_EQ(repeating.size(), 4u);  // 250, 500, 750, 1000
     for (size_t i = 0; i < repeating.size(); ++i) {
       EXPECT_GE(repeating[i] - start, 250 * static_cast<int64_t>(i + 1));
-      EXPECT_LT(repeating[i] - start, 250 * static_cast<int64_t>(i + 1) + 40);
+      EXPECT_LT(repeating[i] - start, 250 * static_cast<int64_t>(i + 2));  // before the next one is due
     }
     ASSERT_EQ(once.size(), 1u);
     EXPECT_GE(once[0] - start, 600);

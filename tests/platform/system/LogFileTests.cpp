@@ -119,6 +119,9 @@ TEST(LogNames, PatternAndFolderRules) {
 }
 
 TEST_F(LogFileTest, CreateAsRootUsesTheMachineLogsFolder) {
+  // Root by the identity seam, whoever runs the tests.
+  host::SetEffectiveUserId(0);
+  host::SetEffectiveGroupId(0);
   LogFile log = LogFile::Create("Tovel Systems", "Tovel Connect Setup", "setup", 2, 0, 0);
   ASSERT_FALSE(log.IsNull());
   const std::string folder = roots.Root() + "/var/log/Tovel Systems/Tovel Connect Setup";
@@ -442,6 +445,20 @@ TEST_F(LogPurgeTest, CurrentFileStopsThePurge) {
                                "Could not purge enough logs to return to below total logging limit size.\n" +
                                "\n" + Header());
   EXPECT_TRUE(IsThere(FileOf(368028300)));
+}
+
+TEST_F(LogPurgeTest, OddNamesInTheFolderAreSortedSafely) {
+  // "9" < "10" < "1a" < "9": no consistent order, which an introsort over
+  // more than sixteen names may answer by reading past the list.
+  ASSERT_TRUE(test::MakeTestFolder(Folder()));
+  const char* parts[] = {"9", "10", "1a"};
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = std::string(kAppPattern) + parts[i % 3] + "." + std::to_string(i) + ".log";
+    ASSERT_TRUE(test::WriteTestFile(Folder() + "/" + name, "odd"));
+  }
+  LogFile log = OpenApp(2, 0, 10);
+  ASSERT_FALSE(log.IsNull());
+  EXPECT_NE(Contents(log).find("Total logging file limit reached"), std::string::npos);
 }
 
 TEST_F(LogPurgeTest, NoTotalLimitNeverPurges) {
