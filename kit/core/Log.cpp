@@ -35,14 +35,19 @@ void vask_copy_message(char* buffer, size_t size, const char* text) {
   buffer[length] = '\0';
 }
 
-void vask_log(int32_t level, const char* format, ...) {
-  if (!g_log.function) return;
+void vask_log_to(const VASK_LogCallback* callback, int32_t level, const char* format, va_list args) {
+  if (!callback->function) return;
   char buffer[kLogBufferSize];
-  va_list args;
-  va_start(args, format);
   int written = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
   if (written < 0) return;
   if (static_cast<size_t>(written) >= sizeof buffer) buffer[vask_utf8_cut(buffer, sizeof buffer - 1)] = '\0';
-  g_log.function(level, g_log.context, buffer);
+  callback->function(level, callback->context, buffer);
+}
+
+void vask_log(int32_t level, const char* format, ...) {
+  if (!g_log.function) return;
+  va_list args;
+  va_start(args, format);
+  vask_log_to(&g_log, level, format, args);
+  va_end(args);
 }

@@ -1,6 +1,7 @@
 // The data core's log callback and its internal formatter.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +23,9 @@ bool vask_log_enabled();
 // Internal: formats into a 512-byte buffer (cut without splitting a UTF-8
 // sequence) and hands it to the data core's callback when one is set.
 void vask_log(int32_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Internal: the same for any callback (the HTTP layer has its own).
+void vask_log_to(const VASK_LogCallback* callback, int32_t level, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 // Internal: the length of text[0, length) cut back so that no UTF-8 sequence is split.
 size_t vask_utf8_cut(const char* text, size_t length);
 // Internal: copies text into a caller's buffer: at most size-1 bytes, cut at a

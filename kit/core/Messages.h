@@ -80,3 +80,68 @@
   "the input contains an overlong UTF-8 sequence",                                         \
   "the input contains an encoded Unicode surrogate codepoint",                             \
   "the input contains a codepoint outside the Unicode range (U+0000 - U+10FFFF)"
+
+// ---- HTTP request layer ----
+#define VASK_MSG_CURL_INIT_FAILED       "curl_global_init() failed with error %d ('%s')\n"
+#define VASK_MSG_CREATED_REQUEST        "Created request %p\n"
+#define VASK_MSG_CURL_EASY_INIT_FAILED  "curl_easy_init() failed\n"
+#define VASK_MSG_DESTROYING_REQUEST     "Destroying request %p\n"
+#define VASK_MSG_COPY_URL_FAILED        "failed to allocate memory to copy URL '%s'\n"
+#define VASK_MSG_VALIDATE_INPUT_FAILED  "Failed to validate the input structure for request %p\n"
+#define VASK_MSG_INPUT_NOT_PROVIDED     "Input struct not provided for request %p\n"
+#define VASK_MSG_VALIDATE_OUTPUT_FAILED "Failed to validate the output structure\n"
+#define VASK_MSG_INCONSISTENT_PATH      "Failed to validate output due to inconsistent element path and schema\n"
+#define VASK_MSG_DISABLE_EXPECT_FAILED  "failed to disable \"Expect\" header\n"
+#define VASK_MSG_PERFORM_FAILED \
+  "curl_easy_perform(%p) failed with CURL error %d ('%s') and OS error %ld ('%s')\n"
+#define VASK_MSG_GETINFO_STATUS_FAILED "curl_easy_getinfo(%p, CURLINFO_RESPONSE_CODE) failed with error %d ('%s')\n"
+#define VASK_MSG_REQUEST_COMPLETED     "HTTP request %p for '%s' completed in %f seconds with STATUS %ld\n"
+
+#define VASK_MSG_SETOPT_PROTOCOLS \
+  "curl_easy_setopt(%p, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_REDIR_PROTOCOLS \
+  "curl_easy_setopt(%p, CURLOPT_REDIR_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_FOLLOWLOCATION "curl_easy_setopt(%p, CURLOPT_FOLLOWLOCATION) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_POSTREDIR      "curl_easy_setopt(%p, CURLOPT_POSTREDIR) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_SSLCERTTYPE    "curl_easy_setopt(%p, CURLOPT_SSLCERTTYPE) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_VERBOSE        "curl_easy_setopt(%p, CURLOPT_VERBOSE) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_DEBUGFUNCTION  "curl_easy_setopt(%p, CURLOPT_DEBUGFUNCTION) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_URL            "curl_easy_setopt(%p, CURLOPT_URL, %s) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_POST           "curl_easy_setopt(%p, CURLOPT_POST, %u) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_HTTPGET        "curl_easy_setopt(%p, CURLOPT_HTTPGET, %u) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_TIMEOUT        "curl_easy_setopt(%p, CURLOPT_TIMEOUT, %u) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_SSLCERT        "curl_easy_setopt(%p, CURLOPT_SSLCERT, %s) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_SSLKEY         "curl_easy_setopt(%p, CURLOPT_SSLKEY, %s) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_SSLKEYPASSWD   "curl_easy_setopt(%p, CURLOPT_SSLKEYPASSWD) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_VERIFYPEER     "curl_easy_setopt(%p, CURLOPT_SSL_VERIFYPEER, %d) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_CAINFO         "curl_easy_setopt(%p, CURLOPT_CAINFO, %s) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_VERIFYHOST     "curl_easy_setopt(%p, CURLOPT_SSL_VERIFYHOST, %ld) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_CRLFILE        "curl_easy_setopt(%p, CURLOPT_CRLFILE, %s) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_POSTFIELDSIZE  "curl_easy_setopt(%p, CURLOPT_POSTFIELDSIZE, %u) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_POSTFIELDS     "curl_easy_setopt(%p, CURLOPT_POSTFIELDS, %p) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_WRITEHEADER    "curl_easy_setopt(%p, CURLOPT_WRITEHEADER) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_HEADERFUNCTION "curl_easy_setopt(%p, CURLOPT_HEADERFUNCTION) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_WRITEDATA      "curl_easy_setopt(%p, CURLOPT_WRITEDATA) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_WRITEFUNCTION  "curl_easy_setopt(%p, CURLOPT_WRITEFUNCTION) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_HTTPHEADER     "curl_easy_setopt(%p, CURLOPT_HTTPHEADER, %p) failed with error %d ('%s')\n"
+// The SOAP credentials: the option is named, the credentials never.
+#define VASK_MSG_SETOPT_USERPWD        "curl_easy_setopt(%p, CURLOPT_USERPWD) failed with error %d ('%s')\n"
+// Ours: the options that keep credentials on their host and off proxies, the loopback guard.
+#define VASK_MSG_SETOPT_PROXY          "curl_easy_setopt(%p, CURLOPT_PROXY) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_MAXREDIRS      "curl_easy_setopt(%p, CURLOPT_MAXREDIRS) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_OPENSOCKET     "curl_easy_setopt(%p, CURLOPT_OPENSOCKETFUNCTION) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_NOSIGNAL       "curl_easy_setopt(%p, CURLOPT_NOSIGNAL) failed with error %d ('%s')\n"
+#define VASK_MSG_LOOPBACK_ONLY         "Refused to connect to '%s': only loopback addresses are allowed\n"
+#define VASK_MSG_REDIRECT_REFUSED      "Not following redirect from '%s' with STATUS %ld: another origin\n"
+
+// HTTP header texts.
+#define VASK_HDR_OMRA_ACTION        "X-OMRA-Action: "
+#define VASK_HDR_SOAP_ACTION        "SOAPAction: "
+#define VASK_HDR_OMRA_AUTHORIZATION "X-OMRA-Authorization: Basic "
+#define VASK_HDR_CONTENT_TYPE_JSON  "Content-Type: application/json; charset=\"utf-8\""
+#define VASK_HDR_CONTENT_TYPE_XML   "Content-Type: text/xml; charset=\"utf-8\""
+#define VASK_HDR_NO_EXPECT          "Expect:"
+#define VASK_HDR_NO_CONTENT_TYPE    "Content-Type:"  // ours: removes libcurl's default
+#define VASK_HDR_CONNECTION_CLOSE   "Connection: close"
+// Base URL of a device: https "s" or "", host, port.
+#define VASK_URL_FORMAT             "http%s://%s:%u"

@@ -350,6 +350,32 @@ TEST(JsonParser, SmallDocumentsAllocateNothing) {
   EXPECT_EQ(CountingSuite::nullParserFrees, 1);  // the parser frees itself with null
 }
 
+// The inside areas hold strings shorter than 64 bytes and 32 stack symbols;
+// each nested array takes two symbols ("]" and ITEMS).
+TEST(JsonParser, InsideAreaBoundaries) {
+  struct Case {
+    std::string doc;
+    int allocations;  // beyond the parser itself
+  };
+  const Case cases[] = {
+      {"\"" + std::string(63, 's') + "\"", 0},
+      {"\"" + std::string(64, 's') + "\"", 1},
+      {"{\"" + std::string(63, 'k') + "\":1}", 0},
+      {"{\"" + std::string(64, 'k') + "\":1}", 1},
+      {std::string(16, '[') + std::string(16, ']'), 0},
+      {std::string(17, '[') + std::string(17, ']'), 1},
+  };
+  for (const auto& c : cases) {
+    CountingSuite::reset();
+    VASK_JSON_Parser* p = VASK_JSON_Parser_Create(&JsonTrace::handlers(), &CountingSuite::suite);
+    JsonTrace trace;
+    VASK_JSON_Parser_SetUserData(p, &trace);
+    ASSERT_TRUE(VASK_JSON_Parser_Parse(p, c.doc.data(), c.doc.size(), true)) << c.doc;
+    EXPECT_EQ(CountingSuite::allocations - 1, c.allocations) << c.doc;
+    VASK_JSON_Parser_Free(p);
+  }
+}
+
 TEST(JsonParser, GrowthAndOutOfMemory) {
   std::string deep = std::string(100, '[') + std::string(100, ']');
   std::string longString = "\"" + std::string(300, 'y') + "\"";

@@ -10,13 +10,15 @@
 
 namespace kit_test {
 
-// Captures the data core's log while alive; clears the callback afterwards.
-class LogCapture {
+// Captures a log callback's lines while alive (the setter installs it);
+// clears the callback afterwards.
+template <void (*SetCallback)(VASK_LogFunction, void*)>
+class BasicLogCapture {
  public:
-  LogCapture() { VASK_XML_SetLogCallback(&LogCapture::record, this); }
-  ~LogCapture() { VASK_XML_SetLogCallback(nullptr, nullptr); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
+  BasicLogCapture() { SetCallback(&BasicLogCapture::record, this); }
+  ~BasicLogCapture() { SetCallback(nullptr, nullptr); }
+  BasicLogCapture(const BasicLogCapture&) = delete;
+  BasicLogCapture& operator=(const BasicLogCapture&) = delete;
 
   std::vector<std::pair<int, std::string>> lines;
   void clear() { lines.clear(); }
@@ -30,12 +32,23 @@ class LogCapture {
     for (const auto& line : lines) out += std::to_string(line.first) + ":" + line.second;
     return out;
   }
+  // The lines of one level, joined.
+  std::string atLevel(int level) const {
+    std::string out;
+    for (const auto& line : lines) {
+      if (line.first == level) out += line.second;
+    }
+    return out;
+  }
 
  private:
   static void record(int32_t level, void* context, const char* text) {
-    static_cast<LogCapture*>(context)->lines.emplace_back(level, text);
+    static_cast<BasicLogCapture*>(context)->lines.emplace_back(level, text);
   }
 };
+
+// The data core's log.
+using LogCapture = BasicLogCapture<&VASK_XML_SetLogCallback>;
 
 // A write callback appending to a std::string.
 inline bool StringWrite(size_t* count, void* context, const void* bytes, size_t length) {
