@@ -56,15 +56,13 @@ bool Device::CopyString(char** field, const char* text) {
     return true;
   }
   size_t length = std::strlen(text);
-  char* copy = static_cast<char*>(vask_realloc(*field, length + 1));
-  if (!copy) {
-    vask_free(*field);
-    *field = nullptr;
-    return false;
-  }
-  std::memcpy(copy, text, length + 1);
+  // A fresh block, so a text that lies in the old one (a setter fed its own
+  // getter) is still there while it is copied.
+  char* copy = static_cast<char*>(vask_malloc(length + 1));
+  if (copy) std::memcpy(copy, text, length + 1);
+  vask_free(*field);
   *field = copy;
-  return true;
+  return copy != nullptr;
 }
 
 bool Device::SetOptionText(const char** field, const char* text, bool secret) {

@@ -24,6 +24,7 @@ struct VASK_CLIENT_Request {
   char* userPassword;  // "user:password" for SOAP basic authentication
   bool noBody;
   bool expectDisabled;
+  bool guardRefused;  // the loopback guard stopped a name lookup of this call
   VASK_Buffer body;
 };
 
@@ -140,6 +141,19 @@ bool same_origin_redirect(const char* from, const char* to) {
 }
 
 bool is_https(const char* url) { return strncasecmp(url, "https:", 6) == 0; }
+
+// Runs before every name lookup, a followed redirect's included: with the
+// guard on, only the literal loopback host of the URL now in use passes.
+int resolver_start(void*, void*, void* context) {
+  if (!g_loopbackOnly.load()) return 0;
+  auto* request = static_cast<VASK_CLIENT_Request*>(context);
+  char* url = nullptr;
+  curl_easy_getinfo(request->curl, CURLINFO_EFFECTIVE_URL, &url);
+  if (url && url_allowed(url)) return 0;
+  http_log(VASK_LOG_ERROR, VASK_MSG_LOOPBACK_ONLY, url ? url : "");
+  request->guardRefused = true;
+  return 1;
+}
 
 // ---- trace ----
 
@@ -294,6 +308,7 @@ VASK_CLIENT_Result VASK_CLIENT_Request_Reset(VASK_CLIENT_Request* request) {
   request->body.length = 0;
   request->noBody = false;
   request->expectDisabled = false;
+  request->guardRefused = false;
 
   VASK_SETOPT(curl, CURLOPT_NOSIGNAL, 1L, VASK_MSG_SETOPT_NOSIGNAL);
   VASK_SETOPT(curl, CURLOPT_PROTOCOLS_STR, "http,https", VASK_MSG_SETOPT_PROTOCOLS);
@@ -305,6 +320,8 @@ VASK_CLIENT_Result VASK_CLIENT_Request_Reset(VASK_CLIENT_Request* request) {
   // No proxy, whatever the environment says.
   VASK_SETOPT(curl, CURLOPT_PROXY, "", VASK_MSG_SETOPT_PROXY);
   VASK_SETOPT(curl, CURLOPT_OPENSOCKETFUNCTION, &open_socket, VASK_MSG_SETOPT_OPENSOCKET);
+  VASK_SETOPT(curl, CURLOPT_RESOLVER_START_FUNCTION, &resolver_start, VASK_MSG_SETOPT_RESOLVER_START);
+  VASK_SETOPT(curl, CURLOPT_RESOLVER_START_DATA, static_cast<void*>(request), VASK_MSG_SETOPT_RESOLVER_START);
   VASK_SETOPT(curl, CURLOPT_SSLCERTTYPE, "PEM", VASK_MSG_SETOPT_SSLCERTTYPE);
   VASK_SETOPT(curl, CURLOPT_VERBOSE, 1L, VASK_MSG_SETOPT_VERBOSE);
   VASK_SETOPT(curl, CURLOPT_DEBUGFUNCTION, &trace, VASK_MSG_SETOPT_DEBUGFUNCTION);
@@ -327,8 +344,15 @@ char* build_url(const char* base, const char* path) {
 
 // The JSON credential header: the prefix, then base64 of "user:password".
 VASK_CLIENT_Result add_json_credentials(VASK_CLIENT_Request* request, const char* user, const char* password) {
+  const char* name = user ? user : "";
+  const char* secret = password ? password : "";
+  const char prefix[] = VASK_HDR_OMRA_AUTHORIZATION;
+  // Room for the whole line from the start: a buffer that grew would leave
+  // an unwiped copy of the credentials behind.
+  size_t plain = std::strlen(name) + 1 + std::strlen(secret);
+  size_t needed = plain < SIZE_MAX / 2 ? sizeof prefix + (plain + 2) / 3 * 4 + 1 : 0;
   VASK_Buffer line;
-  VASK_Buffer_Init(&line, 128);
+  VASK_Buffer_Init(&line, needed > 128 ? needed : 128);
   struct Wiper {
     VASK_Buffer* buffer;
     ~Wiper() {
@@ -337,11 +361,8 @@ VASK_CLIENT_Result add_json_credentials(VASK_CLIENT_Request* request, const char
     }
   } wiper{&line};
   size_t count = 0;
-  const char prefix[] = VASK_HDR_OMRA_AUTHORIZATION;
   if (!VASK_Buffer_Write(&count, &line, prefix, sizeof prefix - 1)) return VASK_CLIENT_OUT_OF_MEMORY;
   VASK_Base64Encoder encoder = {&VASK_Buffer_Write, &line, 0, 0};
-  const char* name = user ? user : "";
-  const char* secret = password ? password : "";
   if (!VASK_Base64_Encode(&count, &encoder, name, std::strlen(name)) ||
       !VASK_Base64_Encode(&count, &encoder, ":", 1) ||
       !VASK_Base64_Encode(&count, &encoder, secret, std::strlen(secret)) ||
@@ -469,7 +490,8 @@ VASK_CLIENT_Result VASK_CLIENT_Request_Perform(long* status, VASK_CLIENT_Request
     char text[128];
     http_log(VASK_LOG_ERROR, VASK_MSG_PERFORM_FAILED, static_cast<void*>(curl), static_cast<int>(code),
              curl_easy_strerror(code), osError, os_error_text(osError, text, sizeof text));
-    return VASK_CLIENT_MapCurlError(code);
+    // Refused by the guard like a first URL, not an unknown name.
+    return request->guardRefused ? VASK_CLIENT_TRANSPORT : VASK_CLIENT_MapCurlError(code);
   }
   long responseCode = 0;
   CURLcode info = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
@@ -673,6 +695,8 @@ VASK_CLIENT_Result VASK_CLIENT_Call(const char* baseUrl, const char* userName, c
                                     const VASK_CLIENT_Options* options, int timeoutSeconds,
                                     const VASK_CLIENT_Module* module, int method, const VASK_XML_Struct* input,
                                     VASK_XML_Struct* output) {
+  // Cleared even when no request can be made, so that no earlier answer is read.
+  if (output) VASK_XML_Struct_Clear(output);
   VASK_CLIENT_Request* request = VASK_CLIENT_Request_Create();
   if (!request) return VASK_CLIENT_FAILED;
   VASK_CLIENT_Result result = VASK_CLIENT_Request_Execute(request, true, baseUrl, userName, password, options,

@@ -130,6 +130,8 @@
 #define VASK_MSG_SETOPT_PROXY          "curl_easy_setopt(%p, CURLOPT_PROXY) failed with error %d ('%s')\n"
 #define VASK_MSG_SETOPT_MAXREDIRS      "curl_easy_setopt(%p, CURLOPT_MAXREDIRS) failed with error %d ('%s')\n"
 #define VASK_MSG_SETOPT_OPENSOCKET     "curl_easy_setopt(%p, CURLOPT_OPENSOCKETFUNCTION) failed with error %d ('%s')\n"
+#define VASK_MSG_SETOPT_RESOLVER_START \
+  "curl_easy_setopt(%p, CURLOPT_RESOLVER_START_FUNCTION) failed with error %d ('%s')\n"
 #define VASK_MSG_SETOPT_NOSIGNAL       "curl_easy_setopt(%p, CURLOPT_NOSIGNAL) failed with error %d ('%s')\n"
 #define VASK_MSG_LOOPBACK_ONLY         "Refused to connect to '%s': only loopback addresses are allowed\n"
 #define VASK_MSG_REDIRECT_REFUSED      "Not following redirect from '%s' with STATUS %ld: another origin\n"

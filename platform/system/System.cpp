@@ -75,17 +75,22 @@ cf::CFDictionaryRef CopyInfoDictionary(const String& bundlePath) {
   return static_cast<cf::CFDictionaryRef>(plist);
 }
 
-// A value of the info dictionary as text ("%@" of a number is its decimal form).
-String InfoText(cf::CFDictionaryRef info, const char* key) {
+// A value of the info dictionary as text ("%@" of a number is its decimal form);
+// false when the key is missing. An empty string is present all the same.
+bool InfoText(cf::CFDictionaryRef info, const char* key, String& text) {
+  text = String();
   cf::CFTypeRef value = cf::CFDictionaryGetValue(info, String(key).ToCFString());
-  if (cf::CFGetTypeID(value) == cf::CFStringGetTypeID())
-    return String::FromCFString(static_cast<cf::CFStringRef>(value));
+  if (cf::CFGetTypeID(value) == cf::CFStringGetTypeID()) {
+    text = String::FromCFString(static_cast<cf::CFStringRef>(value));
+    return true;
+  }
   if (cf::CFGetTypeID(value) == cf::CFNumberGetTypeID()) {
     auto number = static_cast<cf::CFNumberRef>(value);
-    if (!number->IsFloat()) return String(std::to_string(number->Integer()).c_str());
-    return String::FromDouble(number->Real());
+    text = number->IsFloat() ? String::FromDouble(number->Real())
+                             : String(std::to_string(number->Integer()).c_str());
+    return true;
   }
-  return String();
+  return false;
 }
 
 // The text after "Field:" on its line of /proc/<pid>/status.
@@ -157,8 +162,8 @@ String System::GetEnclosingBundle(const String& path) {
 String System::GetBundleExecutablePath(const String& bundlePath) {
   CFRef<cf::CFDictionaryRef> info(CopyInfoDictionary(bundlePath));
   if (info.Get() == nullptr) return String();
-  const String name = InfoText(info, "CFBundleExecutable");
-  if (name.IsEmpty()) return String();
+  String name;
+  if (!InfoText(info, "CFBundleExecutable", name) || name.IsEmpty()) return String();
   return Path::Combine(Path::Combine(bundlePath, "Contents/MacOS"), name);
 }
 
@@ -167,13 +172,14 @@ Version System::GetBundleVersion(const String& path) {
   if (bundle.IsEmpty()) return Version();
   CFRef<cf::CFDictionaryRef> info(CopyInfoDictionary(bundle));
   if (info.Get() == nullptr) return Version();
-  const String shortVersion = InfoText(info, "CFBundleShortVersionString");
-  const String bundleVersion = InfoText(info, "CFBundleVersion");
+  String shortVersion, bundleVersion;
+  const bool hasShortVersion = InfoText(info, "CFBundleShortVersionString", shortVersion);
+  const bool hasBundleVersion = InfoText(info, "CFBundleVersion", bundleVersion);
   String text;
-  if (!shortVersion.IsEmpty() && !bundleVersion.IsEmpty())
+  if (hasShortVersion && hasBundleVersion)
     text = String::Format("%1.%2", shortVersion, bundleVersion);
   else
-    text = shortVersion.IsEmpty() ? bundleVersion : shortVersion;
+    text = hasShortVersion ? shortVersion : bundleVersion;
   return Version::Parse(text);
 }
 

@@ -262,7 +262,9 @@ bool ZipArchive::AddFile(const String& path, const String& entryName) {
     got = ReadSome(fd, buffer.get(), kBlockSize);
   }
   close(fd);
-  return zipCloseFileInZip(m_record->archive) == ZIP_OK && written;
+  // A read that fails part way leaves a cut-short entry: that is no success.
+  const bool closed = zipCloseFileInZip(m_record->archive) == ZIP_OK;
+  return closed && written && got == 0;
 }
 
 bool ZipArchive::AddFile(const String& path) { return AddFile(path, Path::GetFileName(path)); }

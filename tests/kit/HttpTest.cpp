@@ -143,6 +143,12 @@ TEST_F(HttpLayer, CredentialHeaderFollowsTheMethodRow) {
       {M_Ping, "admin", nullptr, "Basic YWRtaW46", nullptr},
       {M_Ping, nullptr, nullptr, "Basic Og==", nullptr},
       {M_Ping, "admin", "s3cret pass", "Basic YWRtaW46czNjcmV0IHBhc3M=", nullptr},
+      // A line longer than the buffer's first 128 bytes.
+      {M_Ping, "admin",
+       "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789",
+       "Basic YWRtaW46MDEyMzQ1Njc4OTAxMjM0NTY3ODkwMTIzNDU2Nzg5MDEyMzQ1Njc4OTAxMjM0NTY3ODkwMTIzNDU2Nzg5MDEyMz"
+       "Q1Njc4OTAxMjM0NTY3ODkwMTIzNDU2Nzg5MDEyMzQ1Njc4OQ==",
+       nullptr},
       {M_PingOpen, "admin", "pw", nullptr, nullptr},
       {M_Lookup, "admin", nullptr, nullptr, "Basic YWRtaW46"},
   };
@@ -387,6 +393,18 @@ TEST_F(HttpLayer, OutputStructIsClearedByEveryCall) {
   EXPECT_EQ(output.value.list.head, nullptr);
 }
 
+TEST_F(HttpLayer, OneShotCallThatCannotCreateItsRequest) {
+  PingInput();
+  VASK_XML_Set_Enum(&output, E_result, T_PingResult, PING_OK);
+  VASK_Test_FailAllocationsAfter(0);
+  int result = VASK_CLIENT_CallWithoutOptions(server.Url().c_str(), "admin", "pw", 5, &kModule, M_Ping, &input,
+                                              &output);
+  VASK_Test_FailAllocationsAfter(-1);
+  EXPECT_EQ(result, 10);
+  EXPECT_EQ(output.value.list.head, nullptr);  // no earlier answer left to read
+  EXPECT_EQ(server.RequestCount(), 0u);
+}
+
 TEST_F(HttpLayer, OutOfMemoryGivesTheInputBack) {
   PingInput();
   server.SetHandler([](const sim::HttpRequest&) { return HttpResponse::Body(200, kOkBody); });
@@ -488,6 +506,16 @@ TEST_F(HttpLayer, LoopbackGuardRefusesOtherAddresses) {
   LookupInput();
   server.Enqueue(HttpResponse::Redirect(302, "http://192.0.2.1:8080/elsewhere"));
   EXPECT_EQ(Call(M_Lookup), 7);
+}
+
+TEST_F(HttpLayer, LoopbackGuardCoversTheHostOfAFollowedRedirect) {
+  // A name is never looked up, not even one that would come back as loopback.
+  LookupInput();
+  server.Enqueue(HttpResponse::Redirect(302, "http://localhost:" + std::to_string(server.Port()) + "/named"));
+  server.Enqueue(HttpResponse::Body(200, kLookupAnswer, "text/xml"));
+  EXPECT_EQ(Call(M_Lookup), 7);
+  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_NE(log.atLevel(0).find("Refused to connect to 'http://localhost:"), std::string::npos) << log.atLevel(0);
 }
 
 // ---- redirects ----

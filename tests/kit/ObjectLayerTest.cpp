@@ -236,6 +236,14 @@ TEST(Device, StringSetters) {
   ASSERT_TRUE(Vask::Device::CopyString(&field, nullptr));
   EXPECT_EQ(field, nullptr);
 
+  // A setter fed its own text (or a tail of it) must not read freed memory.
+  ASSERT_TRUE(Vask::Device::CopyString(&field, "short"));
+  ASSERT_TRUE(Vask::Device::CopyString(&field, field));
+  EXPECT_STREQ(field, "short");
+  ASSERT_TRUE(Vask::Device::CopyString(&field, field + 2));
+  EXPECT_STREQ(field, "ort");
+  ASSERT_TRUE(Vask::Device::CopyString(&field, nullptr));
+
   Vask::Device device;
   device.SetTlsFlags(VASK_CLIENT_TLS_NO_HOST_CHECK);
   ASSERT_TRUE(device.SetCaFile("/ca.pem"));

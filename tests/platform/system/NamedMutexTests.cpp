@@ -346,6 +346,65 @@ TEST_F(NamedMutexTest, OpenerWaitsForTheCreatorToRaiseANewSet) {
   EXPECT_TRUE(mutex.TryLock()) << "a set still being made is not another instance";
 }
 
+// A clock that runs a step of another process's work at each sleep.
+class ActsWhileTheOpenerSleeps final : public host::Clock {
+ public:
+  explicit ActsWhileTheOpenerSleeps(std::function<void(int sleep)> act) : m_act(std::move(act)) {}
+  double Now() override { return m_time.Now(); }
+  int64_t MonotonicMilliseconds() override { return m_time.MonotonicMilliseconds(); }
+  void SleepMilliseconds(int64_t milliseconds) override {
+    m_act(m_sleeps++);
+    m_time.SleepMilliseconds(milliseconds);
+  }
+  int64_t RealTimeoutMilliseconds(int64_t deadline) override { return m_time.RealTimeoutMilliseconds(deadline); }
+
+ private:
+  std::function<void(int)> m_act;
+  int m_sleeps = 0;
+  host::VirtualClock m_time;
+};
+
+TEST_F(NamedMutexTest, SetThatVanishesWhileBeingOpenedIsCreatedAfresh) {
+  // Create (exists), open (vanishes), create: a set of our own at 1.
+  const Guid guid = NewSystemGuid();
+  const int stale = CreateUninitialisedSet(SystemMutex::PathFor(guid));
+  ASSERT_NE(stale, -1);
+  ActsWhileTheOpenerSleeps clock([stale](int sleep) {
+    if (sleep == 0) semctl(stale, 0, IPC_RMID);
+  });
+  host::ScopedClock installed(clock);
+
+  SystemMutex mutex(guid);
+  ASSERT_NE(mutex.SemaphoreId(), -1);
+  EXPECT_NE(mutex.SemaphoreId(), stale);
+  EXPECT_EQ(SetOf(Utf8(mutex.GetPath())), mutex.SemaphoreId());
+  EXPECT_EQ(ValueOf(mutex), 1);
+  EXPECT_TRUE(mutex.TryLock());
+}
+
+TEST_F(NamedMutexTest, FourAttemptsUsedLeaveAnInvalidMutex) {
+  // Create (exists), open (vanishes, remade meanwhile), create (exists),
+  // open (vanishes): no fifth attempt.
+  const Guid guid = NewSystemGuid();
+  const String folder = SystemMutex::PathFor(guid);
+  ASSERT_NE(CreateUninitialisedSet(folder), -1);
+  int made = 0;
+  int sleeps = 0;
+  ActsWhileTheOpenerSleeps clock([&](int sleep) {
+    sleeps = sleep + 1;
+    semctl(SetOf(Utf8(folder)), 0, IPC_RMID);
+    if (sleep == 0) made = CreateUninitialisedSet(folder);
+  });
+  host::ScopedClock installed(clock);
+
+  SystemMutex mutex(guid);
+  ASSERT_NE(made, -1);
+  EXPECT_EQ(sleeps, 2) << "the fourth attempt opens the remade set";
+  EXPECT_EQ(mutex.SemaphoreId(), -1);
+  EXPECT_TRUE(mutex.GetPath().IsEmpty());
+  EXPECT_EQ(SetOf(Utf8(folder)), -1) << "nothing made by a fifth attempt";
+}
+
 TEST_F(NamedMutexTest, OpenerOfASetWhoseCreatorDiedWaitsOnlyABoundedTime) {
   const Guid guid = NewSystemGuid();
   const int id = CreateUninitialisedSet(SystemMutex::PathFor(guid));

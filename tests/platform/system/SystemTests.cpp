@@ -256,6 +256,10 @@ TEST_F(BundleTest, VersionFromShortVersionAndBundleVersion) {
       {"<key>CFBundleShortVersionString</key><string>2.0.1</string>", "2.0.1.0"},
       {"<key>CFBundleName</key><string>Tool</string>", "0.0.0.0"},
       {"<key>CFBundleVersion</key><integer>77</integer>", "77.0.0.0"},
+      // Both keys present, one empty: ".345" is what gets parsed.
+      {"<key>CFBundleShortVersionString</key><string></string>"
+       "<key>CFBundleVersion</key><string>345</string>",
+       "0.345.0.0"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -452,6 +456,7 @@ TEST(Process, WaitUsesTheClockSeam) {
   const pid_t sleeper = StartChild("/bin/sleep", {"30"});
   EXPECT_FALSE(System::WaitForProcessExit(sleeper, 60000));  // a minute, virtually
   EXPECT_GT(clock.MonotonicMilliseconds(), 60000);
+  EXPECT_LE(clock.MonotonicMilliseconds(), 60050) << "polls at most 50 ms apart";
   StopChild(sleeper);
 }
 
