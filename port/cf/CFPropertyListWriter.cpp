@@ -27,41 +27,15 @@ constexpr size_t kMaxDataIndent = 8;
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-8 with the three characters XML reserves in text escaped; a surrogate
-// without its partner becomes U+FFFD.
-void AppendEscaped(const std::u16string& units, std::string& out) {
-  for (size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
+// The string's UTF-8 with the three characters XML reserves in text escaped
+// (they are ASCII, so no byte of a longer sequence is one of them).
+void AppendEscaped(CFStringRef string, std::string& out) {
+  for (const char c : CFStringGetUTF8String(string)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      default: AppendUtf8(c, out); break;
+      default: out += c; break;
     }
   }
 }
@@ -142,7 +116,7 @@ class Writer {
 
   void Text(size_t depth, const char* tag, CFStringRef string) {
     std::string escaped;
-    AppendEscaped(string->Units(), escaped);
+    AppendEscaped(string, escaped);
     Leaf(depth, tag, escaped);
   }
 

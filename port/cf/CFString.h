@@ -24,5 +24,8 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef allocator, const UniChar
 CFIndex CFStringGetLength(CFStringRef string);
 // Copies the units of the range, which must lie inside the string.
 void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer);
+// The whole string as UTF-8, empty for null; a surrogate without its partner
+// becomes U+FFFD. The port's own getter, for its readers and writers.
+std::string CFStringGetUTF8String(CFStringRef string);
 
 }  // namespace cf

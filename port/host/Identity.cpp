@@ -66,35 +66,6 @@ bool ReadFile(const std::string& path, std::string& contents) {
   return ok;
 }
 
-std::string Utf8FromUnits(const std::u16string& units) {
-  std::string text;
-  for (size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (c >> 18));
-      text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return text;
-}
-
 bool ReadProductVersion(std::string& version) {
   std::string xml;
   if (!ReadFile(MachinePath("/System/Library/CoreServices/SystemVersion.plist"), xml)) return false;
@@ -106,7 +77,7 @@ bool ReadProductVersion(std::string& version) {
   if (cf::CFGetTypeID(plist) == cf::CFDictionaryGetTypeID()) {
     cf::CFTypeRef value = cf::CFDictionaryGetValue(static_cast<cf::CFDictionaryRef>(plist), key);
     if (cf::CFGetTypeID(value) == cf::CFStringGetTypeID()) {
-      version = Utf8FromUnits(static_cast<cf::CFStringRef>(value)->Units());
+      version = cf::CFStringGetUTF8String(static_cast<cf::CFStringRef>(value));
       found = true;
     }
   }

@@ -77,6 +77,16 @@ TEST(CFStringTest, CountsDecideBetweenEmptyAndNull) {
   EXPECT_EQ(CFStringCreateWithCharacters(kCFAllocatorDefault, nullptr, 2), nullptr);
 }
 
+TEST(CFStringTest, UTF8StringEncodesPairsAndReplacesLoneSurrogates) {
+  const std::u16string units{u'a', 0x00E9, 0x20AC, 0xD83D, 0xDE00, 0xDC00, u'z', 0xD800};
+  CFStringRef string =
+      CFStringCreateWithCharacters(kCFAllocatorDefault, units.data(), static_cast<CFIndex>(units.size()));
+  EXPECT_EQ(CFStringGetUTF8String(string),
+            "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBDz\xEF\xBF\xBD");
+  CFRelease(string);
+  EXPECT_EQ(CFStringGetUTF8String(nullptr), "");
+}
+
 TEST(CFDataTest, HoldsACopyOfTheBytes) {
   uint8_t bytes[] = {0x00, 0xFF, 0x10};
   CFDataRef data = CFDataCreate(kCFAllocatorDefault, bytes, 3);

@@ -10,23 +10,14 @@
 #include <limits>
 #include <string>
 
+#include "tests/port/CFTestSupport.h"
+
 namespace {
 
 using namespace cf;
 
-// Owns one reference for the test's scope.
-template <class T>
-struct Owned {
-  explicit Owned(T object = nullptr) : get(object) {}
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  ~Owned() { CFRelease(get); }
-  T get;
-};
-
-CFStringRef Str(const std::u16string& text) {
-  return CFStringCreateWithCharacters(nullptr, text.data(), static_cast<CFIndex>(text.size()));
-}
+using test::Owned;
+using test::Str;
 
 std::u16string Units(CFTypeRef string) {
   EXPECT_EQ(CFGetTypeID(string), CFStringGetTypeID());

@@ -10,24 +10,15 @@
 #include <vector>
 
 #include "port/cf/CFUUID.h"
+#include "tests/port/CFTestSupport.h"
 
 namespace {
 
 using namespace cf;
 
-// Owns one reference for the test's scope.
-template <class T>
-struct Owned {
-  explicit Owned(T object = nullptr) : get(object) {}
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  ~Owned() { CFRelease(get); }
-  T get;
-};
+using test::Owned;
+using test::Str;
 
-CFStringRef Str(const std::u16string& text) {
-  return CFStringCreateWithCharacters(nullptr, text.data(), static_cast<CFIndex>(text.size()));
-}
 CFNumberRef Int(int64_t value) { return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value); }
 CFNumberRef Int32(int32_t value) { return CFNumberCreate(nullptr, kCFNumberIntType, &value); }
 CFNumberRef Real(double value) { return CFNumberCreate(nullptr, kCFNumberFloat64Type, &value); }

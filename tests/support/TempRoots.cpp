@@ -90,6 +90,11 @@ bool MakeTestFolder(const std::string& path) {
   return chmod(path.c_str(), 0700) == 0;
 }
 
+bool WriteFileAt(const std::string& path, const std::string& contents) {
+  const size_t slash = path.rfind('/');
+  return (slash == std::string::npos || MakeTestFolder(path.substr(0, slash))) && WriteTestFile(path, contents);
+}
+
 std::string Utf8(const Ryx::String& text) {
   const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
   if (bytes.IsEmpty()) return std::string();

@@ -45,6 +45,8 @@ class TempRootsTest : public ::testing::Test {
 bool WriteTestFile(const std::string& path, const std::string& contents);
 std::string ReadTestFile(const std::string& path);  // empty when unreadable
 bool MakeTestFolder(const std::string& path);       // with parents, 0700
+// WriteTestFile, making the file's folder first (as MakeTestFolder does).
+bool WriteFileAt(const std::string& path, const std::string& contents);
 // Library text as UTF-8, so that expectations print readably.
 std::string Utf8(const Ryx::String& text);
 

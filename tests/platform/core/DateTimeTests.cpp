@@ -11,6 +11,7 @@
 #include "platform/core/TimeSpan.h"
 #include "platform/core/TimeZone.h"
 #include "port/host/Clock.h"
+#include "tests/platform/core/DateTestSupport.h"
 
 namespace {
 
@@ -19,23 +20,13 @@ using Ryx::DateTimeParts;
 using Ryx::String;
 using Ryx::TimeSpan;
 using Ryx::TimeZone;
+using test::dates::At;
+using test::dates::Utf8;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Seconds since 2001-01-01 UTC of a few instants (computed outside this code).
 constexpr double k20100304T050607 = 289371967.0;
 constexpr double k20100701T123015 = 299680215.0;
-
-std::string Utf8(const String& text) {
-  std::string out;
-  for (int i = 0; i < text.Length(); ++i) out += static_cast<char>(text.At(i));
-  return out;
-}
-
-DateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-            int millisecond = 0) {
-  return DateTime::FromParts(
-      DateTimeParts::Make(year, month, day, hour, minute, second, millisecond));
-}
 
 void ExpectParts(const DateTimeParts& p, unsigned year, unsigned month, unsigned day,
                  unsigned hour, unsigned minute, unsigned second, unsigned millisecond) {

@@ -17,6 +17,7 @@
 
 #include "port/host/Clock.h"
 #include "port/host/Folders.h"
+#include "tests/platform/core/DateTestSupport.h"
 
 namespace {
 
@@ -25,18 +26,8 @@ using Ryx::DateTimeParts;
 using Ryx::DaylightRule;
 using Ryx::String;
 using Ryx::TimeZone;
-
-std::string Utf8(const String& text) {
-  std::string out;
-  for (int i = 0; i < text.Length(); ++i) out += static_cast<char>(text.At(i));
-  return out;
-}
-
-DateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-            int millisecond = 0) {
-  return DateTime::FromParts(
-      DateTimeParts::Make(year, month, day, hour, minute, second, millisecond));
-}
+using test::dates::At;
+using test::dates::Utf8;
 
 DaylightRule Rule(int month, int week, int dayOfWeek, int hour, int minute = 0) {
   return DaylightRule{.minute = static_cast<uint8_t>(minute),

@@ -9,6 +9,7 @@
 
 #include "platform/system/Trace.h"
 #include "port/host/Frameworks.h"
+#include "tests/support/TraceCapture.h"
 
 namespace Ryx {
 namespace {
@@ -25,7 +26,7 @@ bool SampleIsLoaded() {
   return true;
 }
 
-class DynLibTest : public testing::Test, public ITraceCallback {
+class DynLibTest : public testing::Test, public test::TraceCapture {
  protected:
   void SetUp() override {
     host::RegisterFramework(kSampleFramework, kSample);
@@ -35,11 +36,6 @@ class DynLibTest : public testing::Test, public ITraceCallback {
     RemoveAllTraceCallbacks();
     host::ClearFrameworks();
   }
-  void OnUnregistered() override {}
-  void Trace(int level, const String& message) override {
-    traced.push_back(String::Format("%1 %2", String::FromInt(level), message));
-  }
-  std::vector<String> traced;
 };
 
 // Nothing real stands in for an unmapped Mac framework; a missing file or a
@@ -53,7 +49,7 @@ TEST_P(UnloadableLibrary, GivesANullHandleAndTracesThePath) {
   EXPECT_TRUE(library.GetPath().IsEmpty());
   EXPECT_EQ(library.GetSymbol("tcs_sample_answer"), nullptr);
   EXPECT_EQ(library.GetSymbol(String("malloc")), nullptr);
-  EXPECT_EQ(traced, std::vector<String>{String::Format("0 Failed to load library: %1", path)});
+  EXPECT_EQ(Lines(), std::vector<String>{String::Format("0 Failed to load library: %1", path)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, UnloadableLibrary,
@@ -72,7 +68,7 @@ TEST_F(DynLibTest, MappedFrameworkPathLoadsTheMappedLibrary) {
   EXPECT_EQ(library.GetSymbol(String("tcs_sample_answer")), reinterpret_cast<void*>(answer));
   EXPECT_EQ(library.GetSymbol("tcs_no_such_symbol"), nullptr);
   EXPECT_EQ(library.GetSymbol(String::FromUtf8("tcs_sample_\xC3\xA4nswer")), nullptr);
-  EXPECT_TRUE(traced.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DynLibTest, PlainLinuxPathLoadsAsItIs) {

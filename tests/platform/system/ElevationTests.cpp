@@ -14,6 +14,7 @@
 #include "platform/system/Trace.h"
 #include "port/host/Identity.h"
 #include "tests/support/TempRoots.h"
+#include "tests/support/TraceCapture.h"
 
 namespace Ryx {
 namespace {
@@ -21,15 +22,7 @@ namespace {
 using MacOsX::Elevate;
 using MacOsX::IsElevated;
 using MacOsX::Unelevate;
-
-class TraceRecorder final : public ITraceCallback {
- public:
-  void OnUnregistered() override {}
-  void Trace(int level, const String& message) override {
-    lines.push_back(String::Format("%1 %2", String::FromInt(level), message));
-  }
-  std::vector<String> lines;
-};
+using test::TraceCapture;
 
 // What a child found wrong, one line each; empty when all held.
 class Findings {
@@ -37,21 +30,21 @@ class Findings {
   void Check(bool ok, const std::string& what) {
     if (!ok) text += what + "\n";
   }
-  void Traced(const TraceRecorder& recorder, const std::vector<String>& expected, const std::string& when) {
-    Check(recorder.lines == expected, when + ": unexpected trace lines");
+  void Traced(const TraceCapture& recorder, const std::vector<String>& expected, const std::string& when) {
+    Check(recorder.Lines() == expected, when + ": unexpected trace lines");
   }
   std::string text;
 };
 
 // Runs body in a forked child (the remembered ids and the credentials are
 // process-wide, so every case starts from a fresh copy) and returns what it found.
-std::string InChild(const std::function<void(Findings&, TraceRecorder&)>& body) {
+std::string InChild(const std::function<void(Findings&, TraceCapture&)>& body) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return "no pipe";
   const pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
-    TraceRecorder recorder;
+    TraceCapture recorder;
     AddTraceCallback(&recorder);
     Findings findings;
     body(findings, recorder);
@@ -98,7 +91,7 @@ class ElevationTest : public testing::Test {
 
 TEST_F(ElevationTest, NormalUserCannotElevateAndIsAlreadyUnelevated) {
   const Nobody user = nobody;
-  const std::string found = InChild([user](Findings& f, TraceRecorder& trace) {
+  const std::string found = InChild([user](Findings& f, TraceCapture& trace) {
     const bool dropped = setgroups(1, &user.gid) == 0 && setresgid(user.gid, user.gid, user.gid) == 0 &&
                          setresuid(user.uid, user.uid, user.uid) == 0;
     f.Check(dropped, "could not become nobody");
@@ -106,7 +99,7 @@ TEST_F(ElevationTest, NormalUserCannotElevateAndIsAlreadyUnelevated) {
     f.Check(!Elevate(), "Elevate succeeded for nobody");
     f.Traced(trace, {"0 Unable to evelate to root!"}, "Elevate");
     f.Check(geteuid() == user.uid && getegid() == user.gid, "ids changed");
-    trace.lines.clear();
+    trace.Clear();
     f.Check(Unelevate(), "Unelevate of a normal user failed");
     f.Traced(trace, {}, "Unelevate");
   });
@@ -115,7 +108,7 @@ TEST_F(ElevationTest, NormalUserCannotElevateAndIsAlreadyUnelevated) {
 
 TEST_F(ElevationTest, RootStartedProcessDropsGroupsThenGroupIdThenUserId) {
   const Nobody user = nobody;
-  const std::string found = InChild([&, user](Findings& f, TraceRecorder& trace) {
+  const std::string found = InChild([&, user](Findings& f, TraceCapture& trace) {
     // Root's supplementary groups, then acting as nobody with root saved.
     const gid_t rootGroups[] = {0, 4};
     f.Check(setgroups(2, rootGroups) == 0 && setegid(user.gid) == 0 && seteuid(user.uid) == 0,
@@ -138,7 +131,7 @@ TEST_F(ElevationTest, RootStartedProcessDropsGroupsThenGroupIdThenUserId) {
 
 TEST_F(ElevationTest, RememberedUserIsNotLookedUpAgain) {
   const Nobody user = nobody;
-  const std::string found = InChild([user](Findings& f, TraceRecorder&) {
+  const std::string found = InChild([user](Findings& f, TraceCapture&) {
     f.Check(setegid(user.gid) == 0 && seteuid(user.uid) == 0, "could not act as nobody");
     f.Check(Elevate(), "Elevate failed");  // remembers nobody
     // Now acting as another user: Elevate must not remember this one.
@@ -155,7 +148,7 @@ TEST_F(ElevationTest, RootWithoutALoginUserCannotUnelevate) {
   const passwd* entry = login != nullptr ? getpwnam(login) : nullptr;
   if (entry != nullptr && (entry->pw_uid != 0 || entry->pw_gid != 0))
     GTEST_SKIP() << "this session has a login user: " << login;
-  const std::string found = InChild([](Findings& f, TraceRecorder& trace) {
+  const std::string found = InChild([](Findings& f, TraceCapture& trace) {
     f.Check(IsElevated(), "root is not elevated");
     f.Check(Elevate(), "Elevate of root failed");
     f.Traced(trace, {}, "Elevate");
@@ -170,7 +163,7 @@ TEST_F(ElevationTest, RootWithoutALoginUserCannotUnelevate) {
 }
 
 TEST_F(ElevationTest, AnIdentityOverrideTakesTheNotRootPathsWithoutRealChanges) {
-  const std::string found = InChild([](Findings& f, TraceRecorder& trace) {
+  const std::string found = InChild([](Findings& f, TraceCapture& trace) {
     host::SetEffectiveUserId(1000);
     f.Check(!IsElevated(), "override not seen");
     f.Check(Unelevate(), "Unelevate failed");

@@ -13,13 +13,7 @@ namespace {
 
 using Ryx::ListFilesInFolder;
 using test::Utf8;
-
-// Writes the file, making its folder first.
-bool WriteFileAt(const std::string& path, const std::string& contents) {
-  const size_t slash = path.rfind('/');
-  return (slash == std::string::npos || test::MakeTestFolder(path.substr(0, slash))) &&
-         test::WriteTestFile(path, contents);
-}
+using test::WriteFileAt;
 
 std::vector<std::string> Relative(const Ryx::Array<Ryx::String>& paths, const std::string& folder) {
   std::vector<std::string> result;

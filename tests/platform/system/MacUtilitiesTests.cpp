@@ -10,6 +10,7 @@
 #include "platform/system/Trace.h"
 #include "port/host/Programs.h"
 #include "tests/support/TempRoots.h"
+#include "tests/support/TraceCapture.h"
 
 namespace Ryx::MacOsX {
 namespace {
@@ -18,17 +19,12 @@ using test::Utf8;
 
 constexpr const char* kProfiler = "/usr/sbin/system_profiler";
 
-class MacUtilitiesTest : public test::TempRootsTest, public ITraceCallback {
+class MacUtilitiesTest : public test::TempRootsTest, public test::TraceCapture {
  protected:
   void SetUp() override { AddTraceCallback(this); }
   void TearDown() override {
     RemoveAllTraceCallbacks();
     host::ClearPrograms();
-  }
-  void OnUnregistered() override {}
-  void Trace(int level, const String& message) override {
-    levels.push_back(level);
-    messages.push_back(Utf8(message));
   }
 
   // A profiler stand-in that answers with an array of its arguments and
@@ -51,8 +47,6 @@ class MacUtilitiesTest : public test::TempRootsTest, public ITraceCallback {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
 
-  std::vector<int> levels;
-  std::vector<std::string> messages;
   std::string runs;
 };
 
@@ -82,9 +76,10 @@ TEST_P(NotAPropertyList, GivesNullAndOneErrorTraceWithTheParserMessage) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(levels[0], 0);
   const std::string first = "Ryx::MacOsX::CFPropertyListCreateFromXmlString - error parsing!\r\n";
-  ASSERT_GT(messages[0].size(), first.size()) << "the parser's message is missing";
-  EXPECT_EQ(messages[0].substr(0, first.size()), first);
-  EXPECT_EQ(messages[0].find('\n', first.size()), std::string::npos);  // exactly two lines
+  const std::string message = Utf8(messages[0]);
+  ASSERT_GT(message.size(), first.size()) << "the parser's message is missing";
+  EXPECT_EQ(message.substr(0, first.size()), first);
+  EXPECT_EQ(message.find('\n', first.size()), std::string::npos);  // exactly two lines
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NotAPropertyList,

@@ -23,13 +23,7 @@ using Ryx::PlistSettings;
 using Ryx::String;
 using test::ReadTestFile;
 using test::Utf8;
-
-// Writes the file, making its folder first.
-bool WriteFileAt(const std::string& path, const std::string& contents) {
-  const size_t slash = path.rfind('/');
-  return (slash == std::string::npos || test::MakeTestFolder(path.substr(0, slash))) &&
-         test::WriteTestFile(path, contents);
-}
+using test::WriteFileAt;
 
 const std::string kPrologue =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

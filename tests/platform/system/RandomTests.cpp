@@ -8,6 +8,7 @@
 
 #include "platform/system/Random.h"
 #include "platform/system/Trace.h"
+#include "tests/support/TraceCapture.h"
 
 using namespace Ryx;
 
@@ -50,17 +51,6 @@ ssize_t Pattern(void* buffer, size_t length, unsigned int) {
   return static_cast<ssize_t>(count);
 }
 
-class TraceRecorder : public ITraceCallback {
- public:
-  void OnUnregistered() override {}
-  void Trace(int level, const String& message) override {
-    levels.push_back(level);
-    messages.push_back(message);
-  }
-  std::vector<int> levels;
-  std::vector<String> messages;
-};
-
 // Puts a stand-in kernel in place for one test.
 class KernelSourceTest : public ::testing::Test {
  protected:
@@ -73,7 +63,7 @@ class KernelSourceTest : public ::testing::Test {
     Crypto::Testing::SetGetRandomFunction(nullptr);
     RemoveAllTraceCallbacks();
   }
-  TraceRecorder recorder;  // outlives TearDown's unregistration
+  test::TraceCapture recorder;  // outlives TearDown's unregistration
 };
 
 }  // namespace

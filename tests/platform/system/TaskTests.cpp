@@ -18,6 +18,7 @@
 #include "platform/system/Trace.h"
 #include "port/host/Programs.h"
 #include "tests/support/TempRoots.h"
+#include "tests/support/TraceCapture.h"
 
 namespace Ryx::Io {
 namespace {
@@ -42,16 +43,12 @@ bool Eventually(Condition condition) {
   return condition();
 }
 
-class TaskTest : public test::TempRootsTest, public ITraceCallback {
+class TaskTest : public test::TempRootsTest, public test::TraceCapture {
  protected:
   void SetUp() override { AddTraceCallback(this); }
   void TearDown() override {
     RemoveAllTraceCallbacks();
     host::ClearPrograms();
-  }
-  void OnUnregistered() override {}
-  void Trace(int level, const String& message) override {
-    traced.push_back(std::to_string(level) + " " + Utf8(message));
   }
 
   // A file under the machine root with the given mode.
@@ -70,8 +67,6 @@ class TaskTest : public test::TempRootsTest, public ITraceCallback {
     EXPECT_EQ(symlink("/bin/sh", path.c_str()), 0);
     return path;
   }
-
-  std::vector<std::string> traced;
 };
 
 void ExpectNothingRan(const Task& task) {
@@ -94,7 +89,7 @@ TEST_F(TaskTest, ShellChildGivesExitCodeAndBothStreams) {
   ASSERT_EQ(task.GetArguments().Size(), 2);
   EXPECT_EQ(Utf8(task.GetArguments()[1]), "echo x; echo y 1>&2; exit 3");
   EXPECT_FALSE(task.IsRunning());
-  EXPECT_TRUE(traced.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(TaskTest, ArgumentsReachTheChildUnchangedWithoutAShell) {
@@ -176,7 +171,7 @@ TEST_P(TaskMissingProgram, RunsNothingAndLeavesResultsEmpty) {
   ExpectNothingRan(task);
   EXPECT_EQ(task.Start(), 0);
   ExpectNothingRan(task);
-  EXPECT_TRUE(traced.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,7 +189,7 @@ TEST_F(TaskTest, ProgramThatCannotBeExecutedIsTracedByTheParent) {
   Task task(String::FromUtf8(path.c_str()), Array<String>());
   EXPECT_EQ(task.Run(), 0);
   ExpectNothingRan(task);
-  EXPECT_EQ(traced, std::vector<std::string>{"0 execvp failed! 13\n"});
+  EXPECT_EQ(Utf8Lines(), std::vector<std::string>{"0 execvp failed! 13\n"});
 }
 
 TEST_F(TaskTest, NameWithoutSlashRunsTheFileInTheCurrentFolderNotOneOnPath) {

@@ -24,13 +24,7 @@ using Ryx::String;
 using Ryx::Unzip;
 using Ryx::ZipArchive;
 using test::ReadTestFile;
-
-// Writes the file, making its folder first.
-bool WriteFileAt(const std::string& path, const std::string& contents) {
-  const size_t slash = path.rfind('/');
-  return (slash == std::string::npos || test::MakeTestFolder(path.substr(0, slash))) &&
-         test::WriteTestFile(path, contents);
-}
+using test::WriteFileAt;
 
 constexpr unsigned long kUnix = 3 << 8 | 20;  // made on Unix, zip 2.0
 constexpr unsigned long kFat = 0 << 8 | 20;
