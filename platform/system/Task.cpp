@@ -425,9 +425,16 @@ int Task::Execute(bool wait) {
   return record->processId;
 }
 
-int Task::GetProcessId() const { return CurrentRecord()->processId; }
+// Every task holds a record; the null checks also tell the optimiser so.
+int Task::GetProcessId() const {
+  const RefCounted<Record> record = CurrentRecord();
+  return record.IsNull() ? 0 : record->processId.load();
+}
 
-int Task::GetExitCode() const { return CurrentRecord()->exitCode; }
+int Task::GetExitCode() const {
+  const RefCounted<Record> record = CurrentRecord();
+  return record.IsNull() ? 0 : record->exitCode.load();
+}
 
 String Task::GetStandardOutput() const {
   const RefCounted<Record> record = CurrentRecord();
@@ -445,9 +452,15 @@ String Task::GetProgram() const { return CurrentRecord()->program; }
 
 Array<String> Task::GetArguments() const { return CopyOf(CurrentRecord()->arguments); }
 
-bool Task::IsRunning() const { return CurrentRecord()->running; }
+bool Task::IsRunning() const {
+  const RefCounted<Record> record = CurrentRecord();
+  return !record.IsNull() && record->running.load();
+}
 
-bool Task::WasKilled() const { return CurrentRecord()->killed; }
+bool Task::WasKilled() const {
+  const RefCounted<Record> record = CurrentRecord();
+  return !record.IsNull() && record->killed.load();
+}
 
 void Task::Kill() {
   const RefCounted<Record> record = CurrentRecord();

@@ -187,7 +187,7 @@ bool PlanUserFolder(OSType type, Plan& plan) {
       if (folder == home) plan.base = home;
       else if (folder.compare(0, home.size() + 1, home + "/") == 0) BelowHome(plan, home, folder.substr(home.size() + 1));
       else {
-        plan.base = "/";
+        plan.base = std::string(1, '/');  // a literal here trips a false -Wrestrict in GCC 12 at -O3
         plan.steps.emplace_back(folder.substr(1), 0700);
       }
       return true;
