@@ -15,13 +15,8 @@ namespace {
 
 ByteArray FromHex(const char* hex) { return ByteArray::FromHex(String(hex)); }
 
-std::string Text(const String& text) {
-  const ByteArray bytes = text.ToUtf8(EncodingFlags::NoTerminator);
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()),
-                     static_cast<size_t>(bytes.Length()));
-}
 
-std::string Hex(const ByteArray& bytes) { return Text(bytes.ToHex()); }
+std::string Hex(const ByteArray& bytes) { return test::Utf8(bytes.ToHex()); }
 
 Blowfish::Block BlockFromHex(const char* hex) {
   const ByteArray bytes = FromHex(hex);
@@ -215,7 +210,7 @@ TEST(BlowfishTextTest, EncryptToHexPadsTheUtf8BytesToWholeBlocks) {
     const String hex = cipher.EncryptToHex(text);
     EXPECT_EQ(hex.Length(), c.hexDigits);
     EXPECT_TRUE(hex.IsHex());
-    EXPECT_EQ(Text(hex), Text(hex.ToUpperAscii()));
+    EXPECT_EQ(test::Utf8(hex), test::Utf8(hex.ToUpperAscii()));
     EXPECT_EQ(cipher.DecryptFromHex(hex), text);
   }
 }
@@ -226,7 +221,7 @@ TEST(BlowfishTextTest, EveryUtf8ByteIsEncipheredThenZeroPadding) {
   EXPECT_EQ(Hex(cipher.Decrypt(ByteArray::FromHex(hex), Blowfish::Ecb)),
             "61626364656667C3A900000000000000");
   // The text form is ECB of those bytes.
-  EXPECT_EQ(Text(hex),
+  EXPECT_EQ(test::Utf8(hex),
             Hex(Blowfish(ByteArray("text key", 8))
                     .Encrypt(FromHex("61626364656667C3A900000000000000"), Blowfish::Ecb)));
 }

@@ -18,11 +18,6 @@ ByteArray Bytes(const std::string& text) {
   return ByteArray(text.data(), static_cast<int>(text.size()));
 }
 
-std::string Text(const String& text) {
-  const ByteArray bytes = text.ToUtf8(EncodingFlags::NoTerminator);
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()),
-                     static_cast<size_t>(bytes.Length()));
-}
 
 // The whole content of a memory stream.
 std::string Drain(BIO* bio) {
@@ -161,12 +156,12 @@ TEST_F(FileSignatureTest, FailuresGiveEmptyOrFalse) {
 TEST(PemTest, ArmourWithCrLfAndLinesOf64) {
   ByteArray der(70);
   for (int i = 0; i < 70; ++i) der.Data()[i] = static_cast<uint8_t>(i);
-  EXPECT_EQ(Text(Crypto::PublicKeyToPem(der)),
+  EXPECT_EQ(test::Utf8(Crypto::PublicKeyToPem(der)),
             "-----BEGIN PUBLIC KEY-----\r\n"
             "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4v\r\n"
             "MDEyMzQ1Njc4OTo7PD0+P0BBQkNERQ==\r\n"
             "-----END PUBLIC KEY-----\r\n");
-  EXPECT_EQ(Text(Crypto::PrivateKeyToPem(der.Mid(0, 3))),
+  EXPECT_EQ(test::Utf8(Crypto::PrivateKeyToPem(der.Mid(0, 3))),
             "-----BEGIN RSA PRIVATE KEY-----\r\n"
             "AAEC\r\n"
             "-----END RSA PRIVATE KEY-----\r\n");
@@ -206,7 +201,7 @@ TEST(PemTest, ReadingTable) {
   };
   for (const PemCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Text(Crypto::PublicKeyFromPem(String(c.text)).ToHex()), c.hex);
+    EXPECT_EQ(test::Utf8(Crypto::PublicKeyFromPem(String(c.text)).ToHex()), c.hex);
   }
 }
 
@@ -230,7 +225,7 @@ TEST_F(FileSignatureTest, ReadsLibcryptosPemAndRejectsPkcs8Armour) {
   EXPECT_TRUE(Crypto::PublicKeyFromPemFile(roots.RootPath("missing.pem")).IsEmpty());
 
   // What we write, libcrypto reads back as the same key.
-  const std::string ours = Text(Crypto::PrivateKeyToPem(pair.pkcs1));
+  const std::string ours = test::Utf8(Crypto::PrivateKeyToPem(pair.pkcs1));
   BIO* bio = BIO_new_mem_buf(ours.data(), static_cast<int>(ours.size()));
   EVP_PKEY* read = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
   BIO_free(bio);

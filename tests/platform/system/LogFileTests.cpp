@@ -31,11 +31,7 @@ const std::string kTime = "[2012-08-30T14:03:27.125]";
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kAppPattern = "setup.tovel_connect_setup.tovel_systems.";
 
-std::string Utf8(const String& text) {
-  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()),
-                     static_cast<size_t>(bytes.Length()));
-}
+using test::Utf8;
 
 String Text(const std::string& text) {
   return String::FromUtf8(text.c_str(), static_cast<int>(text.size()));

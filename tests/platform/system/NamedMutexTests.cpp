@@ -21,11 +21,7 @@
 namespace Ryx {
 namespace {
 
-std::string Utf8(const String& text) {
-  const ByteArray bytes = text.ToUtf8(EncodingFlags::NoTerminator);
-  return bytes.IsEmpty() ? std::string()
-                         : std::string(reinterpret_cast<const char*>(bytes.ConstData()), bytes.Length());
-}
+using test::Utf8;
 
 // The set a lock folder's key names, or -1.
 int SetOf(const std::string& folder) {

@@ -21,11 +21,7 @@ using Ryx::String;
 constexpr double kStart = 368028207.125;
 const std::string kTime = "[2012-08-30T14:03:27.125]";
 
-std::string Utf8(const String& text) {
-  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()),
-                     static_cast<size_t>(bytes.Length()));
-}
+using test::Utf8;
 
 // Records what it is told; called with the trace mutex held, so a plain
 // vector is enough even with several tracing threads.
