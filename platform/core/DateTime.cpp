@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/TimeZone.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 
 namespace Ryx {
 

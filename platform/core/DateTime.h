@@ -3,7 +3,7 @@
 // to the years 1601 to 9999 (proleptic Gregorian); +infinity is the invalid value.
 // A date-time that belongs to a time zone holds that zone's wall-clock time as if
 // it were UTC; Ryx::TimeZone::Convert moves values between zones.
-// Ryx::DateTime::Now reads the process-wide clock of port/host/Clock.h.
+// Ryx::DateTime::Now reads the process-wide clock of port/clock/Clock.h.
 // (ToLocalizedText, which takes a Ryx::Locale, comes with the locales.)
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 #include "port/host/Folders.h"
 
 namespace Ryx {

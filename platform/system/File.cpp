@@ -12,7 +12,7 @@
 #include "platform/system/FileSystemInternal.h"
 #include "platform/system/Folder.h"
 #include "platform/system/Path.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 
 namespace Ryx {
 

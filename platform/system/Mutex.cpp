@@ -4,7 +4,7 @@
 #include <mutex>
 #include <new>
 
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 
 namespace Ryx {
 

@@ -11,7 +11,7 @@
 #include "platform/system/AsciiText.h"
 #include "platform/system/Folder.h"
 #include "platform/system/Path.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 
 namespace Ryx {
 namespace {

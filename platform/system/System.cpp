@@ -15,7 +15,7 @@
 #include "platform/system/Path.h"
 #include "port/cf/CFPropertyList.h"
 #include "port/cf/CFRunLoop.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 #include "port/host/Identity.h"
 
 namespace Ryx {

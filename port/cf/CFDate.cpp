@@ -1,6 +1,6 @@
 #include "port/cf/CFDate.h"
 
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 
 namespace cf {
 

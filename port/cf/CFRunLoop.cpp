@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "port/cf/CFPrivate.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 
 namespace cf {
 namespace {

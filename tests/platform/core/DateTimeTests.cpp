@@ -10,7 +10,7 @@
 
 #include "platform/core/TimeSpan.h"
 #include "platform/core/TimeZone.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 #include "tests/platform/core/DateTestSupport.h"
 
 namespace {

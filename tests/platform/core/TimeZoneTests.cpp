@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 #include "port/host/Folders.h"
 #include "tests/platform/core/DateTestSupport.h"
 

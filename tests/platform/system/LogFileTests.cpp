@@ -15,7 +15,7 @@
 #include "platform/core/Guid.h"
 #include "platform/system/Folder.h"
 #include "platform/system/Version.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 #include "port/host/Identity.h"
 #include "tests/support/TempRoots.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/core/ByteArray.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 #include "port/host/Folders.h"
 #include "tests/support/TempRoots.h"
 

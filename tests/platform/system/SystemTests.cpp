@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "port/cf/CFRunLoop.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 #include "port/host/Identity.h"
-#include "tests/port/LoopTestSupport.h"
+#include "tests/support/LoopTestSupport.h"
 #include "tests/support/TempRoots.h"
 
 namespace {

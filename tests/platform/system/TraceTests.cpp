@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 #include "tests/support/TempRoots.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/port/LoopTestSupport.h"
+#include "tests/support/LoopTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "port/cf/CFRunLoop.h"
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 
 namespace test {
 

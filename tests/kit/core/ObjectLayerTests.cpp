@@ -10,8 +10,8 @@
 #include "kit/core/Alloc.h"
 #include "kit/core/ObjectLayer.h"
 #include "sim/http/HttpServer.h"
-#include "tests/kit/HttpTestModule.h"
-#include "tests/kit/HttpTestSupport.h"
+#include "tests/kit/core/HttpTestModule.h"
+#include "tests/kit/core/HttpTestSupport.h"
 
 using namespace http_test;
 

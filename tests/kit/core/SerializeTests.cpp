@@ -6,8 +6,8 @@
 
 #include "kit/core/Alloc.h"
 #include "kit/core/Serialize.h"
-#include "tests/kit/KitTestSupport.h"
-#include "tests/kit/TestSchema.h"
+#include "tests/kit/core/KitTestSupport.h"
+#include "tests/kit/core/TestSchema.h"
 
 using namespace kit_test;
 

@@ -9,8 +9,8 @@
 #include "kit/core/Alloc.h"
 #include "kit/core/Http.h"
 #include "sim/http/HttpServer.h"
-#include "tests/kit/HttpTestModule.h"
-#include "tests/kit/HttpTestSupport.h"
+#include "tests/kit/core/HttpTestModule.h"
+#include "tests/kit/core/HttpTestSupport.h"
 
 using namespace http_test;
 using sim::HttpResponse;

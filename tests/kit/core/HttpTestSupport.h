@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "kit/core/Http.h"
-#include "tests/kit/KitTestSupport.h"
+#include "tests/kit/core/KitTestSupport.h"
 
 namespace http_test {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/port/CFTestSupport.h"
+#include "tests/port/cf/CFTestSupport.h"
 
 namespace {
 

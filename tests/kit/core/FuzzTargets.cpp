@@ -1,13 +1,13 @@
-#include "tests/kit/FuzzTargets.h"
+#include "tests/kit/core/FuzzTargets.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "kit/core/ParseContext.h"
 #include "kit/core/Serialize.h"
-#include "tests/kit/JsonTrace.h"
-#include "tests/kit/KitTestSupport.h"
-#include "tests/kit/TestSchema.h"
+#include "tests/kit/core/JsonTrace.h"
+#include "tests/kit/core/KitTestSupport.h"
+#include "tests/kit/core/TestSchema.h"
 
 namespace kit_test {
 

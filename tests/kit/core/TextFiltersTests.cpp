@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/core/TextFilters.h"
-#include "tests/kit/KitTestSupport.h"
+#include "tests/kit/core/KitTestSupport.h"
 
 using kit_test::StringWrite;
 

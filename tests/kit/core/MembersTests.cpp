@@ -7,7 +7,7 @@
 #include "kit/core/Alloc.h"
 #include "kit/core/Members.h"
 #include "kit/core/Schema.h"
-#include "tests/kit/KitTestSupport.h"
+#include "tests/kit/core/KitTestSupport.h"
 
 using kit_test::LogCapture;
 using kit_test::StringWrite;

@@ -1,4 +1,4 @@
-#include "tests/kit/HttpTestModule.h"
+#include "tests/kit/core/HttpTestModule.h"
 
 namespace http_test {
 namespace {

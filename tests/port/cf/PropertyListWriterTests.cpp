@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "port/cf/CFUUID.h"
-#include "tests/port/CFTestSupport.h"
+#include "tests/port/cf/CFTestSupport.h"
 
 namespace {
 

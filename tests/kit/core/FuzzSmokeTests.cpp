@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/core/Log.h"
-#include "tests/kit/FuzzTargets.h"
+#include "tests/kit/core/FuzzTargets.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/kit/TestSchema.h"
+#include "tests/kit/core/TestSchema.h"
 
 namespace kit_test {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kit/core/Schema.h"
-#include "tests/kit/KitTestSupport.h"
-#include "tests/kit/TestSchema.h"
+#include "tests/kit/core/KitTestSupport.h"
+#include "tests/kit/core/TestSchema.h"
 
 using namespace kit_test;
 

@@ -1,7 +1,7 @@
 // The clock seam: the real clock, installing a clock, and the virtual clock that
 // runs minutes of sleeping and waiting in milliseconds.
 
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 
 #include <gtest/gtest.h>
 #include <time.h>

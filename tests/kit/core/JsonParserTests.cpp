@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/core/JsonParser.h"
-#include "tests/kit/JsonTrace.h"
+#include "tests/kit/core/JsonTrace.h"
 
 using namespace kit_test;
 

@@ -8,8 +8,8 @@
 
 #include "kit/core/ParseContext.h"
 #include "kit/core/Serialize.h"
-#include "tests/kit/KitTestSupport.h"
-#include "tests/kit/TestSchema.h"
+#include "tests/kit/core/KitTestSupport.h"
+#include "tests/kit/core/TestSchema.h"
 
 using namespace kit_test;
 

@@ -1,4 +1,4 @@
-#include "port/host/Clock.h"
+#include "port/clock/Clock.h"
 
 #include <time.h>
 

@@ -2,6 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tests/kit/FuzzTargets.h"
+#include "tests/kit/core/FuzzTargets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return kit_test::FUZZ_TARGET(data, size); }
