@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/system/AsciiText.h"
+#include "platform/system/FileSystemInternal.h"
 #include "platform/system/Folder.h"
 #include "platform/system/Path.h"
 #include "port/clock/Clock.h"
@@ -129,9 +129,11 @@ NamedMutex::NamedMutex() = default;
 NamedMutex::NamedMutex(const String& path, bool allUsers) {
   if (path.IsEmpty()) return;
   if (!Folder::Create(path, allUsers ? kTraversableMode : Folder::PrivateMode) || !Folder::Exists(path)) return;
-  const std::string ascii = Internal::AsciiText(path);
-  if (ascii.empty()) return;
-  const int id = Obtain(ascii, allUsers ? 0666 : 0644);
+  // Any path a user may have: ftok gets its UTF-8 bytes (an ASCII path's
+  // bytes are its characters, so such keys stay as they were).
+  const std::string bytes = Internal::Utf8Path(path);
+  if (bytes.empty()) return;
+  const int id = Obtain(bytes, allUsers ? 0666 : 0644);
   if (id == -1) return;
   m_record = RefCounted<Record>::Make();
   m_record->path = path;

@@ -1,7 +1,8 @@
 #pragma once
 // A lock shared between processes, named by a GUID and kept in a System V
-// semaphore whose key comes from a lock folder. Not recursive, and a handle
-// (with the copies sharing its record) is used by one thread at a time.
+// semaphore whose key comes from a lock folder (its path as UTF-8). Not
+// recursive, and a handle (with the copies sharing its record) is used by one
+// thread at a time.
 
 #include "platform/core/Guid.h"
 #include "platform/core/RefCounted.h"
@@ -40,8 +41,8 @@ class NamedMutex {
 };
 
 // Shared by every user of the machine: lock root in the local Caches folder.
-// Note: 0666 lets any local user hold the lock; that is what an all-users
-// lock means.
+// The set is 0666 so that the instances of all users meet on it; the price is
+// that any local user can hold it, and so keep the others from taking it.
 class SystemMutex : public NamedMutex {
  public:
   SystemMutex() = default;

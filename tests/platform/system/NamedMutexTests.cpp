@@ -185,21 +185,39 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const test::TempRoots& roots) {
                       test::WriteTestFile(roots.Root() + "/plain", "x");
                       return NamedMutex(roots.RootPath("plain/lock"), false);
-                    }},
-        InvalidCase{"NonAsciiFolder",
-                    [](const test::TempRoots& roots) {
-                      return NamedMutex(roots.RootPath("Sch\xC3\xA4" "fer"), false);
-                    }},
-        InvalidCase{"UserMutexUnderANonAsciiHome",
-                    [](const test::TempRoots& roots) -> NamedMutex {
-                      const std::string home = roots.Root() + "/home/J\xC3\xBCrgen";
-                      test::MakeTestFolder(home);
-                      host::SetHomeFolder(home);
-                      UserMutex mutex(Guid::NewGuid());
-                      host::SetHomeFolder(roots.Home());
-                      return mutex;
                     }}),
     [](const testing::TestParamInfo<InvalidCase>& info) { return std::string(info.param.name); });
+
+// A home whose path is not ASCII must not read as "another instance running".
+TEST_F(NamedMutexTest, UserMutexUnderANonAsciiHomeIsKeyedByThePathsUtf8Bytes) {
+  const Guid guid = Guid::Parse("{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}");
+  const std::string lockName = "/.cache/Tovel Systems/RYX Library/Mutexes/{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+  const char* const homes[] = {
+      "J\xC3\xBCrgen",                          // Latin-1 range
+      "\xE6\x9D\x8E \xE5\xB0\x8F\xE9\xBE\x99",  // CJK, with a space
+      "smile\xF0\x9F\x98\x80",                 // outside the BMP
+  };
+  for (const char* name : homes) {
+    SCOPED_TRACE(name);
+    const std::string home = roots.Root() + "/home/" + name;
+    ASSERT_TRUE(test::MakeTestFolder(home));
+    host::SetHomeFolder(home);
+    const std::string folder = home + lockName;
+    Note(String::FromUtf8(folder.c_str(), static_cast<int>(folder.size())));
+
+    UserMutex first(guid);
+    UserMutex second(guid);
+    ASSERT_NE(first.SemaphoreId(), -1);
+    EXPECT_EQ(Utf8(first.GetPath()), folder);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(SetOf(folder), first.SemaphoreId());
+    EXPECT_EQ(second.SemaphoreId(), first.SemaphoreId());
+    EXPECT_EQ(ValueOf(first), 1);
+    EXPECT_TRUE(first.TryLock());
+    EXPECT_FALSE(second.TryLock());
+    EXPECT_TRUE(second.IsLockedByAnyone());
+  }
+}
 
 // Child processes report through their exit status and a pipe.
 class Child {
