@@ -14,11 +14,11 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/DescriptorIo.h"
 #include "platform/system/File.h"
-#include "platform/system/FileStream.h"
 #include "platform/system/FileSystemInternal.h"
 #include "platform/system/Folder.h"
 #include "platform/system/ListFilesInFolder.h"
@@ -196,12 +196,24 @@ class Extractor {
 }  // namespace
 
 struct ZipArchive::Record {
-  explicit Record(zipFile file) : archive(file) {}
+  Record(zipFile file, std::string where) : archive(file), path(std::move(where)) {}
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
-  ~Record() { zipClose(archive, nullptr); }
+  ~Record() { Finish(); }
+
+  // Writes the central directory and closes the file. An archive whose
+  // directory could not be written is removed: it would only pass for a
+  // complete one. False when that happened, or when already finished.
+  bool Finish() {
+    if (archive == nullptr) return false;
+    const bool finished = zipClose(archive, nullptr) == ZIP_OK;
+    archive = nullptr;
+    if (!finished) unlink(path.c_str());
+    return finished;
+  }
 
   zipFile archive;
+  std::string path;  // UTF-8
 };
 
 ZipArchive::ZipArchive() = default;
@@ -217,12 +229,15 @@ ZipArchive ZipArchive::Create(const String& path) {
   const std::string text = Utf8Path(path);
   if (text.empty()) return result;
   zipFile file = zipOpen(text.c_str(), APPEND_STATUS_CREATE);
-  if (file != nullptr) result.m_record = RefCounted<Record>::Make(file);
+  if (file != nullptr) result.m_record = RefCounted<Record>::Make(file, text);
   return result;
 }
 
+bool ZipArchive::Finish() { return !IsNull() && m_record->Finish(); }
+
 bool ZipArchive::AddFile(const String& path, const String& entryName) {
-  if (IsNull() || entryName.IsEmpty() || !Path::IsAbsolute(path) || !File::Exists(path)) return false;
+  if (IsNull() || m_record->archive == nullptr) return false;
+  if (entryName.IsEmpty() || !Path::IsAbsolute(path) || !File::Exists(path)) return false;
   const std::string source = Utf8Path(path);
   const std::string name = Utf8Path(entryName);
   if (source.empty() || name.empty()) return false;
@@ -304,13 +319,17 @@ namespace Crypto {
 
 uint32_t Crc32OfFileZlib(const String& path) {
   if (!Path::IsAbsolute(path) || !File::Exists(path)) return 0;
-  FileStream stream = FileStream::Open(path, FileStream::ReadMode);
+  const std::string text = Utf8Path(path);
   std::unique_ptr<char[]> buffer = NewBlock();
-  if (stream.IsNull() || !buffer) return 0;
+  const int fd = text.empty() || !buffer ? -1 : open(text.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
   uLong crc = crc32(0, Z_NULL, 0);
-  for (int got; (got = stream.Read(buffer.get(), kBlockSize)) > 0;)
+  ssize_t got = 0;
+  while ((got = ReadSome(fd, buffer.get(), kBlockSize)) > 0)
     crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.get()), static_cast<uInt>(got));
-  return static_cast<uint32_t>(crc);
+  close(fd);
+  // A read error is not the end of the file: no checksum of a part.
+  return got < 0 ? 0 : static_cast<uint32_t>(crc);
 }
 
 }  // namespace Crypto

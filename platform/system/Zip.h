@@ -10,8 +10,10 @@
 
 namespace Ryx {
 
-// A shared handle of one archive being written. There is no close: the last
-// handle to go finishes the archive (writes its central directory).
+// A shared handle of one archive being written. The archive is complete on
+// disk once finished (its central directory written): by Finish, or else when
+// the last handle goes. One that cannot be finished is removed, so a broken
+// archive is never left to pass for a complete one.
 class ZipArchive {
  public:
   ZipArchive();  // null
@@ -23,6 +25,12 @@ class ZipArchive {
   // parent folder is created when missing. Null on failure.
   static ZipArchive Create(const String& path);
   bool IsNull() const { return m_record.IsNull(); }
+
+  // Finishes the archive now, for every handle sharing it; nothing can be
+  // added afterwards. True only when this call wrote the complete archive:
+  // false for a null handle, an archive already finished, or one whose end
+  // could not be written (it is then removed).
+  bool Finish();
 
   // Adds one regular file, deflated, stamped with its modification time in
   // UTC fields. The source is opened before the entry is begun and never

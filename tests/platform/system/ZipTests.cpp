@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -128,6 +130,75 @@ TEST_F(ZipTest, CreateNeedsAnAbsolutePathAndMakesItsFolder) {
   EXPECT_EQ(ReadTestFile(At("new/sub/report.zip")), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
 }
 
+TEST_F(ZipTest, FinishWritesTheArchiveOnceAndEndsTheAdding) {
+  ASSERT_TRUE(WriteFileAt(At("logs/a.log"), "first"));
+  ZipArchive archive = ZipArchive::Create(PathAt("report.zip"));
+  ZipArchive copy = archive;
+  ASSERT_TRUE(archive.AddFile(PathAt("logs/a.log")));
+  EXPECT_TRUE(copy.Finish());
+  const std::string finished = ReadTestFile(At("report.zip"));
+  EXPECT_EQ(ReadArchive(At("report.zip")).size(), 1u);
+
+  EXPECT_FALSE(archive.Finish()) << "already finished";
+  EXPECT_FALSE(archive.AddFile(PathAt("logs/a.log"), "again.log"));
+  EXPECT_FALSE(archive.AddFolder(PathAt("logs")));
+  archive = ZipArchive();
+  copy = ZipArchive();
+  EXPECT_EQ(ReadTestFile(At("report.zip")), finished) << "the last handle does not finish it again";
+  EXPECT_FALSE(ZipArchive().Finish());
+}
+
+// Holds the file-size limit at what the file has now, so that the next byte
+// written to it fails (EFBIG, with SIGXFSZ ignored); restored afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(const std::string& path) {
+    struct stat info{};
+    m_set = getrlimit(RLIMIT_FSIZE, &m_old) == 0 && stat(path.c_str(), &info) == 0;
+    if (!m_set) return;
+    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = static_cast<rlim_t>(info.st_size);
+    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    if (m_oldHandler != SIG_ERR) {
+      setrlimit(RLIMIT_FSIZE, &m_old);
+      signal(SIGXFSZ, m_oldHandler);
+    }
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool IsSet() const { return m_set; }
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = SIG_ERR;
+  bool m_set = false;
+};
+
+// The entry is on disk; the central directory after it cannot be written.
+TEST_F(ZipTest, ArchiveWhoseEndCannotBeWrittenIsAFailureAndIsRemoved) {
+  ASSERT_TRUE(WriteFileAt(At("logs/a.log"), std::string(5000, 'x')));
+  {
+    ZipArchive archive = ZipArchive::Create(PathAt("finish.zip"));
+    ASSERT_TRUE(archive.AddFile(PathAt("logs/a.log")));
+    FileSizeLimit full(At("finish.zip"));
+    ASSERT_TRUE(full.IsSet());
+    EXPECT_FALSE(archive.Finish());
+    EXPECT_FALSE(Exists(At("finish.zip")));
+  }
+  {
+    // Without Finish, the last handle going is the only report left.
+    ZipArchive archive = ZipArchive::Create(PathAt("dropped.zip"));
+    ASSERT_TRUE(archive.AddFile(PathAt("logs/a.log")));
+    FileSizeLimit full(At("dropped.zip"));
+    ASSERT_TRUE(full.IsSet());
+    archive = ZipArchive();
+    EXPECT_FALSE(Exists(At("dropped.zip")));
+  }
+}
+
 // Restores the time zone the test changed.
 struct TimeZoneGuard {
   explicit TimeZoneGuard(const char* zone) {
@@ -233,6 +304,7 @@ TEST_F(ZipTest, Crc32OfFileZlib) {
   EXPECT_EQ(Ryx::Crypto::Crc32OfFileZlib("check"), 0u);
   EXPECT_EQ(Ryx::Crypto::Crc32OfFileZlib(PathAt("")), 0u);  // a folder
   EXPECT_EQ(Ryx::Crypto::Crc32OfFileZlib(PathAt("missing")), 0u);
+  EXPECT_EQ(Ryx::Crypto::Crc32OfFileZlib("/proc/self/mem"), 0u);  // opens, then fails to read
 }
 
 // ---- Extracting
