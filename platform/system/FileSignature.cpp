@@ -1,13 +1,17 @@
 #include "platform/system/FileSignature.h"
 
+#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <unistd.h>
 
 #include <memory>
+#include <string>
 
+#include "platform/system/DescriptorIo.h"
 #include "platform/system/File.h"
-#include "platform/system/FileStream.h"
+#include "platform/system/FileSystemInternal.h"
 
 namespace Ryx::Crypto {
 
@@ -43,28 +47,49 @@ KeyPtr ReadPublicKey(const ByteArray& der) {
   return KeyPtr(bio ? d2i_PUBKEY_bio(bio.get(), nullptr) : nullptr);
 }
 
-// Feeds the rest of the file to update; false on the first failed update.
-template <class Update>
-bool DigestFile(FileStream& file, Update update) {
-  uint8_t block[kFileBlockLength];
-  for (int got; (got = file.Read(block, kFileBlockLength)) > 0;)
-    if (update(block, static_cast<size_t>(got)) != 1) return false;
-  return true;
-}
+// A file opened for reading; closed when it goes.
+class InputFile {
+ public:
+  explicit InputFile(const String& path) {
+    const std::string text = Internal::Utf8Path(path);
+    if (!text.empty()) m_fd = open(text.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  ~InputFile() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  bool IsOpen() const { return m_fd >= 0; }
+
+  // Feeds the whole file to update, to its end. False on the first failed
+  // update and on a read error, which would otherwise digest a part of the
+  // file as if it were all of it.
+  template <class Update>
+  bool Digest(Update update) {
+    uint8_t block[kFileBlockLength];
+    ssize_t got = 0;
+    while ((got = Internal::ReadSome(m_fd, block, kFileBlockLength)) > 0)
+      if (update(block, static_cast<size_t>(got)) != 1) return false;
+    return got == 0;
+  }
+
+ private:
+  int m_fd = -1;
+};
 
 }  // namespace
 
 // ---- Signing and verifying
 
 ByteArray SignFile(const String& path, const ByteArray& privateKey) {
-  FileStream file = FileStream::Open(path, FileStream::ReadMode);
-  if (file.IsNull()) return {};
+  InputFile file(path);
+  if (!file.IsOpen()) return {};
   const KeyPtr key = ReadPrivateKey(privateKey);
   const ContextPtr context(EVP_MD_CTX_new());
   if (!key || !context ||
       EVP_DigestSignInit(context.get(), nullptr, EVP_md5(), nullptr, key.get()) != 1)
     return {};
-  const bool digested = DigestFile(file, [&](const uint8_t* data, size_t length) {
+  const bool digested = file.Digest([&](const uint8_t* data, size_t length) {
     return EVP_DigestSignUpdate(context.get(), data, length);
   });
   if (!digested) return {};
@@ -78,14 +103,14 @@ ByteArray SignFile(const String& path, const ByteArray& privateKey) {
 }
 
 bool VerifyFile(const String& path, const ByteArray& signature, const ByteArray& publicKey) {
-  FileStream file = FileStream::Open(path, FileStream::ReadMode);
-  if (file.IsNull()) return false;
+  InputFile file(path);
+  if (!file.IsOpen()) return false;
   const KeyPtr key = ReadPublicKey(publicKey);
   const ContextPtr context(EVP_MD_CTX_new());
   if (!key || !context ||
       EVP_DigestVerifyInit(context.get(), nullptr, EVP_md5(), nullptr, key.get()) != 1)
     return false;
-  const bool digested = DigestFile(file, [&](const uint8_t* data, size_t length) {
+  const bool digested = file.Digest([&](const uint8_t* data, size_t length) {
     return EVP_DigestVerifyUpdate(context.get(), data, length);
   });
   if (!digested || signature.IsEmpty()) return false;

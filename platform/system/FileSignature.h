@@ -15,6 +15,8 @@ inline constexpr int MaxSignatureLength = 2048;
 
 // The private key is DER that libcrypto's automatic reader accepts (PKCS #1
 // RSA or PKCS #8); empty when the file or key cannot be read or signing fails.
+// A file is read to its end: a read error on the way fails signing and
+// verifying alike.
 ByteArray SignFile(const String& path, const ByteArray& privateKey);
 // The public key is a DER SubjectPublicKeyInfo. True only for a valid signature.
 bool VerifyFile(const String& path, const ByteArray& signature, const ByteArray& publicKey);

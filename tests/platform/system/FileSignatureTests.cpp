@@ -151,6 +151,21 @@ TEST_F(FileSignatureTest, FailuresGiveEmptyOrFalse) {
   EXPECT_FALSE(Crypto::VerifyFile(path, signature, otherPublic));
 }
 
+// A read error is no end of file: what was read is not the whole file.
+TEST_F(FileSignatureTest, FileThatFailsToReadIsNeitherSignedNorVerified) {
+  const KeyPair& pair = *s_pair;
+  // Opens as a regular file, and the first read fails (offset 0 is unmapped).
+  const String unreadable = "/proc/self/mem";
+  const ByteArray emptySignature = Crypto::SignFile(Write("empty", ""), pair.pkcs1);
+  ASSERT_FALSE(emptySignature.IsEmpty());
+
+  EXPECT_TRUE(Crypto::SignFile(unreadable, pair.pkcs1).IsEmpty());
+  EXPECT_FALSE(Crypto::VerifyFile(unreadable, emptySignature, pair.publicKey));
+  // A folder opens for reading on Linux, and reading it fails.
+  EXPECT_TRUE(Crypto::SignFile(roots.RootPath(), pair.pkcs1).IsEmpty());
+  EXPECT_FALSE(Crypto::VerifyFile(roots.RootPath(), emptySignature, pair.publicKey));
+}
+
 // ---- PEM
 
 TEST(PemTest, ArmourWithCrLfAndLinesOf64) {
