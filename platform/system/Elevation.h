@@ -1,7 +1,8 @@
 #pragma once
 // Switching the effective ids of a process that runs with root rights between
-// root and the user it acts for. The ids belong to the whole process: callers
-// must not switch from two threads at once.
+// root and the user it acts for. Switches are serialised, so one from another
+// thread never interleaves with a switch in progress; the ids still belong to
+// the whole process, so every thread sees each switch.
 
 namespace Ryx::MacOsX {
 

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system/Elevation.h"
@@ -125,6 +127,38 @@ TEST_F(ElevationTest, RootStartedProcessDropsGroupsThenGroupIdThenUserId) {
     f.Check(Elevate(), "second Elevate failed");
     f.Check(Groups() == std::vector<gid_t>{0, 4}, "root's groups not given back");
     f.Traced(trace, {}, "switching");
+  });
+  EXPECT_EQ(found, "");
+}
+
+// A switch is several system calls; one from another thread between them
+// would make it fail or lose root's saved groups.
+TEST_F(ElevationTest, SwitchesFromSeveralThreadsEachCompleteWhole) {
+  const Nobody user = nobody;
+  const std::string found = InChild([&, user](Findings& f, TraceCapture& trace) {
+    const gid_t rootGroups[] = {0, 4};
+    f.Check(setgroups(2, rootGroups) == 0 && setegid(user.gid) == 0 && seteuid(user.uid) == 0,
+            "could not act as nobody");
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&failures] {
+        for (int i = 0; i < 200; ++i) {
+          if (!Elevate()) ++failures;
+          if (!Unelevate()) ++failures;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    f.Check(failures == 0, std::to_string(failures.load()) + " switches failed");
+    f.Traced(trace, {}, "switching");
+
+    f.Check(Unelevate(), "Unelevate failed");
+    f.Check(geteuid() == user.uid && getegid() == user.gid, "not nobody at the end");
+    f.Check(Groups() == std::vector<gid_t>{user.gid}, "root's supplementary groups kept");
+    f.Check(Elevate(), "Elevate failed");
+    f.Check(geteuid() == 0 && getegid() == 0, "not root at the end");
+    f.Check(Groups() == std::vector<gid_t>{0, 4}, "root's groups lost");
   });
   EXPECT_EQ(found, "");
 }
