@@ -10,7 +10,8 @@
 
 namespace Ryx {
 
-// Header and bytes in one heap block; the bytes follow the header.
+// Header and bytes in one heap block; the bytes follow the header. It counts its
+// own references: RefCounted holds an object of fixed size, not one with a tail.
 struct ByteArray::Record {
   std::atomic<int32_t> references{1};
   // Shared by every handle; atomic because a copy on another thread may ask.

@@ -1,7 +1,6 @@
 #include "platform/core/ByteBuilder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -17,24 +16,17 @@ constexpr int kMinimumCapacity = 64;
 }  // namespace
 
 struct ByteBuilder::Record {
-  int32_t capacity = 0;
-  int32_t length = 0;
-  uint8_t* buffer = nullptr;
-  std::atomic<int32_t> references{1};
-
+  Record(int size, uint8_t* zeroed) : capacity(size), buffer(zeroed) {}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
   ~Record() { delete[] buffer; }
 
   // A record with a zero-filled buffer of `capacity` bytes, or null when memory is short.
-  static Record* Create(int capacity) {
+  static RefCounted<Record> Create(int capacity) {
     auto* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]();
-    if (!buffer) return nullptr;
-    auto* record = new (std::nothrow) Record;
-    if (!record) {
-      delete[] buffer;
-      return nullptr;
-    }
-    record->capacity = capacity;
-    record->buffer = buffer;
+    if (!buffer) return {};
+    RefCounted<Record> record = RefCounted<Record>::TryMake(capacity, buffer);
+    if (record.IsNull()) delete[] buffer;
     return record;
   }
 
@@ -52,12 +44,14 @@ struct ByteBuilder::Record {
     return true;
   }
 
-  void Release() {
-    if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-  }
+  int32_t capacity;
+  int32_t length = 0;
+  uint8_t* buffer;
 };
 
 // ---- Lifetime
+
+ByteBuilder::ByteBuilder() = default;
 
 ByteBuilder::ByteBuilder(int capacity) {
   if (capacity > 0) m_record = Record::Create(std::max(capacity, kMinimumCapacity));
@@ -67,43 +61,22 @@ ByteBuilder::ByteBuilder(const ByteArray& bytes) {
   const int length = bytes.Length();
   if (length == 0) return;
   m_record = Record::Create(std::max(length, kMinimumCapacity));
-  if (!m_record) return;
+  if (m_record.IsNull()) return;
   std::memcpy(m_record->buffer, bytes.ConstData(), static_cast<size_t>(length));
   m_record->length = length;
 }
 
-ByteBuilder::ByteBuilder(const ByteBuilder& other) : m_record(other.m_record) {
-  if (m_record) m_record->references.fetch_add(1, std::memory_order_relaxed);
-}
-
-ByteBuilder& ByteBuilder::operator=(const ByteBuilder& other) {
-  if (m_record != other.m_record) {
-    if (m_record) m_record->Release();
-    m_record = other.m_record;
-    if (m_record) m_record->references.fetch_add(1, std::memory_order_relaxed);
-  }
-  return *this;
-}
-
-ByteBuilder& ByteBuilder::operator=(ByteBuilder&& other) noexcept {
-  if (this != &other) {
-    if (m_record) m_record->Release();
-    m_record = other.m_record;
-    other.m_record = nullptr;
-  }
-  return *this;
-}
-
-ByteBuilder::~ByteBuilder() {
-  if (m_record) m_record->Release();
-  m_record = nullptr;
-}
+ByteBuilder::ByteBuilder(const ByteBuilder& other) = default;
+ByteBuilder::ByteBuilder(ByteBuilder&& other) noexcept = default;
+ByteBuilder& ByteBuilder::operator=(const ByteBuilder& other) = default;
+ByteBuilder& ByteBuilder::operator=(ByteBuilder&& other) noexcept = default;
+ByteBuilder::~ByteBuilder() = default;
 
 // ---- Access
 
-int ByteBuilder::Length() const { return m_record ? m_record->length : 0; }
+int ByteBuilder::Length() const { return m_record.IsNull() ? 0 : m_record->length; }
 
-int ByteBuilder::Capacity() const { return m_record ? m_record->capacity : 0; }
+int ByteBuilder::Capacity() const { return m_record.IsNull() ? 0 : m_record->capacity; }
 
 uint8_t ByteBuilder::At(int index) const { return m_record->buffer[index]; }
 
@@ -113,7 +86,7 @@ uint8_t* ByteBuilder::Data() { return Length() > 0 ? m_record->buffer : nullptr;
 
 void ByteBuilder::EnsureCapacity(int bytes) {
   if (bytes <= 0) return;
-  if (!m_record) {
+  if (m_record.IsNull()) {
     m_record = Record::Create(std::max(bytes, kMinimumCapacity));
     return;
   }
@@ -128,7 +101,7 @@ void ByteBuilder::Insert(const void* bytes, int count, int position) {
 
   // Bytes taken from this builder's own buffer would move or be freed below.
   std::unique_ptr<uint8_t[]> copy;
-  if (m_record && !std::less<const void*>()(bytes, m_record->buffer) &&
+  if (!m_record.IsNull() && !std::less<const void*>()(bytes, m_record->buffer) &&
       std::less<const void*>()(bytes, m_record->buffer + m_record->capacity)) {
     copy.reset(new (std::nothrow) uint8_t[static_cast<size_t>(count)]);
     if (!copy) return;
@@ -168,11 +141,11 @@ void ByteBuilder::Remove(int start, int count) {
 }
 
 void ByteBuilder::Clear() {
-  if (m_record) m_record->length = 0;
+  if (!m_record.IsNull()) m_record->length = 0;
 }
 
 ByteArray ByteBuilder::ToByteArray() const {
-  return m_record ? ByteArray(m_record->buffer, m_record->length) : ByteArray();
+  return m_record.IsNull() ? ByteArray() : ByteArray(m_record->buffer, m_record->length);
 }
 
 }  // namespace Ryx

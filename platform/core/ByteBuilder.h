@@ -4,16 +4,17 @@
 #include <cstdint>
 
 #include "platform/core/ByteArray.h"
+#include "platform/core/RefCounted.h"
 
 namespace Ryx {
 
 class ByteBuilder {
  public:
-  ByteBuilder() = default;
+  ByteBuilder();
   explicit ByteBuilder(int capacity);
   explicit ByteBuilder(const ByteArray& bytes);
   ByteBuilder(const ByteBuilder& other);
-  ByteBuilder(ByteBuilder&& other) noexcept : m_record(other.m_record) { other.m_record = nullptr; }
+  ByteBuilder(ByteBuilder&& other) noexcept;
   ByteBuilder& operator=(const ByteBuilder& other);
   ByteBuilder& operator=(ByteBuilder&& other) noexcept;
   ~ByteBuilder();
@@ -37,7 +38,7 @@ class ByteBuilder {
 
  private:
   struct Record;
-  Record* m_record = nullptr;
+  RefCounted<Record> m_record;
 };
 
 }  // namespace Ryx

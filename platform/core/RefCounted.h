@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 namespace Ryx {
@@ -45,6 +46,14 @@ class RefCounted {
   static RefCounted Make(Args&&... args) {
     RefCounted handle;
     handle.m_record = new RefCountedObjectWrapper(std::forward<Args>(args)...);
+    return handle;
+  }
+
+  // As Make, but the null handle when memory is short.
+  template <class... Args>
+  static RefCounted TryMake(Args&&... args) {
+    RefCounted handle;
+    handle.m_record = new (std::nothrow) RefCountedObjectWrapper(std::forward<Args>(args)...);
     return handle;
   }
 

@@ -14,7 +14,8 @@
 
 namespace Ryx {
 
-// One heap block: this header, the units, and a terminating zero unit.
+// One heap block: this header, the units, and a terminating zero unit. It counts
+// its own references: RefCounted holds an object of fixed size, not one with a tail.
 struct String::Record {
   std::atomic<cf::CFStringRef> osString{nullptr};
   std::atomic<int32_t> references{1};

@@ -1,7 +1,6 @@
 #include "platform/core/StringBuilder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -34,57 +33,35 @@ struct StringBuilder::Record {
     capacity = size;
   }
 
-  void Release() {
-    if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-  }
-
   int capacity;
   int length = 0;
   char16_t* buffer;
-  std::atomic<int32_t> references{1};
 };
 
+StringBuilder::StringBuilder() = default;
+
 StringBuilder::StringBuilder(int capacity) {
-  if (capacity > 0) m_record = new Record(std::max(capacity, kMinimumCapacity));
+  if (capacity > 0) m_record = RefCounted<Record>::Make(std::max(capacity, kMinimumCapacity));
 }
 
 StringBuilder::StringBuilder(const String& text) {
   if (text.IsEmpty()) return;
-  m_record = new Record(std::max(text.Length(), kMinimumCapacity));
+  m_record = RefCounted<Record>::Make(std::max(text.Length(), kMinimumCapacity));
   std::memcpy(m_record->buffer, text.Units(), Bytes(text.Length()));
   m_record->length = text.Length();
 }
 
-StringBuilder::StringBuilder(const StringBuilder& other) : m_record(other.m_record) {
-  if (m_record) m_record->references.fetch_add(1, std::memory_order_relaxed);
-}
+StringBuilder::StringBuilder(const StringBuilder& other) = default;
+StringBuilder::StringBuilder(StringBuilder&& other) noexcept = default;
+StringBuilder& StringBuilder::operator=(const StringBuilder& other) = default;
+StringBuilder& StringBuilder::operator=(StringBuilder&& other) noexcept = default;
+StringBuilder::~StringBuilder() = default;
 
-StringBuilder& StringBuilder::operator=(const StringBuilder& other) {
-  if (m_record == other.m_record) return *this;
-  if (m_record) m_record->Release();
-  m_record = other.m_record;
-  if (m_record) m_record->references.fetch_add(1, std::memory_order_relaxed);
-  return *this;
-}
+int StringBuilder::Length() const { return m_record.IsNull() ? 0 : m_record->length; }
 
-StringBuilder& StringBuilder::operator=(StringBuilder&& other) noexcept {
-  if (this != &other) {
-    if (m_record) m_record->Release();
-    m_record = other.m_record;
-    other.m_record = nullptr;
-  }
-  return *this;
-}
+int StringBuilder::Capacity() const { return m_record.IsNull() ? 0 : m_record->capacity; }
 
-StringBuilder::~StringBuilder() {
-  if (m_record) m_record->Release();
-}
-
-int StringBuilder::Length() const { return m_record ? m_record->length : 0; }
-
-int StringBuilder::Capacity() const { return m_record ? m_record->capacity : 0; }
-
-int StringBuilder::At(int index) const { return m_record ? m_record->buffer[index] : 0; }
+int StringBuilder::At(int index) const { return m_record.IsNull() ? 0 : m_record->buffer[index]; }
 
 char32_t StringBuilder::CodePointAt(int index) const {
   const char32_t unit = static_cast<char32_t>(At(index));
@@ -98,8 +75,8 @@ char32_t StringBuilder::CodePointAt(int index) const {
 }
 
 void StringBuilder::EnsureCapacity(int units) {
-  if (!m_record) {
-    m_record = new Record(std::max(units, kMinimumCapacity));
+  if (m_record.IsNull()) {
+    m_record = RefCounted<Record>::Make(std::max(units, kMinimumCapacity));
     return;
   }
   m_record->Grow(units);
@@ -165,13 +142,13 @@ void StringBuilder::Remove(int start, int count) {
 }
 
 void StringBuilder::Clear() {
-  if (!m_record) return;
+  if (m_record.IsNull()) return;
   std::memset(m_record->buffer, 0, Bytes(m_record->capacity));
   m_record->length = 0;
 }
 
 String StringBuilder::ToString() const {
-  if (!m_record) return {};
+  if (m_record.IsNull()) return {};
   return String::FromRepairedCopy(m_record->buffer, m_record->length);
 }
 

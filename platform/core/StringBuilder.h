@@ -4,19 +4,18 @@
 
 #include <cstdint>
 
+#include "platform/core/RefCounted.h"
 #include "platform/core/String.h"
 
 namespace Ryx {
 
 class StringBuilder {
  public:
-  StringBuilder() = default;
+  StringBuilder();
   explicit StringBuilder(int capacity);
   explicit StringBuilder(const String& text);
   StringBuilder(const StringBuilder& other);
-  StringBuilder(StringBuilder&& other) noexcept : m_record(other.m_record) {
-    other.m_record = nullptr;
-  }
+  StringBuilder(StringBuilder&& other) noexcept;
   StringBuilder& operator=(const StringBuilder& other);
   StringBuilder& operator=(StringBuilder&& other) noexcept;
   ~StringBuilder();
@@ -43,7 +42,7 @@ class StringBuilder {
   // Room for `extra` more units at `position`, which the caller then fills.
   char16_t* OpenGap(int position, int extra);
 
-  Record* m_record = nullptr;
+  RefCounted<Record> m_record;
 };
 
 }  // namespace Ryx

@@ -50,6 +50,51 @@ String FromAscii(const std::string& text) {
   return String(text.c_str(), static_cast<int>(text.size()));
 }
 
+// The marks of a text form. Both write the largest non-zero field and every
+// smaller one down to the seconds, and milliseconds when there are any.
+struct Notation {
+  const char* start;  // after the sign
+  const char* dayMark;
+  const char* timeStart;
+  const char* hourMark;
+  const char* minuteMark;
+  const char* end;
+  int digits;          // minimum digits of hours, minutes and seconds
+  bool dropsZeroTime;  // whole days alone have no time part
+};
+
+// [-][d.][hh:][mm:]ss[.mmm]
+constexpr Notation kPlainNotation{"", ".", "", ":", ":", "", 2, false};
+// [-]P[dD][T[hH][mM]s[.mmm]S]
+constexpr Notation kIsoNotation{"P", "D", "T", "H", "M", "S", 1, true};
+
+String FormatSpan(int64_t milliseconds, const Notation& notation) {
+  const Fields f = Split(milliseconds);
+  std::string text = f.negative ? "-" : "";
+  text += notation.start;
+  char buffer[32];
+  auto put = [&](int64_t value, int digits, const char* mark) {
+    std::snprintf(buffer, sizeof buffer, "%0*lld", digits, static_cast<long long>(value));
+    text += buffer;
+    text += mark;
+  };
+  if (f.days > 0) put(f.days, 1, notation.dayMark);
+  const bool timeIsZero =
+      f.hours == 0 && f.minutes == 0 && f.seconds == 0 && f.milliseconds == 0;
+  if (notation.dropsZeroTime && f.days > 0 && timeIsZero) return FromAscii(text);
+  text += notation.timeStart;
+  if (f.hours > 0 || f.days > 0) put(f.hours, notation.digits, notation.hourMark);
+  if (f.minutes > 0 || f.hours > 0 || f.days > 0)
+    put(f.minutes, notation.digits, notation.minuteMark);
+  put(f.seconds, notation.digits, "");
+  if (f.milliseconds > 0) {
+    text += '.';
+    put(f.milliseconds, 3, "");
+  }
+  text += notation.end;
+  return FromAscii(text);
+}
+
 bool IsDigit(int unit) { return unit >= '0' && unit <= '9'; }
 
 bool TwoDigits(const String& text, int start, int64_t& value) {
@@ -83,30 +128,7 @@ TimeSpan TimeSpan::Between(const DateTime& from, const DateTime& to) {
   return TimeSpan(static_cast<int64_t>(difference));
 }
 
-String TimeSpan::ToText() const {
-  const Fields f = Split(m_milliseconds);
-  std::string text = f.negative ? "-" : "";
-  char buffer[32];
-  if (f.days > 0) {
-    std::snprintf(buffer, sizeof buffer, "%lld.", static_cast<long long>(f.days));
-    text += buffer;
-  }
-  if (f.hours > 0 || f.days > 0) {
-    std::snprintf(buffer, sizeof buffer, "%02lld:", static_cast<long long>(f.hours));
-    text += buffer;
-  }
-  if (f.minutes > 0 || f.hours > 0 || f.days > 0) {
-    std::snprintf(buffer, sizeof buffer, "%02lld:", static_cast<long long>(f.minutes));
-    text += buffer;
-  }
-  std::snprintf(buffer, sizeof buffer, "%02lld", static_cast<long long>(f.seconds));
-  text += buffer;
-  if (f.milliseconds > 0) {
-    std::snprintf(buffer, sizeof buffer, ".%03lld", static_cast<long long>(f.milliseconds));
-    text += buffer;
-  }
-  return FromAscii(text);
-}
+String TimeSpan::ToText() const { return FormatSpan(m_milliseconds, kPlainNotation); }
 
 // Read from the right: ss or ss.mmm, then optionally :mm, :hh and days.
 int64_t TimeSpan::Parse(const String& text) {
@@ -152,36 +174,7 @@ int64_t TimeSpan::Parse(const String& text) {
   return Finish(negative, days, hours, minutes, seconds, milliseconds);
 }
 
-String TimeSpan::ToIsoText() const {
-  const Fields f = Split(m_milliseconds);
-  std::string text = f.negative ? "-P" : "P";
-  char buffer[32];
-  if (f.days > 0) {
-    std::snprintf(buffer, sizeof buffer, "%lldD", static_cast<long long>(f.days));
-    text += buffer;
-  }
-  const bool timeIsZero =
-      f.hours == 0 && f.minutes == 0 && f.seconds == 0 && f.milliseconds == 0;
-  if (!(f.days > 0 && timeIsZero)) {
-    text += 'T';
-    if (f.hours > 0 || f.days > 0) {
-      std::snprintf(buffer, sizeof buffer, "%lldH", static_cast<long long>(f.hours));
-      text += buffer;
-    }
-    if (f.minutes > 0 || f.hours > 0 || f.days > 0) {
-      std::snprintf(buffer, sizeof buffer, "%lldM", static_cast<long long>(f.minutes));
-      text += buffer;
-    }
-    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(f.seconds));
-    text += buffer;
-    if (f.milliseconds > 0) {
-      std::snprintf(buffer, sizeof buffer, ".%03lld", static_cast<long long>(f.milliseconds));
-      text += buffer;
-    }
-    text += 'S';
-  }
-  return FromAscii(text);
-}
+String TimeSpan::ToIsoText() const { return FormatSpan(m_milliseconds, kIsoNotation); }
 
 int64_t TimeSpan::ParseIso(const String& text) {
   const int length = text.Length();

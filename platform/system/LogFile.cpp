@@ -146,7 +146,6 @@ struct LogFile::Record {
   String pattern;
   FileStream stream;
   Mutex mutex;
-  std::atomic<int32_t> references{1};
 
   void Put(const void* bytes, int count) { stream.Write(bytes, count); }
   void Put(const char* text) { Put(text, static_cast<int>(std::strlen(text))); }
@@ -235,7 +234,8 @@ LogFile LogFile::Open(const String& folder, const String& company, const String&
   FileStream stream = CreateSessionFile(folder, pattern, path);
   if (stream.IsNull()) return {};
 
-  LogFile log(new Record(stream));
+  LogFile log;
+  log.m_record = RefCounted<Record>::Make(stream);
   Record& record = *log.m_record;
   record.level = level;
   record.path = path;
@@ -257,41 +257,19 @@ LogFile LogFile::Open(const String& folder, const String& company, const String&
 
 // ---- Sharing
 
-LogFile::LogFile(const LogFile& other) : m_record(other.m_record) {
-  if (m_record) m_record->references.fetch_add(1, std::memory_order_relaxed);
-}
-
-LogFile& LogFile::operator=(const LogFile& other) {
-  if (other.m_record) other.m_record->references.fetch_add(1, std::memory_order_relaxed);
-  Record* previous = m_record;
-  m_record = other.m_record;
-  if (previous && previous->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    delete previous;
-  return *this;
-}
-
-LogFile& LogFile::operator=(LogFile&& other) noexcept {
-  if (this != &other) {
-    Record* previous = m_record;
-    m_record = other.m_record;
-    other.m_record = nullptr;
-    if (previous && previous->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      delete previous;
-  }
-  return *this;
-}
-
-LogFile::~LogFile() {
-  if (m_record && m_record->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    delete m_record;
-}
+LogFile::LogFile() = default;
+LogFile::LogFile(const LogFile& other) = default;
+LogFile::LogFile(LogFile&& other) noexcept = default;
+LogFile& LogFile::operator=(const LogFile& other) = default;
+LogFile& LogFile::operator=(LogFile&& other) noexcept = default;
+LogFile::~LogFile() = default;
 
 // ---- Settings
 
-int LogFile::GetLevel() const { return m_record ? m_record->level.load() : 0; }
+int LogFile::GetLevel() const { return m_record.IsNull() ? 0 : m_record->level.load(); }
 
 void LogFile::SetLevel(int level) {
-  if (!m_record) return;
+  if (m_record.IsNull()) return;
   MutexLocker lock(m_record->mutex);
   if (m_record->level.load() == level) return;
   m_record->level = level;
@@ -299,7 +277,7 @@ void LogFile::SetLevel(int level) {
 }
 
 String LogFile::GetPath() const {
-  if (!m_record) return {};
+  if (m_record.IsNull()) return {};
   MutexLocker lock(m_record->mutex);
   return m_record->path;
 }
@@ -307,14 +285,14 @@ String LogFile::GetPath() const {
 void LogFile::GetLimits(int& singleLogLimit, int& totalLogLimit) const {
   singleLogLimit = 0;
   totalLogLimit = 0;
-  if (!m_record) return;
+  if (m_record.IsNull()) return;
   MutexLocker lock(m_record->mutex);
   singleLogLimit = m_record->singleLogLimit;
   totalLogLimit = m_record->totalLogLimit;
 }
 
 void LogFile::SetLimits(uint32_t singleLogLimit, uint32_t totalLogLimit) {
-  if (!m_record) return;
+  if (m_record.IsNull()) return;
   MutexLocker lock(m_record->mutex);
   m_record->singleLogLimit =
       singleLogLimit == 0 ? DefaultSingleLogLimit : static_cast<int32_t>(singleLogLimit);
@@ -323,19 +301,19 @@ void LogFile::SetLimits(uint32_t singleLogLimit, uint32_t totalLogLimit) {
 }
 
 int LogFile::GetFlushLines() const {
-  if (!m_record) return -1;
+  if (m_record.IsNull()) return -1;
   MutexLocker lock(m_record->mutex);
   return m_record->flushLines;
 }
 
 void LogFile::SetFlushLines(int lines) {
-  if (!m_record) return;
+  if (m_record.IsNull()) return;
   MutexLocker lock(m_record->mutex);
   m_record->flushLines = lines;
 }
 
 void LogFile::Flush() {
-  if (!m_record) return;
+  if (m_record.IsNull()) return;
   MutexLocker lock(m_record->mutex);
   m_record->stream.Flush();
   m_record->linesSinceFlush = 0;
@@ -347,7 +325,7 @@ void LogFile::SetFlushEveryLine() { g_flushEveryLine = true; }
 
 void LogFile::WriteLine(int level, const char* format, const LogArg* const* arguments,
                         int count) {
-  if (!m_record) return;
+  if (m_record.IsNull()) return;
   // Formatted before the lock: two threads' lines may stand slightly out of order.
   const ByteArray time = DateTime::Now().ToIsoTextUtc(IsoFlags::OmitZone).ToUtf8(
       EncodingFlags::NoTerminator);
@@ -366,7 +344,7 @@ void LogFile::WriteLine(int level, const char* format, const LogArg* const* argu
 }
 
 void LogFile::WriteRaw(int level, const char* text) {
-  if (!m_record || level > m_record->level.load()) return;
+  if (m_record.IsNull() || level > m_record->level.load()) return;
   MutexLocker lock(m_record->mutex);
   if (text) m_record->Put(text);
   m_record->Put("\n", 1);
@@ -375,7 +353,7 @@ void LogFile::WriteRaw(int level, const char* text) {
 
 // Called with the record's mutex held.
 void LogFile::CheckLimits(bool countLine, bool opening) {
-  if (!m_record) return;
+  if (m_record.IsNull()) return;
   Record& record = *m_record;
 
   bool flush = g_flushEveryLine.load();

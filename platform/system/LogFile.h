@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "platform/core/ByteArray.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/String.h"
 #include "platform/system/LogArg.h"
 
@@ -39,14 +40,14 @@ class LogFile {
                       const String& component, int level, int singleLogLimit,
                       int totalLogLimit);
 
-  LogFile() = default;  // null
+  LogFile();  // null
   LogFile(const LogFile& other);
-  LogFile(LogFile&& other) noexcept : m_record(other.m_record) { other.m_record = nullptr; }
+  LogFile(LogFile&& other) noexcept;
   LogFile& operator=(const LogFile& other);
   LogFile& operator=(LogFile&& other) noexcept;
   ~LogFile();
 
-  bool IsNull() const { return m_record == nullptr; }
+  bool IsNull() const { return m_record.IsNull(); }
 
   int GetLevel() const;  // 0 for the null handle
   // A different level is stored and announced with "Logging level changed."
@@ -97,10 +98,9 @@ class LogFile {
 
  private:
   struct Record;
-  explicit LogFile(Record* record) : m_record(record) {}
   void CheckLimits(bool countLine, bool opening);
 
-  Record* m_record = nullptr;
+  RefCounted<Record> m_record;
 };
 
 }  // namespace Ryx

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "port/clock/CivilDate.h"
+
 namespace cf {
 namespace {
 
@@ -112,16 +114,6 @@ bool ParseReal(std::string_view text, double& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-// Days from 1970-01-01 to a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
 bool ReadDigits(std::string_view& text, size_t count, unsigned& value) {
   if (text.size() < count) return false;
   value = 0;
@@ -166,7 +158,7 @@ bool ParseDate(std::string_view text, CFAbsoluteTime& time) {
     return false;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (month == 2 && day == 29 && !leap) return false;
-  const int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(2001, 1, 1);
+  const int64_t days = host::DaysFromCivil(year, month, day) - host::DaysFromCivil(2001, 1, 1);
   time = static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second) + fraction;
   return true;
 }

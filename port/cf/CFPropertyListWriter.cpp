@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "port/clock/CivilDate.h"
+
 namespace cf {
 namespace {
 
@@ -40,19 +42,6 @@ void AppendEscaped(CFStringRef string, std::string& out) {
   }
 }
 
-// Civil date from days since 1970-01-01 (proleptic Gregorian).
-void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(days - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day = doy - (153 * mp + 2) / 5 + 1;
-  month = mp < 10 ? mp + 3 : mp - 9;
-  year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2);
-}
-
 // Whole seconds: a fraction is dropped toward the earlier second.
 std::string DateText(CFAbsoluteTime time) {
   const double whole = std::floor(time + kCFAbsoluteTimeIntervalSince1970);
@@ -64,12 +53,12 @@ std::string DateText(CFAbsoluteTime time) {
     rest += 86400;
     --days;
   }
-  int64_t year = 0;
-  unsigned month = 0, day = 0;
-  CivilFromDays(days, year, month, day);
+  int64_t year = 0, month = 0, day = 0;
+  host::CivilFromDays(days, year, month, day);
   char text[64];
   std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02uZ", static_cast<long long>(year),
-                month, day, static_cast<unsigned>(rest / 3600), static_cast<unsigned>(rest / 60 % 60),
+                static_cast<unsigned>(month), static_cast<unsigned>(day),
+                static_cast<unsigned>(rest / 3600), static_cast<unsigned>(rest / 60 % 60),
                 static_cast<unsigned>(rest % 60));
   return text;
 }

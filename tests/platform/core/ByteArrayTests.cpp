@@ -501,5 +501,23 @@ TEST(ByteBuilderSharing, CopiesShareOneBufferAndToByteArrayIsACopy) {
   EXPECT_EQ(moved.Capacity(), first.Capacity());
 }
 
+TEST(ByteBuilderSharing, CopiesMayBeMadeAndDroppedOnManyThreads) {
+  std::vector<std::thread> threads;
+  {
+    const ByteBuilder shared(BytesFrom("shared"));
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([held = shared] {
+        for (int i = 0; i < 10000; ++i) {
+          ByteBuilder copy = held;
+          ByteBuilder another;
+          another = copy;
+          if (another.Length() != 6) ADD_FAILURE() << "a copy lost the shared bytes";
+        }
+      });
+  }
+  // The threads hold the last handles now: whichever ends last frees the record.
+  for (auto& thread : threads) thread.join();
+}
+
 }  // namespace
 }  // namespace Ryx
