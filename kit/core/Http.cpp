@@ -44,21 +44,14 @@ void http_log(int32_t level, const char* format, ...) {
 }
 
 // Secrets are overwritten before their memory goes back.
-void wipe(void* data, size_t size) {
-  if (!data || !size) return;
-  volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
-  while (size--) *p++ = 0;
-}
-
 void free_secret(char** text) {
-  if (*text) wipe(*text, std::strlen(*text));
-  vask_free(*text);
+  vask_free_text_wiped(*text);
   *text = nullptr;
 }
 
 // The header list may hold the Basic credential line.
 void free_headers(curl_slist** list) {
-  for (curl_slist* item = *list; item; item = item->next) wipe(item->data, std::strlen(item->data));
+  for (curl_slist* item = *list; item; item = item->next) vask_wipe(item->data, std::strlen(item->data));
   curl_slist_free_all(*list);
   *list = nullptr;
 }
@@ -304,7 +297,7 @@ VASK_CLIENT_Result VASK_CLIENT_Request_Reset(VASK_CLIENT_Request* request) {
   request->url = nullptr;
   free_secret(&request->userPassword);
   // The body may carry the secrets a call sets; its memory is kept for the next call.
-  wipe(request->body.data, request->body.length);
+  vask_wipe(request->body.data, request->body.length);
   request->body.length = 0;
   request->noBody = false;
   request->expectDisabled = false;
@@ -356,7 +349,7 @@ VASK_CLIENT_Result add_json_credentials(VASK_CLIENT_Request* request, const char
   struct Wiper {
     VASK_Buffer* buffer;
     ~Wiper() {
-      wipe(buffer->data, buffer->length);
+      vask_wipe(buffer->data, buffer->length);
       VASK_Buffer_Destroy(buffer);
     }
   } wiper{&line};
@@ -678,7 +671,7 @@ void VASK_CLIENT_Request_Destroy(VASK_CLIENT_Request* request) {
   free_headers(&request->headers);
   curl_easy_cleanup(request->curl);
   free_secret(&request->userPassword);
-  wipe(request->body.data, request->body.length);
+  vask_wipe(request->body.data, request->body.length);
   VASK_Buffer_Destroy(&request->body);
   vask_free(request);
 }

@@ -12,6 +12,7 @@
 #include "sim/http/HttpServer.h"
 #include "tests/kit/core/HttpTestModule.h"
 #include "tests/kit/core/HttpTestSupport.h"
+#include "tests/kit/core/KitTestSupport.h"
 
 using namespace http_test;
 
@@ -327,6 +328,30 @@ TEST(Device, StringSetters) {
   EXPECT_STREQ(device.GetOptions().keyPassword, "another key secret");
   ASSERT_TRUE(device.SetCrlFile(nullptr));
   EXPECT_EQ(device.GetOptions().crlFile, nullptr);
+}
+
+// A secret setter fed the text it holds keeps it; every secret it replaces,
+// and every one the device holds at its end, is wiped before its memory goes back.
+TEST(Device, SecretSetters) {
+  kit_test::SecretWatch watch({"pw-one", "pw-two", "key-one", "key-two"});
+  {
+    Vask::Device device;
+    ASSERT_TRUE(device.SetKeyPassword("key-one"));
+    ASSERT_TRUE(device.SetKeyPassword(device.GetOptions().keyPassword));
+    EXPECT_STREQ(device.GetOptions().keyPassword, "key-one");
+    ASSERT_TRUE(device.SetKeyPassword(device.GetOptions().keyPassword + 4));
+    EXPECT_STREQ(device.GetOptions().keyPassword, "one");
+    ASSERT_TRUE(device.SetKeyPassword("key-two"));
+    ASSERT_TRUE(device.SetPassword("pw-one"));
+    ASSERT_TRUE(device.SetPassword("pw-two"));
+    // Out of memory: the old secret still goes, wiped; the field is null.
+    VASK_Test_FailAllocationsAfter(0);
+    EXPECT_FALSE(device.SetPassword("pw-one"));
+    VASK_Test_FailAllocationsAfter(-1);
+    ASSERT_TRUE(device.SetPassword("pw-two"));
+  }
+  EXPECT_GE(watch.blocks, 6);
+  EXPECT_EQ(watch.leaks, 0);
 }
 
 class DeviceRequests : public ::testing::Test {
