@@ -5,14 +5,7 @@
 #include "kit/core/Members.h"
 #include "kit/core/Messages.h"
 #include "kit/core/Schema.h"
-
-// Value-text handlers live in ValueTexts.cpp.
-bool vask_parse_blob_node(VASK_XML_Member* node, const char* text);
-bool vask_format_blob_node(size_t* count, VASK_WriteCallback write, void* context, const VASK_XML_Member* node);
-bool vask_parse_fixed_node(VASK_XML_Member* node, const char* text);
-bool vask_format_fixed_node(size_t* count, VASK_WriteCallback write, void* context, const VASK_XML_Member* node);
-bool vask_parse_string_node(VASK_XML_Member* node, const char* text);
-bool vask_format_string_node(size_t* count, VASK_WriteCallback write, void* context, const VASK_XML_Member* node);
+#include "kit/core/ValueTexts.h"
 
 namespace {
 

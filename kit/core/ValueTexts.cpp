@@ -8,6 +8,7 @@
 #include "kit/core/Members.h"
 #include "kit/core/Messages.h"
 #include "kit/core/TextFilters.h"
+#include "kit/core/ValueTexts.h"
 
 namespace {
 
