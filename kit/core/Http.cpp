@@ -567,7 +567,8 @@ VASK_CLIENT_Result prepare(VASK_CLIENT_Request* request, bool oneShot, const cha
     // Never from HTTPS down to HTTP.
     VASK_SETOPT(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https", VASK_MSG_SETOPT_REDIR_PROTOCOLS);
   }
-  return VASK_CLIENT_SerializeInput(nullptr, &VASK_Buffer_Write, &request->body, method, input,
+  // The body may carry secrets (a new password): it grows as a secret buffer.
+  return VASK_CLIENT_SerializeInput(nullptr, &VASK_Buffer_WriteSecret, &request->body, method, input,
                          json ? uint32_t{VASK_XML_SERIALIZE_JSON} : 0u, request);
 }
 
@@ -671,8 +672,7 @@ void VASK_CLIENT_Request_Destroy(VASK_CLIENT_Request* request) {
   free_headers(&request->headers);
   curl_easy_cleanup(request->curl);
   free_secret(&request->userPassword);
-  vask_wipe(request->body.data, request->body.length);
-  VASK_Buffer_Destroy(&request->body);
+  VASK_Buffer_DestroyWiped(&request->body);
   vask_free(request);
 }
 

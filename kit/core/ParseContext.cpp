@@ -38,7 +38,8 @@ void vsetMessage(VASK_Buffer* buffer, const char* format, va_list args) {
   vask_log(VASK_LOG_ERROR, "%s\n", text);
   buffer->length = 0;
   if (buffer->data) buffer->data[0] = '\0';
-  VASK_Buffer_Write(nullptr, buffer, text, std::strlen(text));
+  // The buffer may be a context's value text: it grows as a secret buffer does.
+  VASK_Buffer_WriteSecret(nullptr, buffer, text, std::strlen(text));
   vask_free(text);
 }
 
@@ -192,7 +193,7 @@ void VASK_XML_Parse_Text(VASK_XML_ParseContext* c, const char* bytes, size_t len
   if (c->result || !c->stack[c->depth] || c->row < 0 || c->schema->nodes[c->row].type == VASK_XML_TYPE_STRUCT)
     return;
   if (!charge(c, length)) return;
-  if (!VASK_Buffer_Write(nullptr, &c->text, bytes, length)) c->result = VASK_XML_PARSE_OUT_OF_MEMORY;
+  if (!VASK_Buffer_WriteSecret(nullptr, &c->text, bytes, length)) c->result = VASK_XML_PARSE_OUT_OF_MEMORY;
 }
 
 void VASK_XML_Parse_EndElement(VASK_XML_ParseContext* c) {
@@ -270,7 +271,7 @@ VASK_XML_ParseResult VASK_XML_ParseContext_Destroy(VASK_XML_ParseContext* c) {
   VASK_XML_ParseResult result = c->result;
   if (c->json) VASK_JSON_Parser_Free(c->json);
   if (c->xml) vask_parse_free_xml(c);
-  VASK_Buffer_Destroy(&c->text);
+  VASK_Buffer_DestroyWiped(&c->text);  // value texts may be passwords
   vask_free(c);
   return result;
 }
@@ -332,7 +333,7 @@ VASK_XML_ParseResult VASK_XML_Parse(VASK_ReadCallback read, void* readContext, c
         break;
       }
     } else {
-      if (!VASK_Buffer_Write(nullptr, &collected, chunk, got)) {
+      if (!VASK_Buffer_WriteSecret(nullptr, &collected, chunk, got)) {
         result = VASK_XML_PARSE_OUT_OF_MEMORY;
         break;
       }
@@ -366,7 +367,7 @@ VASK_XML_ParseResult VASK_XML_Parse(VASK_ReadCallback read, void* readContext, c
     result = VASK_XML_PARSE_SHORT_CONTENT;
   }
   vask_copy_message(message, messageSize, text.data ? text.data : "");
-  VASK_Buffer_Destroy(&collected);
+  VASK_Buffer_DestroyWiped(&collected);
   VASK_Buffer_Destroy(&text);
   return result;
 }

@@ -422,6 +422,32 @@ TEST_F(HttpLayer, OutOfMemoryGivesTheInputBack) {
   EXPECT_EQ(Call(M_Ping), 0);
 }
 
+// A call's secrets (the password, a secret member of the body) are wiped
+// before the kit gives their memory back. The secret's lengths run around the
+// body's first block, so that some body grows just after the secret.
+TEST_F(HttpLayer, SecretsAreWipedBeforeTheirMemoryGoesBack) {
+  const std::string marker = "pw#7";
+  server.SetHandler([](const sim::HttpRequest&) { return HttpResponse::Body(200, kOkBody); });
+  VASK_XML_Set_String(&input, E_name, "router");
+  for (size_t length = 200; length <= 260; ++length) {
+    std::string secret;
+    while (secret.size() < length) secret += marker;
+    secret.resize(length);
+    kit_test::SecretWatch watch({marker});
+    VASK_CLIENT_Request* own = VASK_CLIENT_Request_Create();
+    ASSERT_NE(own, nullptr);
+    VASK_XML_Set_String(&input, E_secret, secret.c_str());
+    ASSERT_EQ(VASK_CLIENT_Request_Call(own, server.Url().c_str(), "admin", secret.c_str(), nullptr, 5, &kModule,
+                                       M_Ping, &input, &output),
+              0);
+    VASK_CLIENT_Request_Destroy(own);
+    VASK_XML_Set_String(&input, E_secret, "");
+    EXPECT_GE(watch.blocks, 4);
+    EXPECT_EQ(watch.leaks, 0) << secret.size();
+  }
+  EXPECT_NE(server.Requests().back().body.find(marker), std::string::npos);
+}
+
 TEST_F(HttpLayer, RequestObjectKeepsItsConnection) {
   PingInput();
   server.SetHandler([](const sim::HttpRequest&) { return HttpResponse::Body(200, kOkBody); });
