@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "kit/core/Alloc.h"
@@ -122,15 +123,10 @@ bool url_allowed(const char* url) {
   return origin.Read(url) && inet_pton(AF_INET, origin.host, &address) == 1 && is_loopback_v4(address);
 }
 
-// A router redirect is followed only to the same host and port, keeping the
-// scheme or moving up from HTTP to HTTPS, so that its credential header never
-// reaches another origin.
-bool same_origin_redirect(const char* from, const char* to) {
-  Origin a, b;
-  if (!a.Read(from) || !b.Read(to)) return false;
-  if (strcasecmp(a.host, b.host) != 0 || std::strcmp(a.port, b.port) != 0) return false;
-  bool upgrade = strcasecmp(a.scheme, "http") == 0 && strcasecmp(b.scheme, "https") == 0;
-  return upgrade || strcasecmp(a.scheme, b.scheme) == 0;
+long port_number(const char* port) {
+  char* end = nullptr;
+  long number = std::strtol(port, &end, 10);
+  return end != port && *end == '\0' ? number : -1;
 }
 
 bool is_https(const char* url) { return strncasecmp(url, "https:", 6) == 0; }
@@ -147,6 +143,25 @@ int resolver_start(void*, void*, void* context) {
   request->guardRefused = true;
   return 1;
 }
+
+}  // namespace
+
+// A router redirect is followed only on the same host: to the same port
+// keeping the scheme, or up from HTTP to HTTPS, on the same port or from
+// HTTP's default port to HTTPS's (the port as written, else the scheme's),
+// so that its credential header never reaches another origin.
+bool VASK_CLIENT_IsSameOriginRedirect(const char* from, const char* to) {
+  Origin a, b;
+  if (!from || !to || !a.Read(from) || !b.Read(to)) return false;
+  if (strcasecmp(a.host, b.host) != 0) return false;
+  long fromPort = port_number(a.port), toPort = port_number(b.port);
+  if (fromPort < 0 || toPort < 0) return false;
+  if (strcasecmp(a.scheme, b.scheme) == 0) return fromPort == toPort;
+  bool upgrade = strcasecmp(a.scheme, "http") == 0 && strcasecmp(b.scheme, "https") == 0;
+  return upgrade && (fromPort == toPort || (fromPort == 80 && toPort == 443));
+}
+
+namespace {
 
 // ---- trace ----
 
@@ -526,7 +541,7 @@ char* same_origin_target(VASK_CLIENT_Request* request, long status) {
       !location) {
     return nullptr;
   }
-  if (!same_origin_redirect(request->url, location)) {
+  if (!VASK_CLIENT_IsSameOriginRedirect(request->url, location)) {
     http_log(VASK_LOG_WARNING, VASK_MSG_REDIRECT_REFUSED, request->url, status);
     return nullptr;
   }

@@ -151,6 +151,12 @@ VASK_CLIENT_Result VASK_CLIENT_ParseResponse(VASK_ReadCallback read, void* readC
 VASK_CLIENT_Result VASK_CLIENT_ValidateOutput(const VASK_CLIENT_Method* method, VASK_XML_Struct* responseRoot,
                                               VASK_XML_Struct* output);
 
+// Whether a router (JSON) call follows a redirect between these absolute URLs:
+// the same host, and either the same scheme and port, or the move up from HTTP
+// to HTTPS on the same port or from port 80 to port 443 (a port not written
+// is its scheme's default).
+bool VASK_CLIENT_IsSameOriginRedirect(const char* from, const char* to);
+
 // The result for a libcurl error code (CURLcode as int).
 VASK_CLIENT_Result VASK_CLIENT_MapCurlError(int curlCode);
 

@@ -584,6 +584,45 @@ TEST_F(Redirects, RouterFollowsOnlyItsOwnOrigin) {
   EXPECT_NE(log.atLevel(1).find("Not following redirect from"), std::string::npos);
 }
 
+// The router's redirect rule: the same host, and the same scheme and port or
+// the move up to HTTPS (same port, or the default ports 80 and 443).
+TEST(RedirectRule, SameOriginOrTheUpgradeToHttps) {
+  const struct {
+    const char* from;
+    const char* to;
+    bool followed;
+  } cases[] = {
+      {"http://127.0.0.1/OMRA/", "http://127.0.0.1/OMRA/moved", true},
+      {"http://127.0.0.1:8080/OMRA/", "http://127.0.0.1:8080/x", true},
+      {"http://127.0.0.1:80/OMRA/", "http://127.0.0.1/x", true},  // the port written or implied
+      {"https://router.test/", "https://router.test:443/x", true},
+      {"HTTP://Router.Test/", "http://router.test/x", true},
+      // Up to HTTPS on the same host.
+      {"http://127.0.0.1/OMRA/", "https://127.0.0.1/OMRA/", true},
+      {"http://127.0.0.1:80/OMRA/", "https://127.0.0.1/OMRA/", true},
+      {"http://127.0.0.1/OMRA/", "https://127.0.0.1:443/OMRA/", true},
+      {"http://127.0.0.1:8080/OMRA/", "https://127.0.0.1:8080/OMRA/", true},
+      // Everything else stays where it is.
+      {"https://127.0.0.1/OMRA/", "http://127.0.0.1/OMRA/", false},  // down from HTTPS
+      {"https://127.0.0.1:8443/", "http://127.0.0.1:8443/", false},
+      {"http://127.0.0.1/", "https://127.0.0.1:8443/", false},
+      {"http://127.0.0.1:8080/", "https://127.0.0.1/", false},
+      {"http://127.0.0.1:8080/", "https://127.0.0.1:443/", false},
+      {"http://127.0.0.1/", "http://127.0.0.1:8080/", false},
+      {"http://127.0.0.1:8080/", "http://127.0.0.1/", false},
+      {"http://127.0.0.1/", "http://127.0.0.2/", false},
+      {"http://127.0.0.1/", "https://127.0.0.2/", false},
+      {"http://router.test/", "https://router.test.example/", false},
+      {"http://127.0.0.1/", "ftp://127.0.0.1/", false},
+      {"http://127.0.0.1/", "/relative", false},
+      {"http://127.0.0.1/", "not a url", false},
+      {"http://127.0.0.1/", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VASK_CLIENT_IsSameOriginRedirect(c.from, c.to), c.followed) << c.from << " -> " << (c.to ? c.to : "null");
+  }
+}
+
 TEST_F(Redirects, RouterRedirectsAreLimited) {
   PingInput();
   server.SetHandler([](const sim::HttpRequest&) { return HttpResponse::Redirect(302, "/OMRA/again"); });
