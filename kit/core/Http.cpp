@@ -33,6 +33,7 @@ namespace {
 
 VASK_LogCallback g_log = {nullptr, nullptr};
 std::atomic<bool> g_loopbackOnly{false};
+std::atomic<size_t> g_responseAllowance{VASK_CLIENT_DEFAULT_RESPONSE_ALLOWANCE};
 constexpr long kMaxRedirects = 5;
 
 void http_log(int32_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -219,6 +220,8 @@ struct ResponseSink {
   VASK_XML_ParseContext* parser;
   VASK_XML_ParseResult stored;  // the first failure the parser reported
   bool refused;
+  size_t allowance;  // 0 for none
+  size_t received;   // body bytes of the answer so far
 };
 
 size_t ignore_header(char*, size_t size, size_t count, void*) { return size * count; }
@@ -230,6 +233,15 @@ size_t feed_parser(char* data, size_t size, size_t count, void* context) {
   long status = 0;
   curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200 || sink->refused) return length;
+  // A text or a token is held whole before the parser charges it: the body's
+  // own size is bounded by the allowance too.
+  if (sink->allowance && length > sink->allowance - sink->received) {
+    vask_parse_fail(sink->parser, VASK_XML_PARSE_SYNTAX, VASK_MSG_ALLOWANCE_EXCEEDED, unsigned(sink->allowance));
+    sink->stored = VASK_XML_PARSE_SYNTAX;
+    sink->refused = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  sink->received += length;
   VASK_XML_ParseResult result = VASK_XML_ParseContext_Feed(sink->parser, data, length);
   if (result != VASK_XML_PARSE_OK) {
     sink->stored = result;
@@ -300,6 +312,8 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context) {
 }
 
 void VASK_CLIENT_SetLoopbackOnly(bool on) { g_loopbackOnly.store(on); }
+void VASK_CLIENT_SetResponseAllowance(size_t bytes) { g_responseAllowance.store(bytes); }
+size_t VASK_CLIENT_GetResponseAllowance() { return g_responseAllowance.load(); }
 bool VASK_CLIENT_GetLoopbackOnly() { return g_loopbackOnly.load(); }
 
 // Empties the per-call state and applies the fixed options.
@@ -635,12 +649,13 @@ VASK_CLIENT_Result VASK_CLIENT_Request_Execute(VASK_CLIENT_Request* request, boo
 
   long status = 0;
   VASK_XML_ParseResult parsed = VASK_XML_PARSE_OK;
+  const size_t allowance = VASK_CLIENT_GetResponseAllowance();
   for (int hops = 0;; ++hops) {
     VASK_XML_Struct_Clear(&response);
-    VASK_XML_ParseContext* parser = VASK_XML_ParseContext_Create(method->outputSchema, &response,
-                                                                 json ? uint32_t{VASK_XML_PARSE_FLAG_JSON} : 0u, 0, 0);
+    VASK_XML_ParseContext* parser = VASK_XML_ParseContext_Create(
+        method->outputSchema, &response, json ? uint32_t{VASK_XML_PARSE_FLAG_JSON} : 0u, 0, allowance);
     if (!parser) return VASK_CLIENT_OUT_OF_MEMORY;
-    ResponseSink sink = {curl, parser, VASK_XML_PARSE_OK, false};
+    ResponseSink sink = {curl, parser, VASK_XML_PARSE_OK, false, allowance, 0};
     result = VASK_CLIENT_Request_Perform(&status, request, &sink);
     VASK_XML_ParseResult final = VASK_XML_ParseContext_Destroy(parser);
     if (result != VASK_CLIENT_OK) return result;

@@ -107,6 +107,15 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context);
 void VASK_CLIENT_SetLoopbackOnly(bool on);
 bool VASK_CLIENT_GetLoopbackOnly();
 
+// The most memory an answer may make a call build: the allowance of the
+// parse context that reads a 200 answer (20 bytes per struct, 12 per value and
+// the value texts), which also bounds the answer's body bytes. Beyond it the
+// answer is refused with the parse context's allowance error (result 4).
+// 0 sets no allowance. Well above any router answer by default.
+constexpr size_t VASK_CLIENT_DEFAULT_RESPONSE_ALLOWANCE = size_t{8} << 20;
+void VASK_CLIENT_SetResponseAllowance(size_t bytes);
+size_t VASK_CLIENT_GetResponseAllowance();
+
 VASK_CLIENT_Request* VASK_CLIENT_Request_Create();
 void VASK_CLIENT_Request_Destroy(VASK_CLIENT_Request* request);
 // Empties the per-call state and applies the fixed options; run at creation and by every call.

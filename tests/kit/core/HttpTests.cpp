@@ -307,6 +307,48 @@ TEST_F(HttpLayer, BadPrefixEndsTheTransferAtOnce) {
   EXPECT_LT(watch.Seconds(), 1.0);
 }
 
+// A 200 answer may make the call build no more than the allowance: the parse
+// context's count (structs, values, texts) and the body's own bytes. Other
+// answers' bodies are dropped, not built.
+TEST_F(HttpLayer, AnswerBeyondTheAllowanceIsRefused) {
+  EXPECT_EQ(VASK_CLIENT_GetResponseAllowance(), size_t{8} * 1024 * 1024);
+  struct Restore {
+    ~Restore() { VASK_CLIENT_SetResponseAllowance(VASK_CLIENT_DEFAULT_RESPONSE_ALLOWANCE); }
+  } restore;
+  kit_test::LogCapture coreLog;
+  auto labelled = [](size_t length) {
+    return "{\"result\":\"OK\",\"output\":{\"count\":1,\"label\":\"" + std::string(length, 'x') + "\"}}";
+  };
+  std::string items;
+  for (int i = 0; i < 80; ++i) items += i ? ",\"a\"" : "\"a\"";
+  struct Case {
+    const char* name;
+    size_t allowance;
+    HttpResponse response;
+    int result;
+  } cases[] = {
+      {"within", 1000, HttpResponse::Body(200, labelled(900)), 0},
+      {"a long text", 1000, HttpResponse::Body(200, labelled(1000)), 4},
+      // 80 short items: about 400 bytes of body, over 1000 bytes of members.
+      {"many members", 1000,
+       HttpResponse::Body(200, "{\"result\":\"OK\",\"sideEffects\":[" + items + "],\"output\":{\"count\":1}}"), 4},
+      // Blanks build nothing, but the body is held to the allowance.
+      {"a long body", 1000, HttpResponse::Body(200, std::string(1100, ' ') + kOkBody), 4},
+      {"a 500 answer", 1000, HttpResponse::Body(500, std::string(5000, 'x'), "text/plain"), 3},
+      {"no allowance", 0, HttpResponse::Body(200, labelled(100000)), 0},
+  };
+  PingInput();
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VASK_CLIENT_SetResponseAllowance(c.allowance);
+    coreLog.clear();
+    server.Enqueue(c.response);
+    EXPECT_EQ(Call(M_Ping), c.result);
+    bool refused = coreLog.atLevel(0).find("Maximum parsing allocation (1000 bytes) exeeded\n") != std::string::npos;
+    EXPECT_EQ(refused, c.result == 4) << coreLog.atLevel(0);
+  }
+}
+
 TEST_F(HttpLayer, TimeOut) {
   PingInput();
   HttpResponse hang;
