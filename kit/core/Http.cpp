@@ -562,7 +562,7 @@ char* same_origin_target(VASK_CLIENT_Request* request, long status) {
   return vask_strndup(location, std::strlen(location));
 }
 
-// Steps after the URL: credentials, action, content type, timeout, TLS and the body.
+// Everything a call sets after its URL: credentials, action, content type, timeout, TLS and the body.
 VASK_CLIENT_Result prepare(VASK_CLIENT_Request* request, bool oneShot, const char* user, const char* password,
                            const VASK_CLIENT_Options* options, int timeout, const VASK_CLIENT_Method* method,
                            const VASK_XML_Struct* input) {

@@ -38,7 +38,9 @@ enum : uint32_t {
   VASK_CLIENT_METHOD_NO_CREDENTIALS = 1,
   VASK_CLIENT_METHOD_NO_BODY = 2,  // no request body and no content type
   VASK_CLIENT_METHOD_JSON = 4,     // else SOAP XML
-  VASK_CLIENT_METHOD_FLAG_8 = 8,   // carried in the tables, not read
+  // Set on every method the router never refuses as a disallowed action (whose
+  // results lack "_ErrorDisallowedAction"); carried in the tables, not read.
+  VASK_CLIENT_METHOD_NEVER_DISALLOWED = 8,
 };
 
 // One method row of a module.

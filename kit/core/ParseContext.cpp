@@ -48,12 +48,13 @@ void clearText(VASK_XML_ParseContext* c) {
   if (c->text.data) c->text.data[0] = '\0';
 }
 
-// At most 63 bytes of a name, cut at a character boundary.
-struct Name63 {
-  char text[64];
-  explicit Name63(const char* name) {
+// A name as the messages quote it: at most 63 bytes, cut at a character boundary.
+struct MessageName {
+  static constexpr size_t kMaxBytes = 63;
+  char text[kMaxBytes + 1];
+  explicit MessageName(const char* name) {
     size_t length = std::strlen(name);
-    if (length > 63) length = vask_utf8_cut(name, 63);
+    if (length > kMaxBytes) length = vask_utf8_cut(name, kMaxBytes);
     std::memcpy(text, name, length);
     text[length] = '\0';
   }
@@ -81,7 +82,7 @@ bool pushEntry(VASK_XML_ParseContext* c, VASK_XML_Struct* entry) {
 void begin(VASK_XML_ParseContext* c, bool known, int32_t element, const char* localName, bool attribute) {
   if (c->result) return;
   if (c->state == 3) {
-    vask_parse_fail(c, VASK_XML_PARSE_SYNTAX, VASK_MSG_ELEMENT_AFTER_END, Name63(localName).text);
+    vask_parse_fail(c, VASK_XML_PARSE_SYNTAX, VASK_MSG_ELEMENT_AFTER_END, MessageName(localName).text);
     return;
   }
   const VASK_XML_Schema* s = c->schema;
@@ -132,10 +133,11 @@ void begin(VASK_XML_ParseContext* c, bool known, int32_t element, const char* lo
     if (pushEntry(c, nullptr)) clearText(c);
     return;
   }
-  vask_parse_fail(c, VASK_XML_PARSE_UNEXPECTED, VASK_MSG_UNEXPECTED_ELEMENT, Name63(localName).text);
+  vask_parse_fail(c, VASK_XML_PARSE_UNEXPECTED, VASK_MSG_UNEXPECTED_ELEMENT, MessageName(localName).text);
 }
 
-// Parses the text as a value of the row and appends it to the struct (Element end, step 2).
+// Parses the text as a value of the row and appends it to the struct; a text
+// that does not parse fails with 4 and leaves the struct as it was.
 void appendValue(VASK_XML_ParseContext* c, VASK_XML_Struct* parent, const VASK_XML_SchemaNode& row, const char* text) {
   VASK_XML_Member* node = VASK_XML_New_Value(row.type);
   if (!node) {
