@@ -312,9 +312,10 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context) {
 }
 
 void VASK_CLIENT_SetLoopbackOnly(bool on) { g_loopbackOnly.store(on); }
+bool VASK_CLIENT_GetLoopbackOnly() { return g_loopbackOnly.load(); }
+
 void VASK_CLIENT_SetResponseAllowance(size_t bytes) { g_responseAllowance.store(bytes); }
 size_t VASK_CLIENT_GetResponseAllowance() { return g_responseAllowance.load(); }
-bool VASK_CLIENT_GetLoopbackOnly() { return g_loopbackOnly.load(); }
 
 // Empties the per-call state and applies the fixed options.
 VASK_CLIENT_Result VASK_CLIENT_Request_Reset(VASK_CLIENT_Request* request) {
