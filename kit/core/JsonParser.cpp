@@ -145,7 +145,20 @@ void suiteFree(Parser* p, void* block) {
   p->inSuite = false;
 }
 
+// Strings may be passwords: their buffer is wiped before its memory goes back
+// (and the inside area with it, which goes back with the parser).
+void wipe(char* area, size_t size) {
+  volatile char* bytes = area;
+  while (size--) *bytes++ = 0;
+}
+
+void wipeString(Parser* p) {
+  wipe(p->string, p->stringCapacity);
+  if (p->string != p->insideString) wipe(p->insideString, kInsideString);
+}
+
 void freeGrown(Parser* p) {
+  wipeString(p);
   if (p->string != p->insideString) suiteFree(p, p->string);
   if (p->stack != p->insideStack) suiteFree(p, p->stack);
   p->string = p->insideString;
@@ -331,11 +344,26 @@ bool grammar(Parser* p, Token token) {
 
 // ---- lexer ----
 
+// The string buffer moves to a fresh block and the old one is wiped before it
+// goes back; a reallocation could leave the old bytes behind.
+bool growString(Parser* p) {
+  size_t wanted = p->stringLength * 2 + 2;
+  char* grown = static_cast<char*>(suiteCall(p, nullptr, wanted));
+  if (!grown) return fail(p, VASK_JSON_ERROR_OUT_OF_MEMORY, p->position);
+  std::memcpy(grown, p->string, p->stringLength + 1);
+  if (p->string != p->insideString) {
+    wipe(p->string, p->stringCapacity);
+    suiteFree(p, p->string);
+  }
+  p->string = grown;
+  p->stringCapacity = wanted;
+  return true;
+}
+
 bool appendByte(Parser* p, char byte) {
   if (p->stringCapacity - p->stringLength <= 1) {
     if (p->stringLength > (SIZE_MAX - 2) / 2) return fail(p, VASK_JSON_ERROR_OUT_OF_MEMORY, p->position);
-    if (!grow(p, p->string, p->insideString, p->stringLength, p->stringCapacity, p->stringLength * 2 + 2))
-      return false;
+    if (!growString(p)) return false;
   }
   p->string[p->stringLength++] = byte;
   p->string[p->stringLength] = '\0';
