@@ -7,6 +7,7 @@ gets every JSON message and a few texts of its own. The dictionary names every
 element of the catalogue (from the generator's listing, written at build time
 to build/<dir>/kit/modules/kit-modules-listing.txt) and of the test schemas,
 their namespaces, the enumeration texts and the syntax of both bindings.
+It rewrites both folders whole: a new seed goes into the table, not in as a file.
 Run it again after changing the table or the catalogue; FuzzSmokeTests checks
 that every seed parses and that the dictionary names every element.
 """
