@@ -443,7 +443,7 @@ void EndStart(Task::Record& record) {
 }
 
 // Looks the program up, starts the child and, when waiting, captures its
-// output and reaps it. Leaves the flags to the caller.
+// output and reaps it. Leaves running and killed to the caller.
 void Launch(Task::Record& record, bool wait) {
   std::string executable;
   std::vector<std::string> texts(1);
