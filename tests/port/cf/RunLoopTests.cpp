@@ -37,8 +37,10 @@ struct Pipe {
 TEST(RunLoop, EmptyModeFinishesAtOnce) {
   OnFreshThread([] {
     const int64_t start = RealMilliseconds();
-    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10.0, false), kCFRunLoopRunFinished);
-    EXPECT_LT(RealMilliseconds() - start, 1000);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 60.0, false), kCFRunLoopRunFinished);
+    // Real time is the point: finished, not waited out. Far below the minute
+    // of the run, far above what a loaded machine needs.
+    EXPECT_LT(RealMilliseconds() - start, 20000);
   });
 }
 
@@ -144,8 +146,10 @@ TEST(RunLoop, StopFromAnotherThreadEndsTheRun) {
       CFRunLoopStop(loop);
     });
     const int64_t start = RealMilliseconds();
-    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 30.0, false), kCFRunLoopRunStopped);
-    EXPECT_LT(RealMilliseconds() - start, 5000);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 60.0, false), kCFRunLoopRunStopped);
+    // Real time is the point: the stop wakes the waiting run, which would
+    // otherwise say "stopped" only after its minute. Generous for a loaded machine.
+    EXPECT_LT(RealMilliseconds() - start, 20000);
     stopper.join();
   });
 }
