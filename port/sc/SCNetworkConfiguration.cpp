@@ -1,5 +1,8 @@
 #include "port/sc/SCNetworkConfiguration.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "port/cf/CFNumber.h"
 #include "port/host/HostBackend.h"
 #include "port/sc/SCError.h"
@@ -11,6 +14,13 @@ namespace sc {
 using namespace detail;
 
 namespace {
+
+// "/a/b": built piece by piece (g++ 12 warns wrongly about "/" + text + "/").
+std::string PathOf(std::initializer_list<std::string> keys) {
+  std::string path;
+  for (const std::string& key : keys) path.append("/").append(key);
+  return path;
+}
 
 // Where a disabled service says so in its dictionary.
 constexpr const char* kInactiveKey = "__INACTIVE__";
@@ -36,7 +46,7 @@ SCNetworkSetRef SCNetworkSetCopyCurrent(SCPreferencesRef prefs) {
   if (!Check(prefs)) return nullptr;
   cf::CFStringRef current = StringValue(Impl(prefs)->tree.Get(), kSCPrefCurrentSet);
   const std::string path = Utf8(current);
-  const std::string prefix = "/" + Utf8(kSCPrefSets) + "/";
+  const std::string prefix = PathOf({Utf8(kSCPrefSets), ""});
   if (!current || path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size() ||
       path.find('/', prefix.size()) != std::string::npos || !DictionaryAt(*Impl(prefs), path)) {
     SetStatus(kSCStatusNoKey);
@@ -71,7 +81,7 @@ SCNetworkServiceRef SCNetworkServiceCopy(SCPreferencesRef prefs, cf::CFStringRef
   if (!Check(prefs) || !Check(serviceID)) return nullptr;
   const std::string id = Utf8(serviceID);
   // An ID is one key, never a path of its own.
-  const std::string path = "/" + Utf8(kSCPrefNetworkServices) + "/" + id;
+  const std::string path = PathOf({Utf8(kSCPrefNetworkServices), id});
   if (id.empty() || id.find('/') != std::string::npos || !DictionaryAt(*Impl(prefs), path)) {
     SetStatus(kSCStatusNoKey);
     return nullptr;
