@@ -12,7 +12,8 @@
 //               Dns [..], Link (the LAN the interface's link reaches: the
 //               cable's for a wired one, the joined network's for Wi-Fi)}]
 //   ServiceOrder [service ids]   (default: the order of Services)
-//   Lans      [{Id, Subnet "127.A.B.0/24", Gateway (default .1), GatewayMac,
+//   Lans      [{Id, Subnet "127.A.B.0/24" (A at least 1), Gateway (the .1 host, the
+//               router; may be left out), GatewayMac,
 //               Dhcp {Enabled, PoolFirst, PoolLast, LeaseDelayMs}, Dns [..],
 //               Up, Peer}]
 //   Air       [{Bssid, Ssid, Channel, Rssi, Security, Lan, Owner}]
@@ -60,7 +61,7 @@ struct DhcpSpec {
 struct LanSpec {
   std::string id;
   std::string subnet;  // "127.A.B.0/24"
-  std::string gateway;
+  std::string gateway;  // 127.A.B.1
   std::string gatewayMac;
   DhcpSpec dhcp;
   std::vector<std::string> dns;

@@ -324,6 +324,8 @@ bool CheckWorld(const World& world, std::string& error) {
     }
     if (!IsSimulationAddress(network | 1))
       problems.Add(what + ": " + lan.subnet + " lies outside 127.0.0.0/8 or is 127.0.0.0/24");
+    else if (((network >> 16) & 0xFF) == 0)
+      problems.Add(what + ": " + lan.subnet + " is no 127.A.B.0/24 network with A at least 1");
     const auto inside = [&](const std::string& text, const std::string& field) {
       uint32_t address = 0;
       if (!SimulationAddress(text, what + " " + field, problems)) return;
@@ -333,6 +335,9 @@ bool CheckWorld(const World& world, std::string& error) {
         problems.Add(what + ": " + field + " " + text + " is no host of " + lan.subnet);
     };
     inside(lan.gateway, "Gateway");
+    uint32_t gateway = 0;
+    if (ParseIpv4(lan.gateway, gateway) && gateway != (network | 1) && (gateway & 0xFFFFFF00) == network)
+      problems.Add(what + ": the router is the LAN's first host, " + FormatIpv4(network | 1) + ", not " + lan.gateway);
     inside(lan.dhcp.poolFirst, "PoolFirst");
     inside(lan.dhcp.poolLast, "PoolLast");
     uint32_t first = 0, last = 0;
