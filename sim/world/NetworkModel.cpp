@@ -44,17 +44,17 @@ std::vector<Running> RunningServices(const State& state) {
   return services;
 }
 
-const LanSpec* LinkedLan(const World& world, const State& state, const std::string& device) {
+const WorldLan* LinkedLan(const World& world, const State& state, const std::string& device) {
   auto link = state.links.find(device);
   if (link == state.links.end() || link->second.empty()) return nullptr;
-  const LanSpec* lan = world.FindLan(link->second);
+  const WorldLan* lan = world.FindLan(link->second);
   if (!lan) return nullptr;
   auto up = state.lanUp.find(lan->id);
   return (up == state.lanUp.end() ? lan->up : up->second) ? lan : nullptr;
 }
 
 std::string DeviceMac(const World& world, const std::string& device) {
-  for (const ServiceSpec& service : world.services)
+  for (const WorldService& service : world.services)
     if (service.device == device && service.type != "PPP" && !service.mac.empty()) return service.mac;
   return std::string();
 }
@@ -65,7 +65,7 @@ bool WantsDhcp(const State& state, const std::string& device) {
   return false;
 }
 
-std::string Bind(const LanSpec& lan, const std::string& mac, State& state) {
+std::string Bind(const WorldLan& lan, const std::string& mac, State& state) {
   const std::string key = lan.id + " " + mac;
   auto found = state.bindings.find(key);
   if (found != state.bindings.end()) return found->second;
@@ -87,7 +87,7 @@ std::string SelfAssigned(const std::string& macText) {
   return FormatIpv4(0xA9FE0000u | (static_cast<uint32_t>(1 + mac[4] % 254) << 8) | (1 + mac[5] % 254));
 }
 
-void StartLease(const World& world, State& state, const std::string& device, const LanSpec& lan, double now) {
+void StartLease(const World& world, State& state, const std::string& device, const WorldLan& lan, double now) {
   Lease lease;
   lease.lan = lan.id;
   lease.requestedAt = now;
@@ -103,7 +103,7 @@ void StartLease(const World& world, State& state, const std::string& device, con
 }
 
 bool LeaseReady(const World& world, const Lease& lease, double now) {
-  const LanSpec* lan = world.FindLan(lease.lan);
+  const WorldLan* lan = world.FindLan(lease.lan);
   return lan && (now - lease.requestedAt) * 1000.0 >= static_cast<double>(lan->dhcp.leaseDelayMs);
 }
 
@@ -117,7 +117,7 @@ std::string ArpRecord::Key() const {
 
 std::vector<std::string> Devices(const World& world) {
   std::vector<std::string> devices;
-  for (const ServiceSpec& service : world.services)
+  for (const WorldService& service : world.services)
     if (service.type != "PPP" && std::find(devices.begin(), devices.end(), service.device) == devices.end())
       devices.push_back(service.device);
   return devices;
@@ -127,27 +127,27 @@ Dictionary InitialPreferences(const World& world) {
   Dictionary root = NewDictionary();
   Dictionary services = NewDictionary();
   Dictionary setServices = NewDictionary();
-  for (const ServiceSpec& spec : world.services) {
+  for (const WorldService& described : world.services) {
     Dictionary service = NewDictionary(), interface = NewDictionary(), ipv4 = NewDictionary(), dns = NewDictionary();
-    SetString(service.Get(), "UserDefinedName", spec.name);
-    if (!spec.enabled) SetInteger(service.Get(), kInactive, 1);
-    SetString(interface.Get(), "Type", spec.type);
-    SetString(interface.Get(), "DeviceName", spec.device);
-    SetString(interface.Get(), "UserDefinedName", spec.name);
+    SetString(service.Get(), "UserDefinedName", described.name);
+    if (!described.enabled) SetInteger(service.Get(), kInactive, 1);
+    SetString(interface.Get(), "Type", described.type);
+    SetString(interface.Get(), "DeviceName", described.device);
+    SetString(interface.Get(), "UserDefinedName", described.name);
     SetValue(service.Get(), "Interface", interface.Get());
-    SetString(ipv4.Get(), "ConfigMethod", spec.method);
-    if (spec.method == "Manual") {
-      SetStrings(ipv4.Get(), "Addresses", {spec.address});
-      SetStrings(ipv4.Get(), "SubnetMasks", {spec.subnetMask});
-      if (!spec.router.empty()) SetString(ipv4.Get(), "Router", spec.router);
+    SetString(ipv4.Get(), "ConfigMethod", described.method);
+    if (described.method == "Manual") {
+      SetStrings(ipv4.Get(), "Addresses", {described.address});
+      SetStrings(ipv4.Get(), "SubnetMasks", {described.subnetMask});
+      if (!described.router.empty()) SetString(ipv4.Get(), "Router", described.router);
     }
     SetValue(service.Get(), "IPv4", ipv4.Get());
-    if (!spec.dns.empty()) SetStrings(dns.Get(), "ServerAddresses", spec.dns);
+    if (!described.dns.empty()) SetStrings(dns.Get(), "ServerAddresses", described.dns);
     SetValue(service.Get(), "DNS", dns.Get());
-    SetValue(services.Get(), spec.id, service.Get());
+    SetValue(services.Get(), described.id, service.Get());
     Dictionary link = NewDictionary();
-    SetString(link.Get(), "__LINK__", "/NetworkServices/" + spec.id);
-    SetValue(setServices.Get(), spec.id, link.Get());
+    SetString(link.Get(), "__LINK__", "/NetworkServices/" + described.id);
+    SetValue(setServices.Get(), described.id, link.Get());
   }
   SetValue(root.Get(), "NetworkServices", services.Get());
 
@@ -169,9 +169,9 @@ State InitialState(const World& world, double now) {
   State state;
   state.preferences = InitialPreferences(world);
   state.running = InitialPreferences(world);
-  for (const ServiceSpec& service : world.services)
+  for (const WorldService& service : world.services)
     if (!service.link.empty()) state.links[service.device] = service.link;
-  for (const LanSpec& lan : world.lans) state.lanUp[lan.id] = lan.up;
+  for (const WorldLan& lan : world.lans) state.lanUp[lan.id] = lan.up;
   state.faults = world.faults;
   UpdateLeases(world, state, now);
   return state;
@@ -183,7 +183,7 @@ bool LinkActive(const World& world, const State& state, const std::string& devic
 
 void UpdateLeases(const World& world, State& state, double now) {
   for (const std::string& device : Devices(world)) {
-    const LanSpec* lan = LinkedLan(world, state, device);
+    const WorldLan* lan = LinkedLan(world, state, device);
     if (!lan || !WantsDhcp(state, device)) {
       state.leases.erase(device);
       continue;
@@ -194,7 +194,7 @@ void UpdateLeases(const World& world, State& state, double now) {
 }
 
 void RenewLease(const World& world, State& state, const std::string& device, double now) {
-  const LanSpec* lan = LinkedLan(world, state, device);
+  const WorldLan* lan = LinkedLan(world, state, device);
   if (lan && WantsDhcp(state, device)) StartLease(world, state, device, *lan, now);
 }
 
@@ -210,7 +210,7 @@ std::map<std::string, cf::Owned<cf::CFPropertyListRef>> DynamicStore(const World
     put("State:/Network/Interface/" + device + "/Link", std::move(link));
   }
   for (const Running& service : RunningServices(state)) {
-    const LanSpec* lan = LinkedLan(world, state, service.device);
+    const WorldLan* lan = LinkedLan(world, state, service.device);
     if (!service.enabled || !lan) continue;
     const std::string prefix = "State:/Network/Service/" + service.id;
     Dictionary ipv4 = NewDictionary();
@@ -269,7 +269,7 @@ std::vector<ArpRecord> ArpTable(const World& world, const State& state, double n
     if (!state.clearedArp.count(record.Key())) table.push_back(record);
   };
   for (const std::string& device : Devices(world)) {
-    const LanSpec* lan = LinkedLan(world, state, device);
+    const WorldLan* lan = LinkedLan(world, state, device);
     if (!lan) continue;
     uint32_t network = 0, gateway = 0;
     ParseSubnet24(lan->subnet, network);
@@ -292,11 +292,11 @@ std::vector<ArpRecord> ArpTable(const World& world, const State& state, double n
     record.device = device;
     add(record);
   }
-  for (const ArpSpec& spec : world.arp) {
+  for (const WorldArp& described : world.arp) {
     ArpRecord record;
-    ParseIpv4(spec.address, record.address);
-    record.complete = !spec.mac.empty() && ParseMac(spec.mac, record.mac);
-    record.device = spec.device;
+    ParseIpv4(described.address, record.address);
+    record.complete = !described.mac.empty() && ParseMac(described.mac, record.mac);
+    record.device = described.device;
     add(record);
   }
   return table;
@@ -304,7 +304,7 @@ std::vector<ArpRecord> ArpTable(const World& world, const State& state, double n
 
 bool BroadcastAnswers(const World& world, const State& state, uint32_t broadcast, double now) {
   for (const std::string& device : Devices(world)) {
-    const LanSpec* lan = LinkedLan(world, state, device);
+    const WorldLan* lan = LinkedLan(world, state, device);
     uint32_t network = 0;
     if (!lan || !ParseSubnet24(lan->subnet, network) || (network | 0xFF) != broadcast) continue;
     auto lease = state.leases.find(device);

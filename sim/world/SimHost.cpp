@@ -92,7 +92,7 @@ std::shared_ptr<SimHost> SimHost::Install(const std::string& root, const SimHost
   host::SetDefaultProductVersion(world.osVersion);
   host::SetUserName(world.user.name);
   host::SetFullUserName(world.user.fullName);
-  const UserSpec user = world.user;
+  const WorldUser user = world.user;
   host::SetGroupLookup([user](const std::string& group, std::vector<std::string>& members) {
     if (group != host::AdminGroupName()) return false;
     if (user.admin) members.push_back(user.name);
@@ -231,7 +231,7 @@ cf::Owned<cf::CFPropertyListRef> SimHost::CopyDynamicStoreValue(const std::strin
 }
 
 std::string SimHost::HardwareAddress(const std::string& bsdName) {
-  for (const ServiceSpec& service : m_world.services) {
+  for (const WorldService& service : m_world.services) {
     Mac mac;
     if (service.device == bsdName && service.type != "PPP" && ParseMac(service.mac, mac)) return FormatMac(mac);
   }

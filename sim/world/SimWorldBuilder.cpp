@@ -8,12 +8,12 @@
 
 namespace sim {
 
-ServiceSpec& SimWorldBuilder::Service(const std::string& type, const std::string& device) {
+WorldService& SimWorldBuilder::Service(const std::string& type, const std::string& device) {
   const int number = static_cast<int>(m_services.size()) + 1;
   char id[40], mac[18];
   std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", number);
   std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02x", number & 0xFF);
-  ServiceSpec service;
+  WorldService service;
   service.id = id;
   service.type = type;
   service.device = device;
@@ -22,18 +22,18 @@ ServiceSpec& SimWorldBuilder::Service(const std::string& type, const std::string
   return m_services.back();
 }
 
-ServiceSpec& SimWorldBuilder::Ppp(const std::string& overDevice) { return Service("PPP", overDevice); }
+WorldService& SimWorldBuilder::Ppp(const std::string& overDevice) { return Service("PPP", overDevice); }
 
-LanSpec& SimWorldBuilder::Lan(const std::string& id, const std::string& subnet) {
-  LanSpec lan;
+WorldLan& SimWorldBuilder::Lan(const std::string& id, const std::string& subnet) {
+  WorldLan lan;
   lan.id = id;
   lan.subnet = subnet;
   m_lans.push_back(lan);
   return m_lans.back();
 }
 
-ArpSpec& SimWorldBuilder::Arp(const std::string& address, const std::string& mac, const std::string& device) {
-  m_arp.push_back(ArpSpec{address, mac, device});
+WorldArp& SimWorldBuilder::Arp(const std::string& address, const std::string& mac, const std::string& device) {
+  m_arp.push_back(WorldArp{address, mac, device});
   return m_arp.back();
 }
 

@@ -20,13 +20,13 @@ class SimWorldBuilder {
  public:
   // A service of the type on the device, with a made-up stable ID
   // ("00000000-0000-4000-8000-00000000000N") and MAC (02:00:00:00:00:0N).
-  ServiceSpec& Service(const std::string& type, const std::string& device);
-  ServiceSpec& Ethernet(const std::string& device) { return Service("Ethernet", device); }
-  ServiceSpec& Wifi(const std::string& device) { return Service("IEEE80211", device); }
+  WorldService& Service(const std::string& type, const std::string& device);
+  WorldService& Ethernet(const std::string& device) { return Service("Ethernet", device); }
+  WorldService& Wifi(const std::string& device) { return Service("IEEE80211", device); }
   // PPP runs over a device and has no hardware address of its own.
-  ServiceSpec& Ppp(const std::string& overDevice);
-  LanSpec& Lan(const std::string& id, const std::string& subnet);
-  ArpSpec& Arp(const std::string& address, const std::string& mac, const std::string& device);
+  WorldService& Ppp(const std::string& overDevice);
+  WorldLan& Lan(const std::string& id, const std::string& subnet);
+  WorldArp& Arp(const std::string& address, const std::string& mac, const std::string& device);
   SimWorldBuilder& Fault(const std::string& name, int64_t count);
   // Adds or replaces one key of the dynamic store.
   SimWorldBuilder& Override(const std::string& key, cf::CFPropertyListRef value);
@@ -41,9 +41,9 @@ class SimWorldBuilder {
 
  private:
   // References handed out stay valid while more is added.
-  std::deque<ServiceSpec> m_services;
-  std::deque<LanSpec> m_lans;
-  std::deque<ArpSpec> m_arp;
+  std::deque<WorldService> m_services;
+  std::deque<WorldLan> m_lans;
+  std::deque<WorldArp> m_arp;
   World m_world;
 };
 

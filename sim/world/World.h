@@ -31,7 +31,7 @@
 
 namespace sim {
 
-struct UserSpec {
+struct WorldUser {
   std::string name = "tester";
   std::string fullName = "Test User";
   int64_t uid = 501;
@@ -39,7 +39,7 @@ struct UserSpec {
   bool admin = true;
 };
 
-struct ServiceSpec {
+struct WorldService {
   std::string id;
   std::string name;
   std::string type;    // the SystemConfiguration interface type
@@ -52,25 +52,25 @@ struct ServiceSpec {
   std::string link;                         // a LAN id, or none
 };
 
-struct DhcpSpec {
+struct WorldDhcp {
   bool enabled = true;
   std::string poolFirst, poolLast;  // default .100 to .199
   int64_t leaseDelayMs = 0;
 };
 
-struct LanSpec {
+struct WorldLan {
   std::string id;
   std::string subnet;  // "127.A.B.0/24"
   std::string gateway;  // 127.A.B.1
   std::string gatewayMac;
-  DhcpSpec dhcp;
+  WorldDhcp dhcp;
   std::vector<std::string> dns;
   bool up = true;
   std::string peer;  // who serves the gateway address, if anybody
 };
 
 // A network in the air (kept for the Wi-Fi model; not acted on yet).
-struct BssSpec {
+struct WorldBss {
   std::string bssid, ssid;
   int64_t channel = 6;
   int64_t rssi = -50;
@@ -78,7 +78,7 @@ struct BssSpec {
   std::string lan, owner;
 };
 
-struct ArpSpec {
+struct WorldArp {
   std::string address;
   std::string mac;  // empty: incomplete
   std::string device;
@@ -86,19 +86,19 @@ struct ArpSpec {
 
 struct World {
   std::string osVersion = "10.8.5";
-  UserSpec user;
+  WorldUser user;
   bool systemConfigurationPresent = true;
   bool refreshSymbol = true;
-  std::vector<ServiceSpec> services;
+  std::vector<WorldService> services;
   std::vector<std::string> serviceOrder;
-  std::vector<LanSpec> lans;
-  std::vector<BssSpec> air;
-  std::vector<ArpSpec> arp;
+  std::vector<WorldLan> lans;
+  std::vector<WorldBss> air;
+  std::vector<WorldArp> arp;
   std::map<std::string, int64_t> faults;
   cf::Owned<cf::CFDictionaryRef> dynamicStoreOverrides;
 
-  const ServiceSpec* FindService(const std::string& id) const;
-  const LanSpec* FindLan(const std::string& id) const;
+  const WorldService* FindService(const std::string& id) const;
+  const WorldLan* FindLan(const std::string& id) const;
   bool HasPeers() const;
 };
 

@@ -7,20 +7,20 @@
 
 namespace sim {
 
-const ServiceSpec* World::FindService(const std::string& id) const {
-  for (const ServiceSpec& service : services)
+const WorldService* World::FindService(const std::string& id) const {
+  for (const WorldService& service : services)
     if (service.id == id) return &service;
   return nullptr;
 }
 
-const LanSpec* World::FindLan(const std::string& id) const {
-  for (const LanSpec& lan : lans)
+const WorldLan* World::FindLan(const std::string& id) const {
+  for (const WorldLan& lan : lans)
     if (lan.id == id) return &lan;
   return nullptr;
 }
 
 bool World::HasPeers() const {
-  for (const LanSpec& lan : lans)
+  for (const WorldLan& lan : lans)
     if (!lan.peer.empty()) return true;
   return false;
 }
@@ -183,7 +183,7 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
     }
   }
   for (cf::CFDictionaryRef entry : ReadEntries(root, "Services", problems)) {
-    ServiceSpec service;
+    WorldService service;
     const std::string what = "service " + StringOf(entry, "Id").value_or("?");
     Read(entry, "Id", service.id, what, problems);
     Read(entry, "Name", service.name, what, problems);
@@ -203,7 +203,7 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
   }
   ReadStrings(root, "ServiceOrder", world.serviceOrder, "ServiceOrder", problems);
   for (cf::CFDictionaryRef entry : ReadEntries(root, "Lans", problems)) {
-    LanSpec lan;
+    WorldLan lan;
     const std::string what = "LAN " + StringOf(entry, "Id").value_or("?");
     Read(entry, "Id", lan.id, what, problems);
     Read(entry, "Subnet", lan.subnet, what, problems);
@@ -221,7 +221,7 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
     world.lans.push_back(lan);
   }
   for (cf::CFDictionaryRef entry : ReadEntries(root, "Air", problems)) {
-    BssSpec bss;
+    WorldBss bss;
     const std::string what = "BSS " + StringOf(entry, "Bssid").value_or("?");
     Read(entry, "Bssid", bss.bssid, what, problems);
     Read(entry, "Ssid", bss.ssid, what, problems);
@@ -233,7 +233,7 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
     world.air.push_back(bss);
   }
   for (cf::CFDictionaryRef entry : ReadEntries(root, "Arp", problems)) {
-    ArpSpec arp;
+    WorldArp arp;
     Read(entry, "Address", arp.address, "ARP entry", problems);
     Read(entry, "Mac", arp.mac, "ARP entry", problems);
     Read(entry, "Device", arp.device, "ARP entry", problems);
@@ -257,11 +257,11 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
 
 // The values a description may leave out.
 void FillDefaults(World& world) {
-  for (ServiceSpec& service : world.services)
+  for (WorldService& service : world.services)
     if (service.name.empty()) service.name = service.type == "IEEE80211" ? "Wi-Fi" : service.type;
   if (world.serviceOrder.empty())
-    for (const ServiceSpec& service : world.services) world.serviceOrder.push_back(service.id);
-  for (LanSpec& lan : world.lans) {
+    for (const WorldService& service : world.services) world.serviceOrder.push_back(service.id);
+  for (WorldLan& lan : world.lans) {
     uint32_t network = 0;
     if (!ParseSubnet24(lan.subnet, network)) continue;
     if (lan.gateway.empty()) lan.gateway = FormatIpv4(network | 1);
@@ -288,7 +288,7 @@ bool CheckWorld(const World& world, std::string& error) {
   Problems problems;
   const bool peers = world.HasPeers();
   std::set<std::string> ids;
-  for (const ServiceSpec& service : world.services) {
+  for (const WorldService& service : world.services) {
     const std::string what = "service " + service.id;
     if (service.id.empty() || service.id.find('/') != std::string::npos)
       problems.Add("service: an Id must be given and hold no \"/\"");
@@ -313,7 +313,7 @@ bool CheckWorld(const World& world, std::string& error) {
   for (const std::string& id : world.serviceOrder)
     if (!world.FindService(id)) problems.Add("ServiceOrder: no service " + id);
   std::set<std::string> lanIds;
-  for (const LanSpec& lan : world.lans) {
+  for (const WorldLan& lan : world.lans) {
     const std::string what = "LAN " + lan.id;
     if (lan.id.empty()) problems.Add("LAN: an Id must be given");
     if (!lanIds.insert(lan.id).second) problems.Add(what + ": the Id is used twice");
@@ -348,12 +348,12 @@ bool CheckWorld(const World& world, std::string& error) {
     if (!ParseMac(lan.gatewayMac, mac)) problems.Add(what + ": GatewayMac \"" + lan.gatewayMac + "\" is no MAC address");
     for (const std::string& dns : lan.dns) SimulationAddress(dns, what + " Dns", problems);
   }
-  for (const BssSpec& bss : world.air) {
+  for (const WorldBss& bss : world.air) {
     Mac mac;
     if (!ParseMac(bss.bssid, mac)) problems.Add("BSS: Bssid \"" + bss.bssid + "\" is no MAC address");
     if (!bss.lan.empty() && !world.FindLan(bss.lan)) problems.Add("BSS " + bss.bssid + ": Lan names no LAN");
   }
-  for (const ArpSpec& arp : world.arp) {
+  for (const WorldArp& arp : world.arp) {
     uint32_t address = 0;
     Mac mac;
     if (!ParseIpv4(arp.address, address)) problems.Add("ARP entry: \"" + arp.address + "\" is no IPv4 address");
@@ -411,7 +411,7 @@ std::string WorldToXml(const World& input) {
   SetValue(root.Get(), "Frameworks", frameworks.Get());
 
   std::vector<Dictionary> services;
-  for (const ServiceSpec& service : world.services) {
+  for (const WorldService& service : world.services) {
     Dictionary entry = NewDictionary(), ipv4 = NewDictionary();
     SetString(entry.Get(), "Id", service.id);
     SetString(entry.Get(), "Name", service.name);
@@ -432,7 +432,7 @@ std::string WorldToXml(const World& input) {
   SetStrings(root.Get(), "ServiceOrder", world.serviceOrder);
 
   std::vector<Dictionary> lans;
-  for (const LanSpec& lan : world.lans) {
+  for (const WorldLan& lan : world.lans) {
     Dictionary entry = NewDictionary(), dhcp = NewDictionary();
     SetString(entry.Get(), "Id", lan.id);
     SetString(entry.Get(), "Subnet", lan.subnet);
@@ -451,7 +451,7 @@ std::string WorldToXml(const World& input) {
   SetValue(root.Get(), "Lans", DictionaryArray(lans).Get());
 
   std::vector<Dictionary> air;
-  for (const BssSpec& bss : world.air) {
+  for (const WorldBss& bss : world.air) {
     Dictionary entry = NewDictionary();
     SetString(entry.Get(), "Bssid", bss.bssid);
     SetString(entry.Get(), "Ssid", bss.ssid);
@@ -465,11 +465,11 @@ std::string WorldToXml(const World& input) {
   if (!air.empty()) SetValue(root.Get(), "Air", DictionaryArray(air).Get());
 
   std::vector<Dictionary> arp;
-  for (const ArpSpec& spec : world.arp) {
+  for (const WorldArp& described : world.arp) {
     Dictionary entry = NewDictionary();
-    SetString(entry.Get(), "Address", spec.address);
-    if (!spec.mac.empty()) SetString(entry.Get(), "Mac", spec.mac);
-    if (!spec.device.empty()) SetString(entry.Get(), "Device", spec.device);
+    SetString(entry.Get(), "Address", described.address);
+    if (!described.mac.empty()) SetString(entry.Get(), "Mac", described.mac);
+    if (!described.device.empty()) SetString(entry.Get(), "Device", described.device);
     arp.push_back(std::move(entry));
   }
   if (!arp.empty()) SetValue(root.Get(), "Arp", DictionaryArray(arp).Get());

@@ -37,13 +37,13 @@ class AdapterTest : public test::NetworkingTest {
     for (const Adapter& adapter : adapters) ids.push_back(test::Utf8(adapter.GetId()));
     return ids;
   }
-  sim::ServiceSpec *ppp, *ethernet, *wifi, *firewire, *bluetooth, *modem, *pan, *serial;
+  sim::WorldService *ppp, *ethernet, *wifi, *firewire, *bluetooth, *modem, *pan, *serial;
 };
 
 TEST_F(AdapterTest, ServicesAreClassifiedByInterfaceTypeAndPppDevice) {
   ASSERT_TRUE(Start());
   const struct {
-    sim::ServiceSpec* service;
+    sim::WorldService* service;
     int flags;
   } cases[] = {
       {wifi, 0x81}, {ethernet, 0x41}, {firewire, 0x04}, {bluetooth, 0x02},

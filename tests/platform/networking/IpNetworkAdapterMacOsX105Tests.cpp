@@ -21,7 +21,7 @@ class MacOsX105 : public test::NetworkingTest {
     builder.Base().osVersion = "10.5.8";
     wired = &builder.Ethernet("en0");
   }
-  sim::ServiceSpec* wired = nullptr;
+  sim::WorldService* wired = nullptr;
 };
 
 TEST_F(MacOsX105, ClearingOneInterfaceIsRefusedWithoutRunningArp) {

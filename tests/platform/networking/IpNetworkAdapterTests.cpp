@@ -141,7 +141,7 @@ class CurrentSettings : public test::NetworkingTest, public testing::WithParamIn
 
 TEST_P(CurrentSettings, ComeFromTheDynamicStore) {
   const StoreCase& c = GetParam();
-  sim::ServiceSpec& service = builder.Ethernet("en0");
+  sim::WorldService& service = builder.Ethernet("en0");
   if (std::string(c.method) == "Manual") {
     service.method = "Manual";
     service.address = "127.20.1.20";
@@ -175,7 +175,7 @@ class IpNetworkAdapterTest : public test::NetworkingTest {
  protected:
   void SetUp() override {
     NetworkingTest::SetUp();
-    sim::LanSpec& lan = builder.Lan("home", "127.20.1.0/24");
+    sim::WorldLan& lan = builder.Lan("home", "127.20.1.0/24");
     lan.dhcp.leaseDelayMs = 2000;
     lan.dns = {"127.20.1.1"};
     wired = &builder.Ethernet("en0");
@@ -184,8 +184,8 @@ class IpNetworkAdapterTest : public test::NetworkingTest {
   }
   IpNetworkAdapter Wired() { return IpNetworkAdapter::FromServiceId(Text(wired->id)); }
   std::string Path(const char* entity) { return "/NetworkServices/" + wired->id + "/" + entity; }
-  sim::ServiceSpec* wired = nullptr;
-  sim::ServiceSpec* wifi = nullptr;
+  sim::WorldService* wired = nullptr;
+  sim::WorldService* wifi = nullptr;
 };
 
 TEST_F(IpNetworkAdapterTest, ALeasedServiceReadsItsLeaseOnceTheDelayHasPassed) {
@@ -456,7 +456,7 @@ TEST(NetworkSignature, ItemsAreTrimmedSplitAndTheLastWins) {
 }
 
 TEST_F(IpNetworkAdapterTest, LinkStateAndTheTwoHardwareAddresses) {
-  sim::ServiceSpec& ppp = builder.Ppp("en0");
+  sim::WorldService& ppp = builder.Ppp("en0");
   ASSERT_TRUE(Start());
   EXPECT_TRUE(Wired().IsLinkActive());
   EXPECT_FALSE(IpNetworkAdapter::FromServiceId(Text(wifi->id)).IsLinkActive());
@@ -477,7 +477,7 @@ TEST_F(IpNetworkAdapterTest, LinkStateAndTheTwoHardwareAddresses) {
 }
 
 TEST_F(IpNetworkAdapterTest, EnumerationKeepsTheServiceOrder) {
-  sim::ServiceSpec& second = builder.Ethernet("en2");
+  sim::WorldService& second = builder.Ethernet("en2");
   builder.Base().serviceOrder = {wifi->id, second.id, wired->id};
   ASSERT_TRUE(Start());
   Strings ip, wiredIds;
@@ -637,7 +637,7 @@ TEST_F(IpNetworkAdapterTest, PingBroadcastSendsTheRoundedUpSecondsToTheSubnetsBr
 }
 
 TEST_F(IpNetworkAdapterTest, ClearArpTableRunsArpForOneInterfaceOrAll) {
-  sim::ServiceSpec& ppp = builder.Ppp("en0");
+  sim::WorldService& ppp = builder.Ppp("en0");
   ASSERT_TRUE(Start());
   EXPECT_TRUE(IpNetworkAdapter::ClearArpTable(String()));
   EXPECT_TRUE(Wired().ClearArpTable());

@@ -24,7 +24,7 @@ class SCPreferencesTest : public test::NetworkingTest {
     NetworkingTest::SetUp();
     wired = &builder.Ethernet("en0");
   }
-  sim::ServiceSpec* wired = nullptr;
+  sim::WorldService* wired = nullptr;
 };
 
 TEST_F(SCPreferencesTest, AnEmptyNameGivesTheNullHandleWithoutACall) {
@@ -114,7 +114,7 @@ TEST_F(SCPreferencesTest, FailedCommitAndApplyAreTracedAndSaveStopsAtTheFirst) {
 }
 
 TEST_F(SCPreferencesTest, FindServiceGivesBothReferencesOrNeither) {
-  sim::ServiceSpec& ppp = builder.Ppp("en0");
+  sim::WorldService& ppp = builder.Ppp("en0");
   ASSERT_TRUE(Start());
   SCPreferences preferences(Networking::kClientName, false);
   sc::SCNetworkServiceRef service = reinterpret_cast<sc::SCNetworkServiceRef>(1);

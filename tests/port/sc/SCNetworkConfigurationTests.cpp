@@ -20,8 +20,8 @@ using test::OpenPreferences;
 class SCNetworkConfigurationTest : public test::SimHostTest {};
 
 TEST_F(SCNetworkConfigurationTest, TheCurrentSetListsTheServicesInTheWorldsOrder) {
-  sim::ServiceSpec& first = builder.Ethernet("en0");
-  sim::ServiceSpec& second = builder.Wifi("en1");
+  sim::WorldService& first = builder.Ethernet("en0");
+  sim::WorldService& second = builder.Wifi("en1");
   builder.Base().serviceOrder = {second.id, first.id};
   ASSERT_TRUE(Start());
   auto prefs = OpenPreferences();
@@ -92,7 +92,7 @@ TEST_F(SCNetworkConfigurationTest, UnknownServicesAndIdsThatArePathsAreNone) {
 }
 
 TEST_F(SCNetworkConfigurationTest, NameAndEnabledStateAndTheirChangeInTheSnapshot) {
-  sim::ServiceSpec& wired = builder.Ethernet("en0");
+  sim::WorldService& wired = builder.Ethernet("en0");
   wired.name = "Office Ethernet";
   wired.enabled = false;
   ASSERT_TRUE(Start());

@@ -42,8 +42,8 @@ std::vector<std::string> StringsAt(const Owned<cf::CFPropertyListRef>& value, co
   return StringsOf(ArrayOf(AsDictionary(value), key)).value_or(std::vector<std::string>{"<not strings>"});
 }
 
-std::string Ipv4Key(const ServiceSpec& service) { return "State:/Network/Service/" + service.id + "/IPv4"; }
-std::string DnsKey(const ServiceSpec& service) { return "State:/Network/Service/" + service.id + "/DNS"; }
+std::string Ipv4Key(const WorldService& service) { return "State:/Network/Service/" + service.id + "/IPv4"; }
+std::string DnsKey(const WorldService& service) { return "State:/Network/Service/" + service.id + "/DNS"; }
 std::string LinkKey(const std::string& device) { return "State:/Network/Interface/" + device + "/Link"; }
 
 bool LinkIsActive(const std::string& device) {
@@ -54,14 +54,14 @@ bool LinkIsActive(const std::string& device) {
 class SimHostDhcp : public test::SimHostTest {
  protected:
   void SetUp() override {
-    LanSpec& lan = builder.Lan("home", kLan);
+    WorldLan& lan = builder.Lan("home", kLan);
     lan.dhcp.leaseDelayMs = 2000;
     lan.dns = {"127.20.1.1"};
   }
 };
 
 TEST_F(SimHostDhcp, ALeaseArrivesAfterTheLeaseDelay) {
-  ServiceSpec& wired = builder.Ethernet("en0");
+  WorldService& wired = builder.Ethernet("en0");
   wired.link = "home";
   ASSERT_TRUE(Start());
   EXPECT_TRUE(LinkIsActive("en0"));
@@ -81,9 +81,9 @@ TEST_F(SimHostDhcp, ALeaseArrivesAfterTheLeaseDelay) {
 }
 
 TEST_F(SimHostDhcp, EachMacKeepsItsAddress) {
-  ServiceSpec& first = builder.Ethernet("en0");
+  WorldService& first = builder.Ethernet("en0");
   first.link = "home";
-  ServiceSpec& second = builder.Ethernet("en2");
+  WorldService& second = builder.Ethernet("en2");
   second.link = "home";
   ASSERT_TRUE(Start());
   clock.Advance(2000);
@@ -101,7 +101,7 @@ TEST_F(SimHostDhcp, EachMacKeepsItsAddress) {
 
 TEST_F(SimHostDhcp, WithoutADhcpServerTheAddressIsSelfAssigned) {
   builder.Lan("bare", "127.21.1.0/24").dhcp.enabled = false;
-  ServiceSpec& wired = builder.Ethernet("en0");
+  WorldService& wired = builder.Ethernet("en0");
   wired.link = "bare";
   wired.mac = "02:00:00:00:12:34";
   ASSERT_TRUE(Start());
@@ -116,20 +116,20 @@ TEST_F(SimHostDhcp, WithoutADhcpServerTheAddressIsSelfAssigned) {
 }
 
 TEST_F(SimHostDhcp, AManualServiceShowsItsValuesAndTheRoutersMacOnlyWhenThatRouterIsThere) {
-  ServiceSpec& onGateway = builder.Ethernet("en0");
+  WorldService& onGateway = builder.Ethernet("en0");
   onGateway.link = "home";
   onGateway.method = "Manual";
   onGateway.address = "127.20.1.20";
   onGateway.subnetMask = "255.255.255.0";
   onGateway.router = "127.20.1.1";
   onGateway.dns = {"127.20.1.53"};
-  ServiceSpec& elsewhere = builder.Ethernet("en2");
+  WorldService& elsewhere = builder.Ethernet("en2");
   elsewhere.link = "home";
   elsewhere.method = "Manual";
   elsewhere.address = "127.20.1.21";
   elsewhere.subnetMask = "255.255.255.0";
   elsewhere.router = "127.20.1.254";
-  ServiceSpec& noRouter = builder.Ethernet("en3");
+  WorldService& noRouter = builder.Ethernet("en3");
   noRouter.link = "home";
   noRouter.method = "Manual";
   noRouter.address = "127.20.1.22";
@@ -147,7 +147,7 @@ TEST_F(SimHostDhcp, AManualServiceShowsItsValuesAndTheRoutersMacOnlyWhenThatRout
 }
 
 TEST_F(SimHostDhcp, ChangesReachTheRunningStateOnlyWhenApplied) {
-  ServiceSpec& wired = builder.Ethernet("en0");
+  WorldService& wired = builder.Ethernet("en0");
   wired.link = "home";
   ASSERT_TRUE(Start());
   clock.Advance(2000);
@@ -173,7 +173,7 @@ TEST_F(SimHostDhcp, ChangesReachTheRunningStateOnlyWhenApplied) {
 }
 
 TEST_F(SimHostDhcp, ARenewalAsksAgain) {
-  ServiceSpec& wired = builder.Ethernet("en0");
+  WorldService& wired = builder.Ethernet("en0");
   wired.link = "home";
   ASSERT_TRUE(Start());
   clock.Advance(2000);
@@ -191,7 +191,7 @@ TEST_F(SimHostDhcp, ARenewalAsksAgain) {
 }
 
 TEST_F(SimHostDhcp, ALanThatGoesDownTakesLinkAndLeaseWithIt) {
-  ServiceSpec& wired = builder.Ethernet("en0");
+  WorldService& wired = builder.Ethernet("en0");
   wired.link = "home";
   ASSERT_TRUE(Start());
   clock.Advance(2000);
@@ -206,7 +206,7 @@ TEST_F(SimHostDhcp, ALanThatGoesDownTakesLinkAndLeaseWithIt) {
 }
 
 TEST_F(SimHostDhcp, OverridesReplaceAndRemoveKeys) {
-  ServiceSpec& wired = builder.Ethernet("en0");
+  WorldService& wired = builder.Ethernet("en0");
   wired.link = "home";
   Dictionary replaced = NewDictionary();
   SetStrings(replaced.Get(), "Addresses", {"127.20.1.77", "127.20.1.78"});
@@ -396,7 +396,7 @@ TEST_F(SimHostDhcp, InstallRefusesARootThatIsNone) {
 using Refresh = bool (*)(const void*);
 
 TEST_F(SimHostDhcp, TheVirtualFrameworkRenewsThroughTheSimulatedHost) {
-  ServiceSpec& wired = builder.Ethernet("en0");
+  WorldService& wired = builder.Ethernet("en0");
   wired.link = "home";
   ASSERT_TRUE(Start());
   clock.Advance(2000);

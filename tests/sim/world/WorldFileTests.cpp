@@ -15,7 +15,7 @@ namespace {
 // A world every refusal case starts from: one LAN with a peer, one service on it.
 SimWorldBuilder Base() {
   SimWorldBuilder builder;
-  LanSpec& lan = builder.Lan("home", "127.20.1.0/24");
+  WorldLan& lan = builder.Lan("home", "127.20.1.0/24");
   lan.peer = "router";
   lan.dns = {"127.20.1.1"};
   builder.Ethernet("en0").link = "home";
@@ -39,8 +39,8 @@ TEST_P(WorldRefusal, IsRefusedWithAReason) {
   EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
 }
 
-ServiceSpec& Manual(SimWorldBuilder& builder, const char* address, const char* mask, const char* router) {
-  ServiceSpec& service = builder.Ethernet("en5");
+WorldService& Manual(SimWorldBuilder& builder, const char* address, const char* mask, const char* router) {
+  WorldService& service = builder.Ethernet("en5");
   service.method = "Manual";
   service.address = address;
   service.subnetMask = mask;
@@ -120,12 +120,12 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   builder.Base().osVersion = "10.6.8";
   builder.Base().user.name = "anna";
   builder.Base().refreshSymbol = false;
-  LanSpec& lan = builder.Lan("home", "127.30.2.0/24");
+  WorldLan& lan = builder.Lan("home", "127.30.2.0/24");
   lan.dhcp.leaseDelayMs = 1500;
-  ServiceSpec& wired = builder.Ethernet("en0");
+  WorldService& wired = builder.Ethernet("en0");
   wired.link = "home";
   wired.enabled = false;
-  ServiceSpec& manual = builder.Wifi("en1");
+  WorldService& manual = builder.Wifi("en1");
   manual.method = "Manual";
   manual.address = "127.30.2.50";
   manual.subnetMask = "255.255.255.0";
