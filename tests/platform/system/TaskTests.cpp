@@ -247,7 +247,8 @@ TEST_P(TaskEnding, MakesTheRunGiveZeroAndExitCodeMinusOne) {
   Task task("/bin/sh", Args({"-c", "echo started; : > \"$1\"; exec sleep 5", "sh", marker.c_str()}));
   int result = -2;
   std::thread runner([&] { result = task.Run(); });
-  EXPECT_TRUE(Eventually([&] { return access(marker.c_str(), F_OK) == 0; }));
+  // The child can write the marker before Run has recorded its pid: wait for both.
+  EXPECT_TRUE(Eventually([&] { return access(marker.c_str(), F_OK) == 0 && task.GetProcessId() > 0; }));
   EXPECT_TRUE(task.IsRunning());
   const int pid = task.GetProcessId();
   EXPECT_GT(pid, 0);
