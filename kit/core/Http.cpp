@@ -17,6 +17,7 @@
 #include "kit/core/Alloc.h"
 #include "kit/core/Messages.h"
 #include "kit/core/TextFilters.h"
+#include "port/host/HostBackend.h"
 
 struct VASK_CLIENT_Request {
   CURL* curl;
@@ -77,10 +78,13 @@ const char* os_error_text(long error, char* buffer, size_t size) {
 
 // ---- loopback guard ----
 
+// On by the switch below, and always while the simulated host is the backend.
+bool guard_on() { return g_loopbackOnly.load() || host::HostIsSimulated(); }
+
 bool is_loopback_v4(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
 
 curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
-  if (g_loopbackOnly.load()) {
+  if (guard_on()) {
     bool allowed = false;
     if (address->family == AF_INET && address->addrlen >= sizeof(sockaddr_in)) {
       allowed = is_loopback_v4(reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_addr);
@@ -118,7 +122,7 @@ struct Origin {
 // With the guard on, only a literal address in 127.0.0.0/8 may be named, so
 // that not even a name lookup leaves the machine.
 bool url_allowed(const char* url) {
-  if (!g_loopbackOnly.load()) return true;
+  if (!guard_on()) return true;
   Origin origin;
   in_addr address;
   return origin.Read(url) && inet_pton(AF_INET, origin.host, &address) == 1 && is_loopback_v4(address);
@@ -135,7 +139,7 @@ bool is_https(const char* url) { return strncasecmp(url, "https:", 6) == 0; }
 // Runs before every name lookup, a followed redirect's included: with the
 // guard on, only the literal loopback host of the URL now in use passes.
 int resolver_start(void*, void*, void* context) {
-  if (!g_loopbackOnly.load()) return 0;
+  if (!guard_on()) return 0;
   auto* request = static_cast<VASK_CLIENT_Request*>(context);
   char* url = nullptr;
   curl_easy_getinfo(request->curl, CURLINFO_EFFECTIVE_URL, &url);
@@ -312,7 +316,7 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context) {
 }
 
 void VASK_CLIENT_SetLoopbackOnly(bool on) { g_loopbackOnly.store(on); }
-bool VASK_CLIENT_GetLoopbackOnly() { return g_loopbackOnly.load(); }
+bool VASK_CLIENT_GetLoopbackOnly() { return guard_on(); }
 
 void VASK_CLIENT_SetResponseAllowance(size_t bytes) { g_responseAllowance.store(bytes); }
 size_t VASK_CLIENT_GetResponseAllowance() { return g_responseAllowance.load(); }

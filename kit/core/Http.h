@@ -105,7 +105,9 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context);
 // Safety net for tests and the simulated host: while on, no socket is opened to
 // an address outside 127.0.0.0/8 and a URL (a followed redirect's too) whose
 // host is not such an address literal is refused before any name lookup
-// (result 7). Off by default.
+// (result 7). Off by default; always on while the host backend is simulated
+// (port/host/HostBackend.h), whatever the switch says. The getter tells
+// whether the guard is on.
 void VASK_CLIENT_SetLoopbackOnly(bool on);
 bool VASK_CLIENT_GetLoopbackOnly();
 

@@ -419,14 +419,15 @@ String ToText(const std::string& bytes) {
   return String::FromUtf8(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-// What to execute for the record's program, and the path the child sees as
-// its argument 0 (the Mac path of a mapped tool). False when there is nothing
-// to run.
-bool LocateExecutable(Task::Record& record, std::string& executable, std::string& argument0) {
+// What to execute for the record's program, the path the child sees as its
+// argument 0 (the Mac path of a mapped tool) and the stand-in's leading
+// arguments. False when there is nothing to run.
+bool LocateExecutable(Task::Record& record, std::string& executable, std::string& argument0,
+                      std::vector<std::string>& leadingArguments) {
   const bool bundle = IsBundle(record.program);
   const String named = bundle ? System::GetBundleExecutablePath(record.program) : record.program;
   if (named.IsEmpty() || !ToCText(named, argument0)) return false;
-  executable = host::ResolveProgram(argument0);
+  executable = host::ResolveProgram(argument0, leadingArguments);
   if (executable.empty() || !File::Exists(Internal::FromUtf8Path(executable))) return false;
   std::string bundlePath;
   if (bundle && !ToCText(record.program, bundlePath)) return false;
@@ -446,8 +447,14 @@ void EndStart(Task::Record& record) {
 // output and reaps it. Leaves running and killed to the caller.
 void Launch(Task::Record& record, bool wait) {
   std::string executable;
-  std::vector<std::string> texts(1);
-  if (!LocateExecutable(record, executable, texts[0])) return;
+  std::vector<std::string> texts(1), leadingArguments;
+  if (!LocateExecutable(record, executable, texts[0], leadingArguments)) return;
+
+  // A stand-in's own arguments come first; they are not part of the task's list.
+  for (std::string& argument : leadingArguments) {
+    if (argument.find('\0') != std::string::npos) return;
+    texts.push_back(std::move(argument));
+  }
 
   for (const String& argument : record.arguments) {
     texts.emplace_back();

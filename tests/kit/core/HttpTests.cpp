@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "kit/core/Alloc.h"
 #include "kit/core/Http.h"
+#include "port/host/HostBackend.h"
 #include "sim/http/HttpServer.h"
 #include "tests/kit/core/HttpTestModule.h"
 #include "tests/kit/core/HttpTestSupport.h"
@@ -574,6 +576,30 @@ TEST_F(HttpLayer, LoopbackGuardRefusesOtherAddresses) {
   LookupInput();
   server.Enqueue(HttpResponse::Redirect(302, "http://192.0.2.1:8080/elsewhere"));
   EXPECT_EQ(Call(M_Lookup), 7);
+}
+
+// The simulated host turns the guard on by itself, whatever the switch says.
+class SimulatedHost final : public host::HostBackend {
+ public:
+  const char* Name() const override { return "SimulatedHost"; }
+  bool IsSimulated() const override { return true; }
+};
+
+TEST_F(HttpLayer, LoopbackGuardIsOnWhileTheHostIsSimulated) {
+  VASK_CLIENT_SetLoopbackOnly(false);
+  host::InstallHost(std::make_shared<SimulatedHost>());
+  EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly());
+  PingInput();
+  EXPECT_EQ(Call(M_Ping, "http://192.0.2.1:80"), 7);
+  EXPECT_NE(log.atLevel(0).find("Refused to connect to 'http://192.0.2.1:80/OMRA/': only loopback addresses"),
+            std::string::npos);
+  // Loopback still works.
+  server.Enqueue(HttpResponse::Body(200, kOkBody));
+  EXPECT_EQ(Call(M_Ping), 0);
+  host::InstallHost(nullptr);
+  EXPECT_FALSE(VASK_CLIENT_GetLoopbackOnly());
+  VASK_CLIENT_SetLoopbackOnly(true);
+  EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly());
 }
 
 TEST_F(HttpLayer, LoopbackGuardCoversTheHostOfAFollowedRedirect) {

@@ -249,7 +249,8 @@ TEST_P(TaskEnding, MakesTheRunGiveZeroAndExitCodeMinusOne) {
   Task task("/bin/sh", Args({"-c", "echo started; : > \"$1\"; exec sleep 5", "sh", marker.c_str()}));
   int result = -2;
   std::thread runner([&] { result = task.Run(); });
-  EXPECT_TRUE(Eventually([&] { return access(marker.c_str(), F_OK) == 0; }));
+  // The child can write the marker before Run has recorded its pid: wait for both.
+  EXPECT_TRUE(Eventually([&] { return access(marker.c_str(), F_OK) == 0 && task.GetProcessId() > 0; }));
   EXPECT_TRUE(task.IsRunning());
   const int pid = task.GetProcessId();
   EXPECT_GT(pid, 0);
@@ -448,6 +449,27 @@ TEST_F(TaskTest, MappedMacToolSeesItsMacPathAsArgumentZero) {
   Task task("/usr/sbin/arp", Args({"-c", "echo \"$0\""}));
   EXPECT_GT(task.Run(), 0);
   EXPECT_EQ(Utf8(task.GetStandardOutput()), "/usr/sbin/arp\n");
+}
+
+TEST_F(TaskTest, MappedStandInGetsItsLeadingArgumentsAskedForAtEachRun) {
+  const std::string standIn = MakeScript("tool-stand-in", "echo \"$*\"\n");
+  int runs = 0;
+  host::RegisterProgram("/usr/bin/dscacheutil", standIn, [&runs] {
+    ++runs;
+    return std::vector<std::string>{"--root=/sim", "--run=" + std::to_string(runs)};
+  });
+  Task task("/usr/bin/dscacheutil", Args({"-flushcache"}));
+  EXPECT_GT(task.Run(), 0);
+  EXPECT_EQ(Utf8(task.GetStandardOutput()), "--root=/sim --run=1 -flushcache\n");
+  EXPECT_GT(task.Run(), 0);
+  EXPECT_EQ(Utf8(task.GetStandardOutput()), "--root=/sim --run=2 -flushcache\n");
+  // The task's own list stays what the caller gave.
+  EXPECT_EQ(task.GetArguments().Size(), 1);
+  std::vector<std::string> leading;
+  EXPECT_EQ(host::ResolveProgram("/usr/bin/dscacheutil", leading), standIn);
+  EXPECT_EQ(leading, (std::vector<std::string>{"--root=/sim", "--run=3"}));
+  EXPECT_EQ(host::ResolveProgram("/usr/sbin/arp", leading), "");
+  EXPECT_TRUE(leading.empty());
 }
 
 class TaskUnmappedTool : public TaskTest, public testing::WithParamInterface<const char*> {};
