@@ -1,6 +1,7 @@
 #include "port/host/Frameworks.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <map>
 #include <mutex>
@@ -8,9 +9,14 @@
 namespace host {
 namespace {
 
+struct Entry {
+  std::string file;
+  std::vector<std::string> hidden;
+};
+
 struct FrameworkMap {
   std::mutex mutex;
-  std::map<std::string, std::string> entries;
+  std::map<std::string, Entry> entries;
   std::map<std::string, void*> services;
 };
 
@@ -31,10 +37,11 @@ bool IsMacFrameworkPath(const std::string& path) {
   return path.find(".framework/") != std::string::npos;
 }
 
-void RegisterFramework(const std::string& macPath, const std::string& soPath) {
+void RegisterFramework(const std::string& macPath, const std::string& soPath,
+                       std::vector<std::string> hiddenSymbols) {
   FrameworkMap& map = Map();
   std::lock_guard<std::mutex> guard(map.mutex);
-  map.entries[macPath] = soPath;
+  map.entries[macPath] = Entry{soPath, std::move(hiddenSymbols)};
 }
 
 void UnregisterFramework(const std::string& macPath) {
@@ -54,7 +61,7 @@ std::string ResolveFramework(const std::string& path) {
     FrameworkMap& map = Map();
     std::lock_guard<std::mutex> guard(map.mutex);
     auto found = map.entries.find(path);
-    if (found != map.entries.end()) return found->second;
+    if (found != map.entries.end()) return found->second.file;
   }
   // Nothing real may stand in for a Mac framework we do not simulate.
   return IsMacFrameworkPath(path) ? std::string() : path;
@@ -69,6 +76,33 @@ void* OpenFramework(const std::string& path, int mode) {
       attach(&FindFrameworkService);
   }
   return handle;
+}
+
+void* FrameworkSymbol(void* handle, const char* name) {
+  if (handle == nullptr || name == nullptr) return nullptr;
+  // The file the handle was opened from names the entries that hide symbols.
+  link_map* library = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &library) == 0 && library != nullptr && library->l_name != nullptr) {
+    FrameworkMap& map = Map();
+    std::lock_guard<std::mutex> guard(map.mutex);
+    for (const auto& [macPath, entry] : map.entries)
+      if (entry.file == library->l_name)
+        for (const std::string& hidden : entry.hidden)
+          if (hidden == name) return nullptr;
+  }
+  return dlsym(handle, name);
+}
+
+int CloseFramework(void* handle) { return handle == nullptr ? -1 : dlclose(handle); }
+
+bool IsFrameworkLoaded(const std::string& path) {
+  const std::string file = ResolveFramework(path);
+  if (file.empty()) return false;
+  // Asks the loader without loading: a handle only while it is loaded.
+  void* handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
 }
 
 void RegisterFrameworkService(const std::string& name, void* entry) {

@@ -4,6 +4,7 @@
 // file; an unmapped Mac framework path loads nothing.
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -12,7 +13,10 @@ namespace host {
 bool IsMacFrameworkPath(const std::string& path);
 
 // Adds or replaces an entry (tests and the simulated host register here).
-void RegisterFramework(const std::string& macPath, const std::string& soPath);
+// hiddenSymbols: what FrameworkSymbol must not find in it (symbols a
+// simulated world has taken away from that framework).
+void RegisterFramework(const std::string& macPath, const std::string& soPath,
+                       std::vector<std::string> hiddenSymbols = {});
 void UnregisterFramework(const std::string& macPath);
 void ClearFrameworks();
 
@@ -24,6 +28,13 @@ std::string ResolveFramework(const std::string& path);
 // loading a mapped path it hands the library the service lookup below when
 // the library exports kFrameworkAttachSymbol.
 void* OpenFramework(const std::string& path, int mode);
+// dlsym for a handle of OpenFramework: null for a symbol its entry hides.
+void* FrameworkSymbol(void* handle, const char* name);
+// dlclose; 0 on success.
+int CloseFramework(void* handle);
+// True while the library that path opens is loaded in this process (by
+// whatever opened it and has not closed it yet).
+bool IsFrameworkLoaded(const std::string& path);
 
 // Services: entry points of this process that a virtual framework calls
 // back into (it has no simulated host of its own: a .so of ours that linked
