@@ -284,11 +284,8 @@ Locale Locale::UserPreferred() {
     if (!country.IsEmpty()) {
       // The components joined again, with the current locale's country.
       std::string composed = language;
-      const std::string script = Part(uloc_getScript, name);
-      if (!script.empty()) composed += "_" + script;
-      composed += "_" + AsciiOf(country);
-      const std::string variant = Part(uloc_getVariant, name);
-      if (!variant.empty()) composed += "_" + variant;
+      for (const std::string& part : {Part(uloc_getScript, name), AsciiOf(country), Part(uloc_getVariant, name)})
+        if (!part.empty()) composed.append(1, '_').append(part);
       identifier = StringOf(composed);
     }
   }
