@@ -19,13 +19,6 @@
 
 namespace Ryx {
 
-struct Locale::Record {
-  Record(String id, std::string icu) : identifier(std::move(id)), icuName(std::move(icu)) {}
-  const String identifier;    // as the locale was made
-  const std::string icuName;  // ICU's form of it, for asking ICU
-  std::atomic<int32_t> references{1};
-};
-
 namespace {
 
 constexpr int kInfo = 2;
@@ -173,73 +166,46 @@ InstalledState& Installed() {
 }  // namespace
 
 const char* IcuLocaleName(const Locale& locale) {
-  return locale.m_record ? locale.m_record->icuName.c_str() : "";
-}
-
-// ---- Handles
-
-Locale::Locale(const Locale& other) : m_record(other.m_record) {
-  if (m_record) m_record->references.fetch_add(1, std::memory_order_relaxed);
-}
-
-Locale& Locale::operator=(const Locale& other) {
-  if (m_record != other.m_record) {
-    Locale copy(other);
-    std::swap(m_record, copy.m_record);
-  }
-  return *this;
-}
-
-Locale& Locale::operator=(Locale&& other) noexcept {
-  if (this != &other) {
-    Locale old(std::move(*this));
-    std::swap(m_record, other.m_record);
-  }
-  return *this;
-}
-
-Locale::~Locale() {
-  if (m_record && m_record->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    delete m_record;
+  return locale.IsNull() ? "" : locale.m_record->icuName.c_str();
 }
 
 // ---- Values
 
-String Locale::Identifier() const { return m_record ? m_record->identifier : String(); }
+String Locale::Identifier() const { return IsNull() ? String() : m_record->identifier; }
 
 String Locale::LanguageCode() const {
-  return m_record ? StringOf(Part(uloc_getLanguage, m_record->icuName)) : String();
+  return IsNull() ? String() : StringOf(Part(uloc_getLanguage, m_record->icuName));
 }
 
 String Locale::CountryCode() const {
-  return m_record ? StringOf(Part(uloc_getCountry, m_record->icuName)) : String();
+  return IsNull() ? String() : StringOf(Part(uloc_getCountry, m_record->icuName));
 }
 
 String Locale::ScriptCode() const {
-  if (!m_record) return String();
+  if (IsNull()) return String();
   std::string script = Part(uloc_getScript, m_record->icuName);
   if (!script.empty() && script.back() == ';') script.pop_back();
   return StringOf(script);
 }
 
 String Locale::LanguageDisplayName() const {
-  return m_record ? LanguageName(m_record->icuName, m_record->icuName.c_str()) : String();
+  return IsNull() ? String() : LanguageName(m_record->icuName, m_record->icuName.c_str());
 }
 
 String Locale::CountryDisplayName() const {
-  return m_record ? CountryName(m_record->icuName, m_record->icuName.c_str()) : String();
+  return IsNull() ? String() : CountryName(m_record->icuName, m_record->icuName.c_str());
 }
 
 String Locale::LanguageDisplayNameInEnglish() const {
-  return m_record ? LanguageName(m_record->icuName, "en_US") : String();
+  return IsNull() ? String() : LanguageName(m_record->icuName, "en_US");
 }
 
 String Locale::CountryDisplayNameInEnglish() const {
-  return m_record ? CountryName(m_record->icuName, "en_US") : String();
+  return IsNull() ? String() : CountryName(m_record->icuName, "en_US");
 }
 
 bool Locale::IsRightToLeft() const {
-  if (!m_record) return false;
+  if (IsNull()) return false;
   UErrorCode status = U_ZERO_ERROR;
   const ULayoutType layout = uloc_getCharacterOrientation(m_record->icuName.c_str(), &status);
   return U_SUCCESS(status) && layout == ULOC_LAYOUT_RTL;
@@ -262,7 +228,9 @@ Locale Locale::FromName(const String& identifier) {
   // The usability test: a language and a country, both with a name.
   if (LanguageName(name, name.c_str()).IsEmpty()) return Locale();
   if (CountryName(name, name.c_str()).IsEmpty()) return Locale();
-  return Locale(new Record(identifier, std::move(name)));
+  Locale locale;
+  locale.m_record = RefCounted<Record>::Make(Record{identifier, std::move(name)});
+  return locale;
 }
 
 Locale Locale::Current() { return FromName(CurrentIdentifier()); }
@@ -369,7 +337,7 @@ void Locale::BuildLcidTable() {
 }
 
 unsigned long Locale::Lcid() const {
-  if (!m_record) return 0;
+  if (IsNull()) return 0;
   BuildLcidTable();
   LcidTableState& table = LcidTable();
   std::vector<PendingTrace> traces;

@@ -14,7 +14,10 @@
 // (port/host/Preferences.h): "AppleLocale", else the machine's LANG setting,
 // else en_US; "AppleLanguages" for the preferred languages.
 
+#include <string>
+
 #include "platform/core/Array.h"
+#include "platform/core/RefCounted.h"
 #include "platform/core/String.h"
 
 namespace Ryx {
@@ -22,14 +25,9 @@ namespace Ryx {
 class Locale {
  public:
   Locale() = default;  // null
-  Locale(const Locale& other);
-  Locale(Locale&& other) noexcept : m_record(other.m_record) { other.m_record = nullptr; }
-  Locale& operator=(const Locale& other);
-  Locale& operator=(Locale&& other) noexcept;
-  ~Locale();
 
   // ---- Values (the empty string for a null locale)
-  bool IsNull() const { return m_record == nullptr; }
+  bool IsNull() const { return m_record.IsNull(); }
   String Identifier() const;
   String LanguageCode() const;
   String CountryCode() const;
@@ -112,14 +110,16 @@ class Locale {
   static Locale TrTR();
 
  private:
-  struct Record;
-  explicit Locale(Record* record) : m_record(record) {}
+  struct Record {
+    String identifier;    // as the locale was made
+    std::string icuName;  // ICU's form of it, for asking ICU
+  };
 
   // ICU's name of the locale, for the other ICU users of this library
   // (case mapping, collation, number and date formats); "" for null.
   friend const char* IcuLocaleName(const Locale& locale);
 
-  Record* m_record = nullptr;
+  RefCounted<Record> m_record;
 };
 
 }  // namespace Ryx
