@@ -1,6 +1,5 @@
 #include "port/host/Identity.h"
 
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 
 #include "port/cf/CFPropertyList.h"
 #include "port/host/Folders.h"
+#include "port/host/SmallFiles.h"
 
 namespace host {
 namespace {
@@ -42,47 +42,12 @@ void Put(T Settings::*member, std::type_identity_t<T> value) {
   g_settings.*member = std::move(value);
 }
 
-// Small files only: the ones read here hold a line or a short plist.
-constexpr size_t kMaxFileBytes = 1 << 20;
-
-bool ReadFile(const std::string& path, std::string& contents) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  contents.clear();
-  char buffer[4096];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    contents.append(buffer, static_cast<size_t>(n));
-    if (contents.size() > kMaxFileBytes) {
-      ok = false;
-      break;
-    }
-  }
-  close(fd);
-  return ok;
-}
-
 bool ReadProductVersion(std::string& version) {
-  std::string xml;
-  if (!ReadFile(MachinePath("/System/Library/CoreServices/SystemVersion.plist"), xml)) return false;
-  cf::CFPropertyListRef plist = cf::CFPropertyListCreateFromXMLBytes(
-      xml.data(), static_cast<cf::CFIndex>(xml.size()), nullptr);
-  static const char16_t kKey[] = u"ProductVersion";
-  cf::CFStringRef key = cf::CFStringCreateWithCharacters(nullptr, kKey, 14);
-  bool found = false;
-  if (cf::CFGetTypeID(plist) == cf::CFDictionaryGetTypeID()) {
-    cf::CFTypeRef value = cf::CFDictionaryGetValue(static_cast<cf::CFDictionaryRef>(plist), key);
-    if (cf::CFGetTypeID(value) == cf::CFStringGetTypeID()) {
-      version = cf::CFStringGetUTF8String(static_cast<cf::CFStringRef>(value));
-      found = true;
-    }
-  }
-  cf::CFRelease(key);
-  cf::CFRelease(plist);
+  cf::CFTypeRef value = CopyPropertyListFileValue(
+      MachinePath("/System/Library/CoreServices/SystemVersion.plist"), "ProductVersion");
+  const bool found = cf::CFGetTypeID(value) == cf::CFStringGetTypeID();
+  if (found) version = cf::CFStringGetUTF8String(static_cast<cf::CFStringRef>(value));
+  cf::CFRelease(value);
   return found;
 }
 
@@ -182,7 +147,7 @@ std::string MachineFactValue(MachineFact fact) {
     folder = g_settings.dmiFolder;
   }
   std::string contents;
-  if (!ReadFile(folder + "/" + DmiFileName(fact), contents)) return {};
+  if (!ReadSmallFile(folder + "/" + DmiFileName(fact), contents)) return {};
   contents = contents.substr(0, contents.find('\n'));
   while (!contents.empty() && (contents.back() == ' ' || contents.back() == '\t' ||
                                contents.back() == '\r'))
