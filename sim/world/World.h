@@ -17,6 +17,10 @@
 //               Up, Peer}]
 //   Air       [{Bssid, Ssid, Channel, Rssi, Security, Lan, Owner}]
 //   Arp       [{Address, Mac (none: an incomplete entry), Device}]
+//   Keychains {System {..}, Login {..}}, each {Locked, UnlockAnswer (allow |
+//               cancel | deny: what the user does at the unlock prompt),
+//               Items [{Label, Description, Account, Service, Password}]}
+//               (test secrets only: the sim root is private)
 //   Faults    {name: count}   (see kFaultNames)
 //   DynamicStoreOverrides {key: value}  (false removes the key)
 
@@ -83,6 +87,18 @@ struct ArpSpec {
   std::string device;
 };
 
+// A generic password; empty attributes are left out of the item.
+struct KeychainItemSpec {
+  std::string label, description, account, service;
+  std::string password;
+};
+
+struct KeychainSpec {
+  bool locked = false;
+  std::string unlockAnswer = "allow";
+  std::vector<KeychainItemSpec> items;
+};
+
 struct World {
   std::string osVersion = "10.8.5";
   UserSpec user;
@@ -93,6 +109,7 @@ struct World {
   std::vector<LanSpec> lans;
   std::vector<BssSpec> air;
   std::vector<ArpSpec> arp;
+  KeychainSpec systemKeychain, loginKeychain;
   std::map<std::string, int64_t> faults;
   cf::Owned<cf::CFDictionaryRef> dynamicStoreOverrides;
 
