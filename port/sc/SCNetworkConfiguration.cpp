@@ -36,7 +36,8 @@ SCNetworkSetRef SCNetworkSetCopyCurrent(SCPreferencesRef prefs) {
   if (!Check(prefs)) return nullptr;
   cf::CFStringRef current = StringValue(Impl(prefs)->tree.Get(), kSCPrefCurrentSet);
   const std::string path = Utf8(current);
-  const std::string prefix = "/" + Utf8(kSCPrefSets) + "/";
+  // Appended, not a literal in front: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+  const std::string prefix = std::string(1, '/').append(Utf8(kSCPrefSets)).append("/");
   if (!current || path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size() ||
       path.find('/', prefix.size()) != std::string::npos || !DictionaryAt(*Impl(prefs), path)) {
     SetStatus(kSCStatusNoKey);
@@ -71,7 +72,7 @@ SCNetworkServiceRef SCNetworkServiceCopy(SCPreferencesRef prefs, cf::CFStringRef
   if (!Check(prefs) || !Check(serviceID)) return nullptr;
   const std::string id = Utf8(serviceID);
   // An ID is one key, never a path of its own.
-  const std::string path = "/" + Utf8(kSCPrefNetworkServices) + "/" + id;
+  const std::string path = std::string(1, '/').append(Utf8(kSCPrefNetworkServices)).append("/").append(id);
   if (id.empty() || id.find('/') != std::string::npos || !DictionaryAt(*Impl(prefs), path)) {
     SetStatus(kSCStatusNoKey);
     return nullptr;

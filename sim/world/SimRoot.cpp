@@ -182,7 +182,10 @@ std::unique_ptr<FileLock> SimRoot::LockPreferences(bool wait, int& error) const 
 
 bool SimRoot::AppendToolLog(const std::vector<std::string>& words) const {
   std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : "\t") + Escape(word);
+  for (const std::string& word : words) {
+    if (!line.empty()) line += '\t';
+    line += Escape(word);
+  }
   line += '\n';
   const int descriptor = open(File("tools.log").c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) return false;
