@@ -1,8 +1,9 @@
 #include "port/sec/SecKeychain.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <cstddef>
+#include <vector>
 
 #include "port/cf/CFArray.h"
 #include "port/host/HostBackend.h"
