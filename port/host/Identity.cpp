@@ -25,6 +25,9 @@ struct Settings {
   GroupLookup groupLookup;
   std::optional<uid_t> uid;
   std::optional<gid_t> gid;
+  std::optional<uid_t> switchedUid;  // a simulated seteuid away from uid
+  std::optional<std::vector<UserEntry>> users;
+  std::optional<std::string> loginName;
 };
 
 std::mutex g_mutex;
@@ -197,8 +200,9 @@ bool GroupMembers(const std::string& group, std::vector<std::string>& members) {
 void SetGroupLookup(GroupLookup lookup) { Put(&Settings::groupLookup, std::move(lookup)); }
 
 uid_t EffectiveUserId() {
-  const auto uid = Get(&Settings::uid);
-  return uid ? *uid : geteuid();
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_settings.switchedUid) return *g_settings.switchedUid;
+  return g_settings.uid ? *g_settings.uid : geteuid();
 }
 
 gid_t EffectiveGroupId() {
@@ -206,9 +210,88 @@ gid_t EffectiveGroupId() {
   return gid ? *gid : getegid();
 }
 
-void SetEffectiveUserId(std::optional<uid_t> uid) { Put(&Settings::uid, uid); }
+void SetEffectiveUserId(std::optional<uid_t> uid) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_settings.uid = uid;
+  g_settings.switchedUid.reset();
+}
 
 void SetEffectiveGroupId(std::optional<gid_t> gid) { Put(&Settings::gid, gid); }
+
+bool SwitchEffectiveUserId(uid_t uid) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_settings.uid) {
+      const uid_t effective = g_settings.switchedUid ? *g_settings.switchedUid : *g_settings.uid;
+      if (effective != 0 && uid != *g_settings.uid) return false;
+      if (uid == *g_settings.uid) g_settings.switchedUid.reset();
+      else g_settings.switchedUid = uid;
+      return true;
+    }
+  }
+  return seteuid(uid) == 0;
+}
+
+namespace {
+
+template <class Lookup>
+bool PasswordEntry(Lookup lookup, UserEntry& entry) {
+  std::vector<char> buffer(1024);
+  for (;;) {
+    passwd record{};
+    passwd* result = nullptr;
+    const int error = lookup(&record, buffer.data(), buffer.size(), &result);
+    if (error == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || result == nullptr) return false;
+    entry.name = record.pw_name ? record.pw_name : "";
+    entry.uid = record.pw_uid;
+    entry.gid = record.pw_gid;
+    entry.home = record.pw_dir ? record.pw_dir : "";
+    return true;
+  }
+}
+
+template <class Match>
+bool FindListedUser(const std::vector<UserEntry>& users, Match match, UserEntry& entry) {
+  for (const UserEntry& user : users) {
+    if (!match(user)) continue;
+    entry = user;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FindUserByName(const std::string& name, UserEntry& entry) {
+  if (auto users = Get(&Settings::users))
+    return FindListedUser(*users, [&](const UserEntry& user) { return user.name == name; }, entry);
+  if (name.empty()) return false;
+  return PasswordEntry([&](passwd* record, char* buffer, size_t size, passwd** result) {
+    return getpwnam_r(name.c_str(), record, buffer, size, result);
+  }, entry);
+}
+
+bool FindUserById(uid_t uid, UserEntry& entry) {
+  if (auto users = Get(&Settings::users))
+    return FindListedUser(*users, [&](const UserEntry& user) { return user.uid == uid; }, entry);
+  return PasswordEntry([&](passwd* record, char* buffer, size_t size, passwd** result) {
+    return getpwuid_r(uid, record, buffer, size, result);
+  }, entry);
+}
+
+void SetUsers(std::optional<std::vector<UserEntry>> users) { Put(&Settings::users, std::move(users)); }
+
+std::string LoginName() {
+  if (auto name = Get(&Settings::loginName)) return *name;
+  char name[256];
+  return getlogin_r(name, sizeof name) == 0 ? std::string(name) : std::string();
+}
+
+void SetLoginName(std::optional<std::string> name) { Put(&Settings::loginName, std::move(name)); }
 
 void ResetIdentity() {
   std::lock_guard<std::mutex> lock(g_mutex);
