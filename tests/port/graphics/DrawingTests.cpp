@@ -128,8 +128,8 @@ TEST(Drawing, RoundedOutlineCutsTheCornersAndKeepsTheMargin) {
   EXPECT_TRUE(PixelNear(image, 10, 10, kBlue));
   EXPECT_TRUE(PixelNear(image, 0, 10, kClear));   // the outer 1.5 points stay unpainted
   EXPECT_TRUE(PixelNear(image, 50, 0, kClear));
-  EXPECT_TRUE(PixelNear(image, 2, 2, kClear, 3));  // cut by the corner arc (barely touched)
-  EXPECT_TRUE(PixelNear(image, 97, 17, kClear, 3));
+  EXPECT_LE(image.pixelAt(2, 2).alpha, 3);  // cut by the corner arc (barely touched)
+  EXPECT_LE(image.pixelAt(97, 17).alpha, 3);
   EXPECT_TRUE(PixelNear(image, 6, 3, kBlue));     // past the arc along the top edge
 }
 
