@@ -550,6 +550,18 @@ CFStringRef CFRunLoopCopyCurrentMode(CFRunLoopRef loopRef) {
   return CFStringCreateWithCharacters(nullptr, mode.data(), static_cast<CFIndex>(mode.size()));
 }
 
+CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef loopRef, CFRunLoopMode mode) {
+  LoopImpl* loop = I(loopRef);
+  int64_t next = host::kNoDeadline;
+  if (loop && mode) {
+    const std::u16string name = NameOf(mode);
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (const TimerImpl* timer : loop->timers)
+      if (timer->valid && loop->Matches(timer->modes, name)) next = std::min(next, timer->deadline);
+  }
+  return FireDateOf(next);
+}
+
 void CFRunLoopAddCommonMode(CFRunLoopRef loopRef, CFRunLoopMode mode) {
   LoopImpl* loop = I(loopRef);
   if (loop == nullptr || mode == nullptr) return;

@@ -83,6 +83,8 @@ void CFRunLoopWakeUp(CFRunLoopRef loop);
 bool CFRunLoopIsWaiting(CFRunLoopRef loop);
 // The mode of the innermost run, or null when not running; the caller owns it.
 CFStringRef CFRunLoopCopyCurrentMode(CFRunLoopRef loop);
+// The fire date of the next timer that runs in the mode; a huge value when none.
+CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef loop, CFRunLoopMode mode);
 // Marks a mode as common: what is added to kCFRunLoopCommonModes runs in it too.
 void CFRunLoopAddCommonMode(CFRunLoopRef loop, CFRunLoopMode mode);
 
