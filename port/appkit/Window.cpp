@@ -150,7 +150,7 @@ void Window::collectKeyViews(View* view, std::vector<View*>& views) {
   for (const Ref<View>& sub : view->subviews()) collectKeyViews(sub.get(), views);
 }
 
-void Window::recalculateKeyViewLoop() {
+std::vector<View*> Window::keyViewsInOrder() {
   std::vector<View*> views;
   collectKeyViews(m_contentView.get(), views);
   struct Place {
@@ -167,8 +167,14 @@ void Window::recalculateKeyViewLoop() {
     if (a.top != b.top) return a.top > b.top;
     return a.left < b.left;
   });
-  for (size_t i = 0; i < places.size(); ++i)
-    places[i].view->setNextKeyView(places[(i + 1) % places.size()].view);
+  views.clear();
+  for (const Place& p : places) views.push_back(p.view);
+  return views;
+}
+
+void Window::recalculateKeyViewLoop() {
+  const std::vector<View*> views = keyViewsInOrder();
+  for (size_t i = 0; i < views.size(); ++i) views[i]->setNextKeyView(views[(i + 1) % views.size()]);
 }
 
 void Window::selectNextKeyView() {
@@ -179,8 +185,7 @@ void Window::selectNextKeyView() {
   } else {
     View* start = m_initialFirstResponder;
     if (!start) {
-      std::vector<View*> views;
-      collectKeyViews(m_contentView.get(), views);
+      const std::vector<View*> views = keyViewsInOrder();
       start = views.empty() ? nullptr : views.front();
     }
     next = start && start->canBecomeKeyView() ? start : start ? start->nextValidKeyView() : nullptr;

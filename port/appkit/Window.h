@@ -119,6 +119,7 @@ class Window : public Responder {
   void updateTrackingRects(const Event& event);
   void updateCursor(Point location);
   void collectKeyViews(View* view, std::vector<View*>& views);
+  std::vector<View*> keyViewsInOrder();
 
   int m_number;
   Rect m_frame;
