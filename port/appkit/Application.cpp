@@ -80,6 +80,9 @@ void Application::sendEvent(const Event& event) {
   if (window == nullptr) return;
   const bool input = event.isMouseEvent() || event.isKeyEvent() || event.type() == EventType::FlagsChanged;
   if (input && blocks(window)) return;
+  if (event.type() == EventType::KeyDown && (event.modifierFlags() & CommandKeyMask) && m_mainMenu &&
+      m_mainMenu->performKeyEquivalent(event))
+    return;
   window->sendEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "port/appkit/Menu.h"
 #include "port/appkit/Window.h"
 #include "port/appkit/WindowBackend.h"
 
@@ -28,10 +29,13 @@ class Application {
 
   const std::vector<Window*>& windows() const { return m_windows; }
   Window* keyWindow() const { return m_keyWindow; }
+  Menu* mainMenu() const { return m_mainMenu.get(); }
+  void setMainMenu(const Ref<Menu>& menu) { m_mainMenu = menu; }
   Window* modalWindow() const { return m_modal.empty() ? nullptr : m_modal.back().window; }
 
   // Delivers an event to its window (by number; key events to the key window),
-  // except where a modal run or an attached sheet blocks that window.
+  // except where a modal run or an attached sheet blocks that window. A key
+  // with Command is offered to the main menu first.
   void sendEvent(const Event& event);
 
   // Runs the main run loop in the default mode until stop() or terminate().
@@ -72,6 +76,7 @@ class Application {
   };
   bool blocks(Window* window) const;
 
+  Ref<Menu> m_mainMenu;
   WindowBackend* m_backend = nullptr;  // not owned
   std::unique_ptr<WindowBackend> m_offscreen;
   std::vector<Window*> m_windows;  // not owned: a window leaves when it goes
