@@ -92,6 +92,22 @@ void CFRunLoopAddCommonMode(CFRunLoopRef loop, CFRunLoopMode mode);
 // any common mode for kCFRunLoopCommonModes); wakes the loop. Any thread.
 void CFRunLoopPerformBlock(CFRunLoopRef loop, CFTypeRef mode, std::function<void()> block);
 
+// ---- Sharing the wait with another event library (our own addition)
+// A loop with a wait hook lets the hook add descriptors and a time limit to
+// every wait, in every mode, and then handle what became ready; GLib's main
+// context runs inside the loop this way, so there is only one loop. Set it
+// on the loop's own thread.
+struct CFRunLoopWaitHook {
+  void* info;
+  // Before the wait: up to `capacity` descriptors into `fds` (struct pollfd),
+  // answering how many, and the longest wait in milliseconds (-1: no limit).
+  int (*prepare)(void* info, void* fds, int capacity, int* timeoutMilliseconds);
+  // After the wait, with the descriptors' results; true when it handled something.
+  bool (*dispatch)(void* info, void* fds, int count);
+};
+// Null removes the hook. A loop with a hook never counts as empty.
+void CFRunLoopSetWaitHook(CFRunLoopRef loop, const CFRunLoopWaitHook* hook);
+
 // ---- Signalled sources (the callers' own event sources)
 struct CFRunLoopSourceContext {
   CFIndex version;  // 0
