@@ -48,4 +48,12 @@ class Responder : public Object {
   Responder* m_nextResponder = nullptr;  // not owned
 };
 
+// A responder that edits text: the backend hands it the text an input method
+// composed instead of the raw keys.
+class TextInputClient {
+ public:
+  virtual ~TextInputClient() = default;
+  virtual void insertText(const Ryx::String& text) = 0;
+};
+
 }  // namespace ns
