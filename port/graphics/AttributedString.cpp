@@ -32,9 +32,9 @@ TextAttributes AttributedString::attributesAtIndex(int index, Range* effectiveRa
 void AttributedString::appendAttributedString(const AttributedString& other) {
   const int offset = length();
   m_text = m_text + other.m_text;
-  for (Run run : other.m_runs) {
-    run.range.location += offset;
+  for (const Run& run : other.m_runs) {
     m_runs.push_back(run);
+    m_runs.back().range.location += offset;
   }
   coalesce();
 }

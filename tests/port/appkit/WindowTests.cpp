@@ -290,14 +290,27 @@ TEST_F(Windows, TheSnapshotShowsTheBackgroundAndTheViews) {
     }
     Color color;
   };
+  struct FlippedFill : Fill {
+    using Fill::Fill;
+    bool isFlipped() const override { return true; }
+    void drawRect(const Rect&) override {
+      cg::Context* c = GraphicsContext::currentContext();
+      c->setFillColor(color);
+      c->fillRect(MakeRect(0, 0, 10, 5));  // its top-left corner
+    }
+  };
   window->setBackgroundColor(Color::whiteColor());
   window->contentView()->addSubview(make<Fill>(MakeRect(0, 0, 20, 10), Color::redColor()));  // bottom-left
+  window->contentView()->addSubview(make<FlippedFill>(MakeRect(100, 150, 50, 50), Color::blueColor()));
   const cg::Image image = OffscreenBackend::current()->snapshot(window.get());
   ASSERT_EQ(image.width(), 300);
   ASSERT_EQ(image.height(), 200);
   EXPECT_TRUE(test::PixelNear(image, 5, 195, test::kRed));
   EXPECT_TRUE(test::PixelNear(image, 5, 185, test::kWhite));
   EXPECT_TRUE(test::PixelNear(image, 25, 195, test::kWhite));
+  // The flipped view's top-left corner is the window's y 200 - 150 - 50 = 0 from the top.
+  EXPECT_TRUE(test::PixelNear(image, 105, 2, test::kBlue));
+  EXPECT_TRUE(test::PixelNear(image, 105, 7, test::kWhite));
   EXPECT_FALSE(window->viewsNeedDisplay());
 }
 
