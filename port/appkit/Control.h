@@ -28,7 +28,6 @@ enum class ButtonType {
   MomentaryPushIn = 7,
 };
 enum class CellImagePosition { NoImage = 0, ImageOnly = 1, ImageLeft = 2, ImageRight = 3, ImageBelow = 4, ImageAbove = 5, ImageOverlaps = 6 };
-enum class FocusRingType { Default = 0, None = 1, Exterior = 2 };
 inline constexpr int OffState = 0;
 inline constexpr int OnState = 1;
 
@@ -114,8 +113,6 @@ class Control : public View {
   virtual void setEnabled(bool enabled);
   int integerValue() const { return m_cell ? m_cell->state() : m_value; }
   void setIntegerValue(int value);
-  FocusRingType focusRingType() const { return m_focusRingType; }
-  void setFocusRingType(FocusRingType type) { m_focusRingType = type; }
   virtual Size cellSizeForBounds(const Rect& bounds) const;
   virtual void sizeToFit();
   // The field editor of a text control while it edits; null otherwise.
@@ -137,7 +134,6 @@ class Control : public View {
   Action m_action;
   bool m_enabled = true;
   int m_value = 0;
-  FocusRingType m_focusRingType = FocusRingType::Default;
 };
 
 class Button : public Control {

@@ -1,5 +1,6 @@
 #include "port/appkit/Event.h"
 
+#include "port/appkit/Responder.h"
 #include "port/appkit/Window.h"
 
 namespace ns {
@@ -67,6 +68,41 @@ bool Event::isMouseEvent() const {
     case EventType::OtherMouseUp:
     case EventType::OtherMouseDragged: return true;
     default: return false;
+  }
+}
+
+void Responder::interpretKeyEvents(const Event& event) {
+  const Ryx::String& chars = event.characters();
+  for (int i = 0; i < chars.Length(); ++i) {
+    const char16_t c = static_cast<char16_t>(chars.At(i));
+    switch (c) {
+      case UpArrowFunctionKey: moveUp(); break;
+      case DownArrowFunctionKey: moveDown(); break;
+      case LeftArrowFunctionKey: moveLeft(); break;
+      case RightArrowFunctionKey: moveRight(); break;
+      case '\r':
+      case '\n':
+      case EnterCharacter: insertNewline(); break;
+      case '\t':
+        if (event.modifierFlags() & ShiftKeyMask) insertBacktab();
+        else insertTab();
+        break;
+      case BackTabCharacter: insertBacktab(); break;
+      case EscapeCharacter: cancelOperation(); break;
+      case 0x7F:
+      case 0x08: deleteBackward(); break;
+      case 0xF728: deleteForward(); break;
+      default:
+        if (c >= 0x20 && (c < 0xF700 || c > 0xF8FF) && !(event.modifierFlags() & CommandKeyMask)) {
+          int end = i + 1;
+          while (end < chars.Length() && chars.At(end) >= 0x20 && (chars.At(end) < 0xF700 || chars.At(end) > 0xF8FF) &&
+                 chars.At(end) != 0x7F)
+            ++end;
+          insertText(chars.Substring(i, end - i));
+          i = end - 1;
+        }
+        break;
+    }
   }
 }
 

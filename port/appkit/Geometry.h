@@ -39,6 +39,11 @@ struct Color : cg::Color {
   Color() = default;
   Color(const cg::Color& c) : cg::Color(c) {}  // NOLINT
   static Color colorWithRGBA(double r, double g, double b, double a = 1) { return cg::Color::RGBA(r, g, b, a); }
+  Color withAlpha(double a) const { return cg::Color::RGBA(red, green, blue, a); }
+  // Makes it the fill and stroke colour (or one of them) of the current context.
+  void set() const;
+  void setFill() const;
+  void setStroke() const;
   static Color blackColor() { return cg::Color::RGBA(0, 0, 0); }
   static Color whiteColor() { return cg::Color::RGBA(1, 1, 1); }
   static Color clearColor() { return cg::Color::RGBA(0, 0, 0, 0); }

@@ -39,6 +39,21 @@ class Responder : public Object {
   }
   virtual bool performKeyEquivalent(const Event&) { return false; }
 
+  // The standard key bindings: arrows, Return and keypad Enter, Tab and
+  // back-tab, Escape and Delete become the commands below; other printable
+  // characters become insertText. The commands do nothing by default.
+  void interpretKeyEvents(const Event& event);
+  virtual void moveUp() {}
+  virtual void moveDown() {}
+  virtual void moveLeft() {}
+  virtual void moveRight() {}
+  virtual void insertNewline() {}
+  virtual void insertTab() {}
+  virtual void insertBacktab() {}
+  virtual void cancelOperation() {}
+  virtual void deleteBackward() {}
+  virtual void deleteForward() {}
+
  protected:
   void pass(void (Responder::*handler)(const Event&), const Event& event) {
     if (Responder* next = nextResponder()) (next->*handler)(event);

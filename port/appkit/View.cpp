@@ -32,6 +32,41 @@ void Distribute(float delta, bool flexMin, bool flexSize, bool flexMax, float mi
 }
 }  // namespace
 
+void RectFill(const Rect& rect) {
+  if (cg::Context* c = GraphicsContext::currentContext()) c->fillRect(rect);
+}
+
+void FrameRect(const Rect& r) {
+  cg::Context* c = GraphicsContext::currentContext();
+  if (!c || r.isEmpty()) return;
+  const float w = std::min(1.0f, r.width() / 2), h = std::min(1.0f, r.height() / 2);
+  c->fillRect(MakeRect(r.minX(), r.minY(), r.width(), h));
+  c->fillRect(MakeRect(r.minX(), r.maxY() - h, r.width(), h));
+  c->fillRect(MakeRect(r.minX(), r.minY() + h, w, r.height() - 2 * h));
+  c->fillRect(MakeRect(r.maxX() - w, r.minY() + h, w, r.height() - 2 * h));
+}
+
+void DrawFocusRingAroundRect(const Rect& rect) {
+  cg::Context* c = GraphicsContext::currentContext();
+  if (!c) return;
+  c->saveGState();
+  c->setStrokeColor(Color::keyboardFocusIndicatorColor().withAlpha(0.6));
+  c->setLineWidth(3);
+  c->strokeRect(InsetRect(rect, -1.5f, -1.5f));
+  c->restoreGState();
+}
+
+void Color::set() const {
+  setFill();
+  setStroke();
+}
+void Color::setFill() const {
+  if (cg::Context* c = GraphicsContext::currentContext()) c->setFillColor(*this);
+}
+void Color::setStroke() const {
+  if (cg::Context* c = GraphicsContext::currentContext()) c->setStrokeColor(*this);
+}
+
 GraphicsContext::GraphicsContext(cg::Context& context) : m_previous(g_currentContext) {
   g_currentContext = &context;
 }

@@ -35,6 +35,8 @@ inline constexpr char ViewFrameDidChangeNotification[] = "NSViewFrameDidChangeNo
 
 using TrackingRectTag = int;
 
+enum class FocusRingType { Default = 0, None = 1, Exterior = 2 };
+
 class View : public Responder {
  public:
   explicit View(const Rect& frame = Rect{});
@@ -89,6 +91,9 @@ class View : public Responder {
   virtual bool isOpaque() const { return false; }
   int tag() const { return m_tag; }
   void setTag(int tag) { m_tag = tag; }
+  // Only a view's own drawing shows focus; the type is kept for the callers.
+  FocusRingType focusRingType() const { return m_focusRingType; }
+  void setFocusRingType(FocusRingType type) { m_focusRingType = type; }
 
   // ---- Display
   bool needsDisplay() const { return m_needsDisplay; }
@@ -163,6 +168,7 @@ class View : public Responder {
   bool m_hidden = false;
   bool m_needsDisplay = true;
   int m_tag = 0;
+  FocusRingType m_focusRingType = FocusRingType::Default;
   View* m_nextKeyView = nullptr;      // not owned
   View* m_previousKeyView = nullptr;  // not owned
   std::vector<TrackingRect> m_trackingRects;
@@ -171,6 +177,13 @@ class View : public Responder {
 };
 
 // The context views draw into while the window displays them.
+// Drawing in the current context, as the Cocoa functions do.
+void RectFill(const Rect& rect);
+// A one-point frame just inside the rectangle, in the fill colour.
+void FrameRect(const Rect& rect);
+// The keyboard focus ring around a rectangle (outside it, 3 points wide).
+void DrawFocusRingAroundRect(const Rect& rect);
+
 class GraphicsContext {
  public:
   static cg::Context* currentContext();

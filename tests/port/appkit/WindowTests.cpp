@@ -314,4 +314,55 @@ TEST_F(Windows, TheSnapshotShowsTheBackgroundAndTheViews) {
   EXPECT_FALSE(window->viewsNeedDisplay());
 }
 
+TEST_F(Windows, KeyBindingsTurnKeysIntoCommands) {
+  struct Commands : View {
+    using View::View;
+    bool acceptsFirstResponder() override { return true; }
+    void keyDown(const Event& e) override { interpretKeyEvents(e); }
+    void moveUp() override { log += "up "; }
+    void moveDown() override { log += "down "; }
+    void insertNewline() override { log += "newline "; }
+    void insertTab() override { log += "tab "; }
+    void insertBacktab() override { log += "backtab "; }
+    void cancelOperation() override { log += "cancel "; }
+    void deleteBackward() override { log += "delete "; }
+    void insertText(const Ryx::String& text) override { log += "text(" + std::to_string(text.Length()) + ") "; }
+    std::string log;
+  };
+  auto view = make<Commands>(MakeRect(0, 0, 10, 10));
+  window->contentView()->addSubview(view);
+  ASSERT_TRUE(window->makeFirstResponder(view.get()));
+  input.arrowUp();
+  input.arrowDown();
+  input.pressReturn();
+  input.pressKeypadEnter();
+  input.tab();
+  input.backTab();
+  input.pressEscape();
+  input.key(Ryx::String::FromChar(0x7F), KeyCode::Delete);
+  input.key("ab");
+  input.key("q", 12, CommandKeyMask);  // a command key types nothing
+  EXPECT_EQ(view->log, "up down newline newline tab backtab cancel delete text(2) ");
+}
+
+TEST_F(Windows, FrameRectDrawsOnePointInsideTheRectangle) {
+  struct Framed : View {
+    using View::View;
+    void drawRect(const Rect&) override {
+      Color::redColor().set();
+      FrameRect(bounds());
+    }
+  };
+  window->setBackgroundColor(Color::whiteColor());
+  window->contentView()->addSubview(make<Framed>(MakeRect(10, 10, 20, 20)));
+  const cg::Image image = OffscreenBackend::current()->snapshot(window.get());
+  // The view covers window rows 200 - 30 = 170 to 189 from the top.
+  EXPECT_TRUE(test::PixelNear(image, 10, 180, test::kRed));
+  EXPECT_TRUE(test::PixelNear(image, 29, 180, test::kRed));
+  EXPECT_TRUE(test::PixelNear(image, 20, 170, test::kRed));
+  EXPECT_TRUE(test::PixelNear(image, 20, 189, test::kRed));
+  EXPECT_TRUE(test::PixelNear(image, 11, 180, test::kWhite));
+  EXPECT_TRUE(test::PixelNear(image, 9, 180, test::kWhite));
+}
+
 }  // namespace
