@@ -131,6 +131,7 @@ void Application::beginSheet(Window* sheet, Window* parent, std::function<void(i
   sheet->setFrameOrigin({p.origin.x + std::floor((p.size.width - s.size.width) / 2), p.maxY() - s.size.height});
   backend().attachSheet(sheet, parent);
   sheet->makeKeyAndOrderFront();
+  parent->setViewsNeedDisplay(true);
 }
 
 void Application::endSheet(Window* sheet, int returnCode) {
@@ -142,6 +143,7 @@ void Application::endSheet(Window* sheet, int returnCode) {
   sheet->setSheetParent(nullptr);
   backend().detachSheet(sheet, ended.parent);
   sheet->orderOut();
+  ended.parent->setViewsNeedDisplay(true);
   if (ended.parent->isVisible()) ended.parent->makeKeyWindow();
   if (ended.didEnd) ended.didEnd(returnCode);
 }

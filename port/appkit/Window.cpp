@@ -357,12 +357,15 @@ bool Window::performKeyEquivalent(const Event& event) {
 
 void Window::setViewsNeedDisplay(bool flag) {
   m_needsDisplay = flag;
-  if (flag) Application::sharedApplication().backend().invalidate(this, MakeRect(0, 0, m_frame.size.width, m_frame.size.height));
+  if (!flag) return;
+  Application::sharedApplication().backend().invalidate(this, MakeRect(0, 0, m_frame.size.width, m_frame.size.height));
+  if (m_sheetParent) m_sheetParent->setViewsNeedDisplay(true);  // it shows this sheet
 }
 
 void Window::viewNeedsDisplay(View*, const Rect& rect) {
   m_needsDisplay = true;
   Application::sharedApplication().backend().invalidate(this, rect);
+  if (m_sheetParent) m_sheetParent->setViewsNeedDisplay(true);  // it shows this sheet
 }
 
 void Window::display() { Application::sharedApplication().backend().display(this); }
@@ -381,6 +384,17 @@ void Window::drawInto(cg::Context& context) {
     context.fillRect(all);
   }
   m_contentView->drawIntoContext(context);
+  if (Window* sheet = m_attachedSheet) {
+    // An attached sheet shows over this window, which is dimmed behind it.
+    context.setFillColor(cg::Color::RGBA(0, 0, 0, 0.25));
+    context.fillRect(all);
+    const Rect s = sheet->frame();
+    context.saveGState();
+    context.translateCTM(s.origin.x - m_frame.origin.x, s.origin.y - m_frame.origin.y);
+    context.clipToRect(MakeRect(0, 0, s.size.width, s.size.height));
+    sheet->drawInto(context);
+    context.restoreGState();
+  }
   context.restoreGState();
   m_needsDisplay = false;
 }

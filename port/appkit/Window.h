@@ -99,8 +99,9 @@ class Window : public Responder {
   bool viewsNeedDisplay() const { return m_needsDisplay; }
   void setViewsNeedDisplay(bool flag);
   void viewNeedsDisplay(View* view, const Rect& rect);
-  // Background, then the content view, into a context whose user space is
-  // the window's (y up from the bottom-left).
+  // Background, then the content view, then an attached sheet over a dimmed
+  // window, into a context whose user space is the window's (y up from the
+  // bottom-left).
   void drawInto(cg::Context& context);
   void invalidateCursorRectsForView(View* view);
   void resetCursorRects();

@@ -159,17 +159,7 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   cairo_translate(cr, 0, HeightOf(n->window));
   cairo_scale(cr, 1, -1);  // our windows grow upward from the bottom-left
   cg::Context context(cr);
-  n->window->drawInto(context);
-  if (Window* sheet = n->sheet) {
-    const Rect p = n->window->frame(), s = sheet->frame();
-    context.setFillColor(cg::Color::RGBA(0, 0, 0, 0.25));
-    context.fillRect(MakeRect(0, 0, p.size.width, p.size.height));
-    context.saveGState();
-    context.translateCTM(s.origin.x - p.origin.x, s.origin.y - p.origin.y);
-    context.clipToRect(MakeRect(0, 0, s.size.width, s.size.height));
-    sheet->drawInto(context);
-    context.restoreGState();
-  }
+  n->window->drawInto(context);  // with its sheet, if one is attached
   cairo_restore(cr);
   return TRUE;
 }

@@ -255,6 +255,12 @@ TEST_F(Windows, SheetsAndModalRunsBlockTheWindowsBehind) {
   EXPECT_EQ(window->attachedSheet(), sheet.get());
   // Top centre of the parent.
   EXPECT_EQ(sheet->frame(), MakeRect(200, 250, 100, 50));
+  // The parent shows the sheet over itself, at its top centre.
+  window->setBackgroundColor(Color::whiteColor());
+  sheet->setBackgroundColor(Color::blueColor());
+  const cg::Image shown = OffscreenBackend::current()->snapshot(window.get());
+  EXPECT_TRUE(test::PixelNear(shown, 150, 10, test::kBlue));
+  EXPECT_TRUE(test::PixelNear(shown, 150, 100, cg::Pixel{191, 191, 191, 255}, 3));  // dimmed behind
   input.click({50, 50});
   EXPECT_TRUE(view->log.empty());
   app.endSheet(sheet.get(), 5);
