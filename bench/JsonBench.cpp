@@ -4,7 +4,9 @@
 // building its tree. The paths take turns within each repetition, so a busy
 // machine slows them alike. Also reports the whole path's peak heap use.
 //
-//   tcs_json_bench [--devices N] [--repetitions R] [--passes P] [--chunk BYTES]
+//   tcs_json_bench [--devices N] [--repetitions R] [--passes P] [--chunk BYTES] [--only PATH]
+//
+// --only 1 to 4 times that one path alone (for a profiler).
 #include <malloc.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@ struct Options {
   int repetitions = 7;
   int passes = 0;  // per repetition; 0: enough for about 10 MB
   size_t chunk = 4096;
+  int only = 0;  // 1 to 4: time only that path
 };
 
 // ---- the four paths; each returns false when the input was refused ----
@@ -82,11 +85,20 @@ bool kitEvents(const std::string& input, size_t chunk, Events* events) {
   return ok;
 }
 
+double seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Where the whole path's time went in its last run: parse into the tree, validation, free.
+double g_phases[3];
+
 // What the client does with a response: parse it into a tree while it
 // arrives, validate the tree, and free it. `sample`, when given, is called
 // after every chunk and before the free (to watch the heap).
 bool kitWholePath(const std::string& input, size_t chunk, void (*sample)() = nullptr) {
   const VASK_XML_Schema* schema = &bench::GetDevicesOutputSchema();
+  const double start = seconds();
   VASK_XML_Struct response;
   VASK_XML_Struct_Init(&response);
   VASK_XML_ParseContext* c = VASK_XML_ParseContext_Create(schema, &response, VASK_XML_PARSE_FLAG_JSON, 0, 0);
@@ -97,9 +109,15 @@ bool kitWholePath(const std::string& input, size_t chunk, void (*sample)() = nul
     if (sample) sample();
   }
   VASK_XML_ParseResult final = VASK_XML_ParseContext_Destroy(c);
+  const double parsed = seconds();
   bool ok = !result && !final && VASK_XML_Validate(schema, &response, false);
+  const double validated = seconds();
   if (sample) sample();
   VASK_XML_Struct_Clear(&response);
+  const double freed = seconds();
+  g_phases[0] = parsed - start;
+  g_phases[1] = validated - parsed;
+  g_phases[2] = freed - validated;
   return ok;
 }
 
@@ -113,15 +131,11 @@ bool yajlTree(const std::string& input) {
 
 // ---- timing ----
 
-double seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 struct Path {
   const char* name;
   bool (*run)(const std::string& input, size_t chunk);
   std::vector<double> times;  // seconds per pass, one per repetition
+  std::vector<double> phases[3];  // the whole path's: of its last pass in each repetition
   double min() const { return *std::min_element(times.begin(), times.end()); }
   double median() const {
     std::vector<double> t = times;
@@ -170,6 +184,7 @@ bool parseOptions(int argc, char** argv, Options* o) {
     else if (!std::strcmp(a, "--repetitions")) o->repetitions = int(n);
     else if (!std::strcmp(a, "--passes")) o->passes = int(n);
     else if (!std::strcmp(a, "--chunk")) o->chunk = size_t(n);
+    else if (!std::strcmp(a, "--only") && n <= 4) o->only = int(n);
     else return false;
     ++i;
   }
@@ -183,7 +198,7 @@ double mbps(size_t bytes, double secondsPerPass) { return double(bytes) / second
 int main(int argc, char** argv) {
   Options o;
   if (!parseOptions(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: %s [--devices N] [--repetitions R] [--passes P] [--chunk BYTES]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--devices N] [--repetitions R] [--passes P] [--chunk BYTES] [--only 1-4]\n", argv[0]);
     return 2;
   }
   const std::string input = bench::MakeGetDevicesAnswer(o.devices);
@@ -205,11 +220,18 @@ int main(int argc, char** argv) {
   const int passes = o.passes ? o.passes : std::max(1, int(10e6 / double(input.size())));
 
   Path paths[] = {
-      {"yajl, events only (no-op callbacks)", runYajlEvents, {}},
-      {"kit parser, events only (no-op handlers)", runKitEvents, {}},
-      {"kit whole path (parse context, tree, validation, free)", runKitWhole, {}},
-      {"yajl tree (yajl_tree_parse and yajl_tree_free)", runYajlTree, {}},
+      {"yajl, events only (no-op callbacks)", runYajlEvents, {}, {}},
+      {"kit parser, events only (no-op handlers)", runKitEvents, {}, {}},
+      {"kit whole path (parse context, tree, validation, free)", runKitWhole, {}, {}},
+      {"yajl tree (yajl_tree_parse and yajl_tree_free)", runYajlTree, {}, {}},
   };
+  if (o.only) {
+    Path& path = paths[o.only - 1];
+    for (int i = 0; i < passes * o.repetitions; ++i) {
+      if (!path.run(input, o.chunk)) return 1;
+    }
+    return 0;
+  }
   for (int r = 0; r < o.repetitions; ++r) {
     for (Path& path : paths) {
       const double start = seconds();
@@ -217,6 +239,9 @@ int main(int argc, char** argv) {
         if (!path.run(input, o.chunk)) return 1;
       }
       path.times.push_back((seconds() - start) / passes);
+      if (path.run == runKitWhole) {
+        for (int k = 0; k < 3; ++k) path.phases[k].push_back(g_phases[k]);
+      }
     }
   }
 
@@ -230,6 +255,17 @@ int main(int argc, char** argv) {
     std::printf("| %s | %.2f | %.2f | %.0f | %.0f | %.2f |\n", path.name, path.median() * 1e3, path.min() * 1e3,
                 mbps(input.size(), path.median()), mbps(input.size(), path.min()), base / path.median());
   }
+  {
+    const Path& whole = paths[2];
+    double m[3];
+    for (int k = 0; k < 3; ++k) {
+      std::vector<double> t = whole.phases[k];
+      std::sort(t.begin(), t.end());
+      m[k] = t[t.size() / 2];
+    }
+    std::printf("\nkit whole path by phase (medians): parse into the tree %.2f ms, validation %.2f ms, free %.2f ms\n",
+                m[0] * 1e3, m[1] * 1e3, m[2] * 1e3);
+  }
   std::printf("\nkit parser events / yajl events: %.2f median, %.2f best (goal: at least 1.0)\n",
               paths[0].median() / paths[1].median(), paths[0].min() / paths[1].min());
   std::printf("kit whole path / yajl events:    %.2f median, %.2f best (goal: at least 0.5)\n",
@@ -242,6 +278,7 @@ int main(int argc, char** argv) {
     const std::string text = devices == o.devices ? input : bench::MakeGetDevicesAnswer(devices);
     size_t peak = 0;
     if (text.empty() || !wholePathPeak(text, o.chunk, &peak)) return 1;
+    if (peak == 0) std::printf("  (this allocator does not report its use: no peak)\n");
     double best = 0;
     for (int i = 0; i < 3; ++i) {
       const double start = seconds();

@@ -1,6 +1,4 @@
 // The JSON binding, the kit's handler table for the JSON parser.
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "kit/core/Messages.h"
@@ -15,6 +13,40 @@ const VASK_XML_SchemaNode& row(const Context* c) { return c->schema->nodes[c->ro
 const char* rowName(const Context* c) { return vask_element_name(c->schema, row(c).element); }
 bool rowIs(const Context* c, VASK_XML_Type type) { return row(c).type == type; }
 int goOn(const Context* c) { return c->result == 0; }
+
+// The child rows of the current row, looked up once for each struct level.
+bool childRows(Context* c, int32_t* first, int32_t* end) {
+  Context::ChildRows& level = c->children[c->depth];
+  if (level.row != c->row) {
+    level.row = c->row;
+    level.found = VASK_XML_Find_ChildNodes(&level.first, &level.end, c->schema, c->row) != nullptr;
+  }
+  *first = level.first;
+  *end = level.end;
+  return level.found;
+}
+
+// An element name equals the member name (which holds no NUL) of that length.
+bool sameName(const char* name, const char* bytes, size_t length) {
+  if (length == 0) return name[0] == '\0';
+  return name[0] == bytes[0] && std::strncmp(name, bytes, length) == 0 && name[length] == '\0';
+}
+
+// The decimal text of an integer, as printf writes it; returns its length.
+size_t decimal(char* text, int64_t value) {
+  char digits[20];
+  size_t n = 0;
+  uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+  do {
+    digits[n++] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  size_t length = 0;
+  if (value < 0) text[length++] = '-';
+  while (n) text[length++] = digits[--n];
+  text[length] = '\0';
+  return length;
+}
 
 // The value text of a scalar, then the element's end.
 int value(Context* c, const char* text, size_t length) {
@@ -63,8 +95,7 @@ int onNumber(void* u, double, int64_t integer, uint32_t flags) {
   if (flags & VASK_JSON_NUMBER_INEXACT) return wrongKind(c, VASK_MSG_NUMBER_FRACTIONAL);
   if (!rowIs(c, VASK_XML_TYPE_INT) && !rowIs(c, VASK_XML_TYPE_LONG)) return wrongKind(c, VASK_MSG_INVALID_NUMBER);
   char text[24];
-  int length = std::snprintf(text, sizeof text, "%" PRId64, integer);
-  return value(c, text, size_t(length));
+  return value(c, text, decimal(text, integer));
 }
 
 // Object or array start: the row must be a struct; the top element begins here.
@@ -95,11 +126,11 @@ int onMemberName(void* u, const char* bytes, size_t length, uint32_t flags) {
     return 0;
   }
   int32_t first, end;
-  if (VASK_XML_Find_ChildNodes(&first, &end, c->schema, c->row)) {
+  if (childRows(c, &first, &end)) {
     for (int32_t r = first; r < end; ++r) {
       int32_t element = c->schema->nodes[r].element;
       const char* name = vask_element_name(c->schema, element);
-      if (std::strlen(name) != length || std::memcmp(name, bytes, length) != 0) continue;
+      if (!sameName(name, bytes, length)) continue;
       for (const VASK_XML_Member* m = c->stack[c->depth] ? c->stack[c->depth]->value.list.head : nullptr; m;
            m = m->next) {
         if (m->element == element) {
@@ -107,7 +138,7 @@ int onMemberName(void* u, const char* bytes, size_t length, uint32_t flags) {
           return 0;
         }
       }
-      vask_parse_begin_known(c, element, name, false);
+      vask_parse_begin_child(c, r, element, name);  // the first row of that name is the first of its element
       return goOn(c);
     }
   }
@@ -119,10 +150,10 @@ int onArrayItem(void* u) {
   Context* c = ctx(u);
   if (c->result) return 0;
   int32_t first, end;
-  if (rowIs(c, VASK_XML_TYPE_STRUCT) && VASK_XML_Find_ChildNodes(&first, &end, c->schema, c->row) &&
+  if (rowIs(c, VASK_XML_TYPE_STRUCT) && childRows(c, &first, &end) &&
       end - first == 1 && (c->schema->nodes[first].flags & VASK_XML_NODE_REPEATED)) {
     int32_t element = c->schema->nodes[first].element;
-    vask_parse_begin_known(c, element, vask_element_name(c->schema, element), false);
+    vask_parse_begin_child(c, first, element, vask_element_name(c->schema, element));
     return goOn(c);
   }
   vask_parse_fail(c, VASK_XML_PARSE_INVALID_VALUE, VASK_MSG_UNEXPECTED_ARRAY_ITEM, rowName(c));

@@ -1,6 +1,7 @@
 // Schema lookups and validation.
 #include "kit/core/Schema.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -156,11 +157,28 @@ bool validateStruct(const VASK_XML_Schema* s, const VASK_XML_Member* node, bool 
     VASK_XML_FormatError(message, size, VASK_MSG_VALIDATE_CHILDLESS, name);
     return false;
   }
+  // The counts of matching members per child row, from one walk of the list
+  // (a tree freshly parsed is scattered over the heap; walking it once per
+  // row costs more than the comparisons).
+  constexpr int32_t kCountedRows = 64;
+  unsigned counts[kCountedRows];
+  const bool counted = end - first <= kCountedRows;
+  if (counted) {
+    std::fill(counts, counts + (end - first), 0u);
+    for (const VASK_XML_Member* m = node->value.list.head; m; m = m->next) {
+      for (int32_t r = first; r < end; ++r)
+        if (matches(m, s->nodes[r])) ++counts[r - first];
+    }
+  }
   for (int32_t r = first; r < end; ++r) {
     const VASK_XML_SchemaNode& child = s->nodes[r];
     unsigned count = 0;
-    for (const VASK_XML_Member* m = node->value.list.head; m; m = m->next)
-      if (matches(m, child)) ++count;
+    if (counted) {
+      count = counts[r - first];
+    } else {
+      for (const VASK_XML_Member* m = node->value.list.head; m; m = m->next)
+        if (matches(m, child)) ++count;
+    }
     bool missing = count == 0 && !(child.flags & VASK_XML_NODE_OPTIONAL) &&
                    (!errorMode || (child.flags & VASK_XML_NODE_ERROR_MODE));
     bool tooMany = count > 1 && !(child.flags & VASK_XML_NODE_REPEATED);
