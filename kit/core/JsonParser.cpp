@@ -204,11 +204,13 @@ bool grow(Parser* p, T*& area, T* inside, size_t used, size_t& capacity, size_t 
   return true;
 }
 
-bool push(Parser* p, uint8_t symbol) {
-  if (p->depth == p->stackCapacity) {
-    if (p->stackCapacity > SIZE_MAX / 2) return fail(p, VASK_JSON_ERROR_OUT_OF_MEMORY, p->position);
-    if (!grow(p, p->stack, p->insideStack, p->depth, p->stackCapacity, p->stackCapacity * 2)) return false;
-  }
+__attribute__((noinline)) bool growStack(Parser* p) {
+  if (p->stackCapacity > SIZE_MAX / 2) return fail(p, VASK_JSON_ERROR_OUT_OF_MEMORY, p->position);
+  return grow(p, p->stack, p->insideStack, p->depth, p->stackCapacity, p->stackCapacity * 2);
+}
+
+inline bool push(Parser* p, uint8_t symbol) {
+  if (p->depth == p->stackCapacity && !growStack(p)) return false;
   p->stack[p->depth++] = symbol;
   return true;
 }

@@ -238,7 +238,7 @@ VASK_XML_ParseContext* VASK_XML_ParseContext_Create(const VASK_XML_Schema* schem
   c->allowance = allowance;
   c->flags = flags;
   c->state = (flags & VASK_XML_PARSE_FLAG_APPEND) ? 1 : 0;
-  for (auto& level : c->children) level.row = -1;
+  for (auto& rows : c->children) rows.row = -1;
   VASK_Buffer_Init(&c->text, 0);
   const bool json = flags & VASK_XML_PARSE_FLAG_JSON;
   if (!(json ? vask_parse_bind_json(c) : vask_parse_bind_xml(c))) {

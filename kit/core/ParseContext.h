@@ -49,12 +49,16 @@ struct VASK_XML_ParseContext {
   size_t allowance;
   uint32_t flags;
   bool endDelivered;  // the end of input is delivered only once
-  // Per stack level, the child rows of the row last looked up there (JSON member names and array items).
+  // The child rows of the rows met (JSON member names and array items), by row modulo 16, and per
+  // stack level the row the last member name there was found at (where the next search starts).
+  // Kept small: allocating a block above about 1 KiB makes glibc merge all its small free blocks first.
   struct ChildRows {
     int32_t row;  // -1: none looked up yet
     int32_t first, end;
     bool found;
-  } children[VASK_XML_PARSE_STACK_SIZE];
+    bool distinctNames;  // no two of the rows have elements of the same local name
+  } children[16];
+  int32_t lastMemberRow[VASK_XML_PARSE_STACK_SIZE];
 };
 
 // The whole-message read callback: true with fewer bytes than asked means the end.

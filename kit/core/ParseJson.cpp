@@ -14,16 +14,20 @@ const char* rowName(const Context* c) { return vask_element_name(c->schema, row(
 bool rowIs(const Context* c, VASK_XML_Type type) { return row(c).type == type; }
 int goOn(const Context* c) { return c->result == 0; }
 
-// The child rows of the current row, looked up once for each struct level.
-bool childRows(Context* c, int32_t* first, int32_t* end) {
-  Context::ChildRows& level = c->children[c->depth];
-  if (level.row != c->row) {
-    level.row = c->row;
-    level.found = VASK_XML_Find_ChildNodes(&level.first, &level.end, c->schema, c->row) != nullptr;
+// The child rows of the current row, looked up once per row.
+const Context::ChildRows* childRows(Context* c) {
+  Context::ChildRows& rows = c->children[uint32_t(c->row) % 16];
+  if (rows.row != c->row) {
+    rows.row = c->row;
+    rows.found = VASK_XML_Find_ChildNodes(&rows.first, &rows.end, c->schema, c->row) != nullptr;
+    rows.distinctNames = true;
+    for (int32_t a = rows.first; rows.found && a < rows.end && rows.distinctNames; ++a) {
+      const char* name = vask_element_name(c->schema, c->schema->nodes[a].element);
+      for (int32_t b = a + 1; b < rows.end && rows.distinctNames; ++b)
+        rows.distinctNames = std::strcmp(name, vask_element_name(c->schema, c->schema->nodes[b].element)) != 0;
+    }
   }
-  *first = level.first;
-  *end = level.end;
-  return level.found;
+  return rows.found ? &rows : nullptr;
 }
 
 // An element name equals the member name (which holds no NUL) of that length.
@@ -125,9 +129,14 @@ int onMemberName(void* u, const char* bytes, size_t length, uint32_t flags) {
     vask_parse_fail(c, VASK_XML_PARSE_UNEXPECTED, VASK_MSG_INVALID_MEMBER_NAME, rowName(c));
     return 0;
   }
-  int32_t first, end;
-  if (childRows(c, &first, &end)) {
-    for (int32_t r = first; r < end; ++r) {
+  if (const Context::ChildRows* rows = childRows(c)) {
+    // Members mostly come in the rows' order: with distinct names, the search
+    // may start after the row of the member before, as any match is the only one.
+    int32_t& last = c->lastMemberRow[c->depth];
+    int32_t start = rows->first;
+    if (rows->distinctNames && last >= rows->first && last < rows->end) start = last;
+    for (int32_t k = 0, r = start; k < rows->end - rows->first; ++k, ++r) {
+      if (r == rows->end) r = rows->first;
       int32_t element = c->schema->nodes[r].element;
       const char* name = vask_element_name(c->schema, element);
       if (!sameName(name, bytes, length)) continue;
@@ -138,6 +147,7 @@ int onMemberName(void* u, const char* bytes, size_t length, uint32_t flags) {
           return 0;
         }
       }
+      last = r + 1 < rows->end ? r + 1 : r;
       vask_parse_begin_child(c, r, element, name);  // the first row of that name is the first of its element
       return goOn(c);
     }
@@ -149,9 +159,9 @@ int onMemberName(void* u, const char* bytes, size_t length, uint32_t flags) {
 int onArrayItem(void* u) {
   Context* c = ctx(u);
   if (c->result) return 0;
-  int32_t first, end;
-  if (rowIs(c, VASK_XML_TYPE_STRUCT) && childRows(c, &first, &end) &&
-      end - first == 1 && (c->schema->nodes[first].flags & VASK_XML_NODE_REPEATED)) {
+  const Context::ChildRows* rows = rowIs(c, VASK_XML_TYPE_STRUCT) ? childRows(c) : nullptr;
+  if (rows && rows->end - rows->first == 1 && (c->schema->nodes[rows->first].flags & VASK_XML_NODE_REPEATED)) {
+    const int32_t first = rows->first;
     int32_t element = c->schema->nodes[first].element;
     vask_parse_begin_child(c, first, element, vask_element_name(c->schema, element));
     return goOn(c);
