@@ -1,5 +1,6 @@
 #include "bench/DeviceListAnswer.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,30 +44,38 @@ int countOf(const char* name, uint8_t flags, const Place& at) {
   return 1;
 }
 
+std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* format, ...) {
+  char buffer[96];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
 std::string text(const char* name, const Place& at) {
   static const char* const kTypes[] = {"Computer", "Phone", "Tablet", "Printer", "Television", "Camera", "Speaker"};
   static const char* const kMakers[] = {"Aravel", "Brightline", "Corvina", "Dunmore", "Elsted"};
   static const char* const kSystems[] = {"Embedded 4.2", "Desk 11", "Pocket 16.1"};
   static const char* const kRooms[] = {"Living room", "Office", "Kitchen", "Bedroom", "Garage", "Hall"};
   const int d = at.device;
-  char buffer[96];
   if (is(name, "deviceType")) return kTypes[d % 7];
   if (is(name, "manufacturer")) return kMakers[d % 5];
-  if (is(name, "modelNumber")) std::snprintf(buffer, sizeof buffer, "MX-%04d", int(mix(d) % 9000) + 1000);
-  else if (is(name, "hardwareVersion")) std::snprintf(buffer, sizeof buffer, "%d.%d", 1 + d % 3, d % 10);
-  else if (is(name, "description")) return "Network device";
-  else if (is(name, "serialNumber")) std::snprintf(buffer, sizeof buffer, "SN%010llu", (unsigned long long)(mix(d) % 10000000000ull));
-  else if (is(name, "firmwareVersion")) std::snprintf(buffer, sizeof buffer, "%d.%d.%d.%d", 2, d % 4, 10 + d % 17, 4000 + d);
-  else if (is(name, "operatingSystem")) return kSystems[d % 3];
-  else if (is(name, "friendlyName")) {
-    // Names people type: now and then an accent or quotes.
-    if (d % 8 == 3) std::snprintf(buffer, sizeof buffer, "K\xC3\xBC" "che %d", d);
-    else if (d % 16 == 5) std::snprintf(buffer, sizeof buffer, "Anna's \"tablet\" %d", d);
-    else std::snprintf(buffer, sizeof buffer, "%s %s %d", kRooms[d % 6], kTypes[d % 7], d);
-  } else if (is(name, "name")) return at.item ? "category" : "userDeviceName";
-  else if (is(name, "value")) std::snprintf(buffer, sizeof buffer, at.item ? "media" : "Device %d", d);
-  else std::snprintf(buffer, sizeof buffer, "%s %d", name, d);
-  return buffer;
+  if (is(name, "modelNumber")) return format("MX-%04d", int(mix(d) % 9000) + 1000);
+  if (is(name, "hardwareVersion")) return format("%d.%d", 1 + d % 3, d % 10);
+  if (is(name, "description")) return "Network device";
+  if (is(name, "serialNumber")) return format("SN%010llu", (unsigned long long)(mix(d) % 10000000000ull));
+  if (is(name, "firmwareVersion")) return format("%d.%d.%d.%d", 2, d % 4, 10 + d % 17, 4000 + d);
+  if (is(name, "operatingSystem")) return kSystems[d % 3];
+  if (is(name, "friendlyName")) {  // names people type: now and then an accent or quotes
+    if (d % 8 == 3) return format("K\xC3\xBC" "che %d", d);
+    if (d % 16 == 5) return format("Anna's \"tablet\" %d", d);
+    return format("%s %s %d", kRooms[d % 6], kTypes[d % 7], d);
+  }
+  if (is(name, "name")) return at.item ? "category" : "userDeviceName";
+  if (is(name, "value")) return at.item ? "media" : format("Device %d", d);
+  return format("%s %d", name, d);
 }
 
 int32_t number(const char* name, const Place& at) {
@@ -161,7 +170,9 @@ bool fill(const VASK_XML_Schema& s, VASK_XML_Struct* node, int32_t row, Place at
 
 }  // namespace
 
-const VASK_XML_Schema& GetDevicesOutputSchema() { return VASK_Tovel_omra_OutputSchemas[VASK_Tovel_omra_Method_GetDevices]; }
+const VASK_XML_Schema& GetDevicesOutputSchema() {
+  return VASK_Tovel_omra_OutputSchemas[VASK_Tovel_omra_Method_GetDevices];
+}
 
 std::string MakeGetDevicesAnswer(int devices) {
   const VASK_XML_Schema& schema = GetDevicesOutputSchema();

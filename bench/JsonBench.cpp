@@ -198,7 +198,8 @@ double mbps(size_t bytes, double secondsPerPass) { return double(bytes) / second
 int main(int argc, char** argv) {
   Options o;
   if (!parseOptions(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: %s [--devices N] [--repetitions R] [--passes P] [--chunk BYTES] [--only 1-4]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--devices N] [--repetitions R] [--passes P] [--chunk BYTES] [--only 1-4]\n",
+                 argv[0]);
     return 2;
   }
   const std::string input = bench::MakeGetDevicesAnswer(o.devices);

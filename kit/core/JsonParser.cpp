@@ -204,6 +204,7 @@ bool grow(Parser* p, T*& area, T* inside, size_t used, size_t& capacity, size_t 
   return true;
 }
 
+// Out of line, so that push stays small enough to inline into the grammar.
 __attribute__((noinline)) bool growStack(Parser* p) {
   if (p->stackCapacity > SIZE_MAX / 2) return fail(p, VASK_JSON_ERROR_OUT_OF_MEMORY, p->position);
   return grow(p, p->stack, p->insideStack, p->depth, p->stackCapacity, p->stackCapacity * 2);

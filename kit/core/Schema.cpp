@@ -164,7 +164,8 @@ struct ChildRuns {
     run.any = VASK_XML_Find_ChildNodes(&run.first, &run.end, s, row) != nullptr;
     run.distinct = true;
     for (int32_t a = run.first; run.any && a < run.end && run.distinct; ++a)
-      for (int32_t b = a + 1; b < run.end && run.distinct; ++b) run.distinct = s->nodes[a].element != s->nodes[b].element;
+      for (int32_t b = a + 1; b < run.end && run.distinct; ++b)
+        run.distinct = s->nodes[a].element != s->nodes[b].element;
     return run;
   }
 };
