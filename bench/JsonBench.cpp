@@ -14,15 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <yajl_parse.h>
+#include <yajl_tree.h>
 
 #include "bench/DeviceListAnswer.h"
 #include "kit/core/JsonParser.h"
 #include "kit/core/ParseContext.h"
-
-#include <yajl_parse.h>
-#include <yajl_tree.h>
 
 namespace {
 
@@ -193,6 +194,13 @@ bool parseOptions(int argc, char** argv, Options* o) {
 
 double mbps(size_t bytes, double secondsPerPass) { return double(bytes) / secondsPerPass / 1e6; }
 
+// The one-minute load average, to tell a busy machine from a quiet one ("?" where there is none).
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string first;
+  return in >> first ? first : "?";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,7 +256,8 @@ int main(int argc, char** argv) {
 
   std::printf("GetDevices answer: %d devices, %zu bytes (%.2f MB), %ld events; fed in %zu-byte chunks\n", o.devices,
               input.size(), double(input.size()) / 1e6, yajlCount.count, o.chunk);
-  std::printf("%d repetitions of %d passes each, the paths interleaved; MB = 10^6 bytes\n\n", o.repetitions, passes);
+  std::printf("%d repetitions of %d passes each, the paths interleaved; MB = 10^6 bytes; load average %s\n\n",
+              o.repetitions, passes, loadAverage().c_str());
   std::printf("| path | median ms | min ms | MB/s (median) | MB/s (best) | ratio to yajl events (median) |\n");
   std::printf("|---|---|---|---|---|---|\n");
   const double base = paths[0].median();
