@@ -144,6 +144,10 @@ std::shared_ptr<SimHost> SimHost::Install(const std::string& root, const SimHost
     if (user.admin) members.push_back(user.name);
     return true;
   });
+  host::SetUsers(std::vector<host::UserEntry>{
+      {"root", 0, 0, "/var/root"},
+      {user.name, static_cast<uid_t>(user.uid), static_cast<gid_t>(user.gid), SimulatedHome(user)}});
+  host::SetLoginName(user.name);
   simHost->SetRole(options.role);
   host::InstallHost(simHost);
   return simHost;
@@ -161,6 +165,8 @@ void SimHost::Uninstall() {
   host::SetUserName(std::nullopt);
   host::SetFullUserName(std::nullopt);
   host::SetGroupLookup(nullptr);
+  host::SetUsers(std::nullopt);
+  host::SetLoginName(std::nullopt);
   host::SetEffectiveUserId(std::nullopt);
   host::SetEffectiveGroupId(std::nullopt);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The simulated host: the backend behind the SystemConfiguration and CoreWLAN
-// stand-ins, the routing-table query, the identity seam, the framework map
-// (virtual SystemConfiguration and CoreWLAN frameworks) and the program map
-// (ping, arp, the DNS-cache flush, networksetup and the wireless tool run our
-// stand-in tool, which sends no packet). Installed
+// stand-ins, the keychain stand-in (SimKeychain.h), the routing-table query,
+// the identity seam, the framework map (virtual SystemConfiguration and
+// CoreWLAN frameworks) and the program map (ping, arp, the DNS-cache flush,
+// networksetup and the wireless tool run our stand-in tool, which sends no
+// packet). Installed
 // into the host backend switch of port/host before Ryx::Initialize; while it
 // is installed the HTTP layer reaches loopback only.
 //
@@ -20,6 +21,7 @@
 #include "port/host/HostBackend.h"
 #include "port/host/Sysctl.h"
 #include "port/sc/SCBackend.h"
+#include "sim/world/SimKeychain.h"
 #include "sim/world/SimRoot.h"
 #include "sim/world/World.h"
 
@@ -46,7 +48,8 @@ inline constexpr const char* kAirportTool =
 class SimHost final : public host::HostBackend,
                       public sc::Backend,
                       public cw::Backend,
-                      public host::RoutingTableBackend {
+                      public host::RoutingTableBackend,
+                      public SimKeychain {
  public:
   // Makes a new sim root (the folder must not exist) for a world.
   static bool CreateRoot(const std::string& root, const World& world, std::string& error);
@@ -121,7 +124,8 @@ class SimHost final : public host::HostBackend,
   // Each tool run: the tool's name, then its arguments.
   std::vector<std::vector<std::string>> ToolLog() const { return m_root.ReadToolLog(); }
 
-  SimHost(std::string root, World world, Role role) : m_root(std::move(root)), m_world(std::move(world)), m_role(role) {}
+  SimHost(std::string root, World world, Role role)
+      : SimKeychain(root, world.user), m_root(std::move(root)), m_world(std::move(world)), m_role(role) {}
 
  private:
   bool Fault(const std::string& name);

@@ -29,6 +29,10 @@
 //   Air       [{Bssid, Ssid, Hidden, Channel, Rssi, Security (Air.h), Key,
 //               PhyModes ("bgn"), Lan, Owner, Up}]
 //   Arp       [{Address, Mac (none: an incomplete entry), Device}]
+//   Keychains {System {..}, Login {..}}, each {Locked, UnlockAnswer (allow |
+//               cancel | deny: what the user does at the unlock prompt),
+//               Items [{Label, Description, Account, Service, Password}]}
+//               (test secrets only: the sim root is private)
 //   Faults    {name: count}   (see kFaultNames)
 //   DynamicStoreOverrides {key: value}  (false removes the key)
 
@@ -135,6 +139,18 @@ struct WorldArp {
   std::string device;
 };
 
+// A generic password; empty attributes are left out of the item.
+struct WorldKeychainItem {
+  std::string label, description, account, service;
+  std::string password;
+};
+
+struct WorldKeychain {
+  bool locked = false;
+  std::string unlockAnswer = "allow";
+  std::vector<WorldKeychainItem> items;
+};
+
 struct World {
   std::string osVersion = "10.8.5";
   WorldUser user;
@@ -146,6 +162,7 @@ struct World {
   std::vector<WorldLan> lans;
   std::vector<WorldBss> air;
   std::vector<WorldArp> arp;
+  WorldKeychain systemKeychain, loginKeychain;
   std::map<std::string, int64_t> faults;
   cf::Owned<cf::CFDictionaryRef> dynamicStoreOverrides;
 

@@ -117,6 +117,13 @@ const Refusal kRefusals[] = {
     {"a radio joined to no BSSID", [](SimWorldBuilder& b) { b.Wifi("en1").wifi.joined = "router"; },
      "Joined \"router\" is no BSSID"},
     {"a negative CoreWLAN version", [](SimWorldBuilder& b) { b.CoreWlan(-1); }, "CoreWLAN: Version must be"},
+    {"an unlock answer that is none", [](SimWorldBuilder& b) { b.LoginKeychain().unlockAnswer = "later"; },
+     "UnlockAnswer must be allow, cancel or deny"},
+    {"two generic passwords of one account and service",
+     [](SimWorldBuilder& b) {
+       b.SystemKeychain().items = {{"Home", "", "AirPort", "svc", "a"}, {"Work", "", "AirPort", "svc", "b"}};
+     },
+     "two items with account \"AirPort\" and service \"svc\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldRefusal, testing::ValuesIn(kRefusals),
@@ -245,6 +252,25 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
   EXPECT_TRUE(world.coreWlan.hasVersion);
   EXPECT_EQ(world.coreWlan.version, 200.18);
+TEST(WorldFile, KeychainsKeepTheirStateAndItems) {
+  SimWorldBuilder builder;
+  builder.SystemKeychain().locked = true;
+  builder.SystemKeychain().unlockAnswer = "cancel";
+  builder.LoginKeychain().items = {{"Caf\xC3\xA9", "AirPort network password", "AirPort", "", "secret"}};
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
+  EXPECT_TRUE(world.systemKeychain.locked);
+  EXPECT_EQ(world.systemKeychain.unlockAnswer, "cancel");
+  EXPECT_FALSE(world.loginKeychain.locked);
+  EXPECT_EQ(world.loginKeychain.unlockAnswer, "allow");
+  ASSERT_EQ(world.loginKeychain.items.size(), 1u);
+  const WorldKeychainItem& item = world.loginKeychain.items[0];
+  EXPECT_EQ(item.label, "Caf\xC3\xA9");
+  EXPECT_EQ(item.description, "AirPort network password");
+  EXPECT_EQ(item.account, "AirPort");
+  EXPECT_EQ(item.service, "");
+  EXPECT_EQ(item.password, "secret");
 }
 
 TEST(WorldFile, WhatIsNoWorldIsRefused) {
