@@ -252,6 +252,8 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
   EXPECT_TRUE(world.coreWlan.hasVersion);
   EXPECT_EQ(world.coreWlan.version, 200.18);
+}
+
 TEST(WorldFile, KeychainsKeepTheirStateAndItems) {
   SimWorldBuilder builder;
   builder.SystemKeychain().locked = true;
