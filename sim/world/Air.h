@@ -24,6 +24,10 @@
 
 namespace sim {
 
+// The 10.5 tools that drive the radio (stand-ins of the tool program).
+inline constexpr const char* kNetworksetupTool = "/usr/sbin/networksetup";
+inline constexpr const char* kAirportTool = "/System/Library/PrivateFrameworks/Apple80211.framework/Resources/airport";
+
 struct SecuritySpec {
   enum class Kind { Open, Wep, Wpa };
   Kind kind = Kind::Open;

@@ -22,6 +22,7 @@
 #include "port/host/Sysctl.h"
 #include "port/sc/SCBackend.h"
 #include "sim/world/SimKeychain.h"
+#include "sim/world/Air.h"
 #include "sim/world/SimRoot.h"
 #include "sim/world/World.h"
 
@@ -41,9 +42,6 @@ struct SimHostOptions {
 
 inline constexpr const char* kSystemConfigurationFramework =
     "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration";
-inline constexpr const char* kNetworksetupTool = "/usr/sbin/networksetup";
-inline constexpr const char* kAirportTool =
-    "/System/Library/PrivateFrameworks/Apple80211.framework/Resources/airport";
 
 class SimHost final : public host::HostBackend,
                       public sc::Backend,

@@ -16,7 +16,9 @@
 #include "port/cf/CFBoolean.h"
 #include "port/cf/CFData.h"
 #include "sim/world/Addresses.h"
+#include "port/host/Identity.h"
 #include "sim/world/Air.h"
+#include "sim/world/KeychainStore.h"
 #include "sim/world/NetworkModel.h"
 #include "sim/world/SimRoot.h"
 #include "sim/world/World.h"
@@ -192,6 +194,37 @@ cf::CFMutableDictionaryRef AirPortEntity(sim::Dictionary& preferences, const std
   return const_cast<cf::CFMutableDictionaryRef>(sim::DictionaryOf(service, sim::kAirPortEntity));
 }
 
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// The network's password where the system's Wi-Fi looks for it before 10.7:
+// a generic password of the system keychain, account the SSID, service the
+// preferred network's password ID. False with the reason.
+bool SaveKeychainPassword(const Call& call, const std::string& ssid, const std::string& passwordId,
+                          const std::string& key, std::string& reason) {
+  reason = "the keychain cannot be read";
+  bool saved = false;
+  const bool written = sim::KeychainStore(call.root.Path()).Update([&](sim::KeychainsState& state) {
+    sim::StoredKeychain& keychain = state.system;
+    if (keychain.locked) {
+      reason = "the system keychain is locked";
+      return false;
+    }
+    sim::StoredKeychainItem item;
+    item.id = keychain.nextId++;
+    item.itemClass = sim::kGenericPasswordClass;
+    item.attributes = {{host::FourCharCode("labl"), Bytes(ssid)},
+                       {host::FourCharCode("desc"), Bytes("AirPort network password")},
+                       {host::FourCharCode("acct"), Bytes(ssid)},
+                       {host::FourCharCode("svce"), Bytes(passwordId)}};
+    item.secret = Bytes(key);
+    item.accessDescription = ssid;
+    item.trustedApplications = {sim::kAirportTool};
+    keychain.items.push_back(std::move(item));
+    return saved = true;
+  });
+  return saved && written;
+}
+
 int AddPreferredNetwork(Call& call) {
   // -addpreferredwirelessnetworkatindex <device> <ssid> <index> <security> [key]
   const std::vector<std::string>& a = call.arguments;
@@ -227,6 +260,12 @@ int AddPreferredNetwork(Call& call) {
     std::fprintf(stderr, "** Error: The preferences are locked by another program.\n");
     return 1;
   }
+  const std::string passwordId = open ? std::string() : NewGuidText();
+  std::string reason;
+  if (!open && !SaveKeychainPassword(call, a[2], passwordId, a[5], reason)) {
+    std::fprintf(stderr, "** Error: The password could not be stored: %s.\n", reason.c_str());
+    return 1;
+  }
   bool stored = false;
   call.root.Update([&](State& state) {
     sim::Dictionary preferences(const_cast<cf::CFMutableDictionaryRef>(static_cast<cf::CFDictionaryRef>(
@@ -240,9 +279,7 @@ int AddPreferredNetwork(Call& call) {
     sim::SetString(entry.Get(), "SSID_STR", a[2]);
     sim::SetString(entry.Get(), "SecurityType", type);
     sim::SetString(entry.Get(), "Unique Network ID", NewGuidText());
-    // The key itself belongs in the keychain under this ID; it is not
-    // written here.
-    if (!open) sim::SetString(entry.Get(), "Unique Password ID", NewGuidText());
+    if (!open) sim::SetString(entry.Get(), "Unique Password ID", passwordId);
     const long count = cf::CFArrayGetCount(list.Get());
     cf::CFArrayInsertValueAtIndex(list.Get(), index > count ? count : index, entry.Get());
     sim::SetValue(entity, "PreferredNetworks", list.Get());

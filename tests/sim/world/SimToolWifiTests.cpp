@@ -281,13 +281,34 @@ TEST_F(WifiTools, AddingAPreferredNetworkStoresItAtTheIndexWithoutItsKey) {
   EXPECT_EQ(types, (std::vector<std::string>{"Open", "WPA2 Personal", "WPA2 Personal", "Open"}));
   auto home = static_cast<cf::CFDictionaryRef>(cf::CFArrayGetValueAtIndex(list, 1));
   auto cafe = static_cast<cf::CFDictionaryRef>(cf::CFArrayGetValueAtIndex(list, 3));
-  EXPECT_EQ(StringOf(home, "Unique Password ID").value_or("").size(), 36u);
+  const std::string passwordId = StringOf(home, "Unique Password ID").value_or("");
+  EXPECT_EQ(passwordId.size(), 36u);
   EXPECT_FALSE(ValueOf(cafe, "Unique Password ID"));
+
+  // The key went to the system keychain under the password ID, as the
+  // library looks it up before 10.7.
+  std::vector<KeychainItemView> items = simHost->KeychainItems(KeychainKind::System);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].label, "Home");
+  EXPECT_EQ(items[0].description, "AirPort network password");
+  EXPECT_EQ(items[0].account, "Home");
+  EXPECT_EQ(items[0].service, passwordId);
+  EXPECT_EQ(items[0].password, "secret key 1");
 
   std::vector<std::vector<std::string>> log = simHost->ToolLog();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[1], (std::vector<std::string>{"networksetup", "-addpreferredwirelessnetworkatindex", "en2", "Home",
                                               "1", "WPA2", "<redacted>"}));
+}
+
+TEST_F(WifiTools, ALockedSystemKeychainStoresNoPreferredNetwork) {
+  builder.SystemKeychain().locked = true;
+  ASSERT_TRUE(Start());
+  ToolRun refused = Networksetup({"-addpreferredwirelessnetworkatindex", "en1", "Home", "0", "WEP", "0123456789"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "** Error: The password could not be stored: the system keychain is locked.\n");
+  EXPECT_TRUE(simHost->KeychainItems(KeychainKind::System).empty());
+  EXPECT_EQ(simHost->Counter("PreferredNetworkAdds"), 0);
 }
 
 }  // namespace
