@@ -352,6 +352,25 @@ TEST_F(CoreWlanTest, InjectedFailuresFailTheNextJoinsWhateverTheKey) {
   EXPECT_FALSE(interface.Get()->ssid());
 }
 
+TEST_F(CoreWlanTest, InjectedFaultsFailAScanAndLandAJoinElsewhere) {
+  builder.CoreWlan(200.18);
+  ASSERT_TRUE(Start());
+  LoadedFramework framework;
+  Owned<CWInterfaceRef> interface = Interface();
+  ASSERT_TRUE(simHost->InjectFault("ScanFails", 1));
+  Owned<NSErrorRef> error;
+  EXPECT_FALSE(interface->scanForNetworksWithSSID(nullptr, &error));
+  EXPECT_EQ(Text(error), "The scan did not complete (CoreWLAN error -3909)");
+  Owned<cf::CFArrayRef> results = interface->scanForNetworksWithName(Str("IEEE").Get(), nullptr);
+  ASSERT_EQ(cf::CFArrayGetCount(results.Get()), 1);
+
+  ASSERT_TRUE(simHost->InjectFault("JoinLandsElsewhere", 1));
+  EXPECT_TRUE(interface->associateToNetworkPassword(Networks(results)[0], Str("password").Get(), nullptr));
+  EXPECT_EQ(Utf8(interface->ssid()), "Tovel7AB3C");  // the first other network in range
+  EXPECT_TRUE(interface->associateToNetworkPassword(Networks(results)[0], Str("password").Get(), nullptr));
+  EXPECT_EQ(Utf8(interface->ssid()), "IEEE");
+}
+
 TEST_F(CoreWlanTest, TheFirstFamilyScansWithParametersAndJoinsWithAPassphrase) {
   builder.CoreWlan(108);
   ASSERT_TRUE(Start());
