@@ -201,6 +201,7 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   wifi.preferred = {{"Home", "WPA2 Personal", "", ""}, {"Cafe", "Open", "", ""}};
   wifi.rememberJoinedNetworks = true;
   wifi.profiles = {{"Home", 4}};
+  wifi.systemRemembers = true;
   WorldBss& bss = builder.Bss("02:7f:1e:02:00:02", "Home", "wpa+wpa2-tkip+ccmp");
   bss.key = "home passphrase";
   bss.hidden = true;
@@ -224,7 +225,7 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   EXPECT_TRUE(read.wep && read.wpa && read.wpa2 && read.ccmp);
   EXPECT_FALSE(read.tkip);
   EXPECT_EQ(read.joined, "02:7f:1e:02:00:02");
-  EXPECT_TRUE(read.cachedScan && read.rememberRecentNetworks && read.rememberJoinedNetworks);
+  EXPECT_TRUE(read.cachedScan && read.rememberRecentNetworks && read.rememberJoinedNetworks && read.systemRemembers);
   ASSERT_EQ(read.preferred.size(), 2u);
   EXPECT_EQ(read.preferred[0].ssid, "Home");
   EXPECT_EQ(read.preferred[0].securityType, "WPA2 Personal");
