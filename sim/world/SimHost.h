@@ -101,7 +101,8 @@ class SimHost final : public host::HostBackend,
   Role GetRole() const { return m_role; }
   // Switches the simulated identity of this process.
   void SetRole(Role role);
-  // Plugs the device's cable into a LAN (a wireless one: joins it); empty unplugs.
+  // Plugs the device's cable into a LAN; empty unplugs. For a Wi-Fi device only
+  // the link changes: it joins no network (that is the radio's join).
   bool SetLink(const std::string& device, const std::string& lan);
   bool SetLanUp(const std::string& lan, bool up);
   // The peer hook: replaces every network the owner (a simulated router)
