@@ -5,11 +5,13 @@
 // script, a character set or a binding.
 
 #include <cstdint>
+#include <unordered_map>
 #include <variant>
 
 #include "lib/public/WEXObject.h"
 #include "lib/util/WEXCharacterSet.h"
 #include "lib/util/WEXColor.h"
+#include "lib/util/WEXStringHash.h"
 #include "platform/core/String.h"
 
 namespace wex {
@@ -92,5 +94,8 @@ class Value {
   Type m_type = Type::Nil;
   Payload m_payload;
 };
+
+// Property or binding name -> value.
+using ValueMap = std::unordered_map<Ryx::String, Value, StringHash>;
 
 }  // namespace wex
