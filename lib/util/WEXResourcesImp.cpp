@@ -1,6 +1,7 @@
 #include "lib/util/WEXResourcesImp.h"
 
 #include "lib/public/WEXAssertion.h"
+#include "lib/util/WEXBinding.h"
 #include "platform/core/Array.h"
 
 namespace wex {
@@ -50,6 +51,9 @@ Ref<WEXDefaults> WEXResourcesImp::defaultsForId(const Ryx::String& resourceId) {
       name = text;
     } else if (attribute == Ryx::String("Base")) {
       bases = text;
+    } else if (text.StartsWith(U'~')) {
+      // Identifiers of style bindings are resolved by the host alone.
+      own[attribute] = WEXBinding::bindingWithAttributeDelegate(text, m_host);
     } else {
       own[attribute] = m_propertyParser->parseValueForProperty(text, attribute);
     }

@@ -1,6 +1,7 @@
 #include "lib/util/WEXValue.h"
 
 #include "lib/util/WEXAnimationScript.h"
+#include "lib/util/WEXBinding.h"
 #include "lib/util/WEXTextNumbers.h"
 
 namespace wex {
@@ -15,6 +16,13 @@ Value::Value(const Ref<WEXAnimationScript>& script) {
   if (script) {
     m_type = Type::AnimationScript;
     m_payload = Ref<Object>(script);
+  }
+}
+
+Value::Value(const Ref<WEXBinding>& binding) {
+  if (binding) {
+    m_type = Type::Binding;
+    m_payload = Ref<Object>(binding);
   }
 }
 
@@ -102,6 +110,11 @@ CharacterSet Value::characterSet() const {
 WEXAnimationScript* Value::animationScript() const {
   if (m_type != Type::AnimationScript) return nullptr;
   return static_cast<WEXAnimationScript*>(std::get<Ref<Object>>(m_payload).get());
+}
+
+WEXBinding* Value::binding() const {
+  if (m_type != Type::Binding) return nullptr;
+  return static_cast<WEXBinding*>(std::get<Ref<Object>>(m_payload).get());
 }
 
 bool Value::operator==(const Value& other) const {

@@ -42,6 +42,7 @@ class Value {
   Value(Cursor cursor);            // NOLINT
   Value(const CharacterSet& set);  // NOLINT
   Value(const Ref<WEXAnimationScript>& script);  // NOLINT: nil for null
+  Value(const Ref<WEXBinding>& binding);         // NOLINT: nil for null
 
   static Value null();
   static Value integer(int value);
@@ -79,6 +80,7 @@ class Value {
   Cursor cursor() const;
   CharacterSet characterSet() const;
   WEXAnimationScript* animationScript() const;
+  WEXBinding* binding() const;
 
   // Numbers compare by numeric value (an integer 1 equals the boolean true);
   // objects by identity; every other type by content.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "lib/util/WEXBinding.h"
 #include "lib/util/WEXResourcesImp.h"
+#include "tests/lib/support/TestHost.h"
 #include "tests/lib/support/WEXTestSupport.h"
 
 namespace {
@@ -104,6 +106,18 @@ TEST(WEXResourcesImp, AFileThatFailsKeepsWhatWasReadAndSaysSo) {
     EXPECT_EQ(wex_test::Utf8(report.source), "lib/util/WEXResourcesImp");
     EXPECT_EQ(wex_test::Utf8(report.message).rfind("Error parsing resource file: ", 0), 0u);
   }
+}
+
+TEST(WEXResourcesImp, StyleBindingsResolveThroughTheHost) {
+  wex_test::TestHost host;
+  host.bindings["Name"] = "World";
+  const auto resources = wex::makeRef<WEXResourcesImp>(&host);
+  resources->addResourcesFromURL(fixture("Styles.prc"));
+  const Value title = resources->valueForPropertyInResource("Title", "Bound");
+  ASSERT_TRUE(title.isBinding());
+  EXPECT_EQ(title.binding()->delegate(), &host);
+  EXPECT_EQ(title.binding()->evaluate(), Ryx::String("Hello World"));
+  EXPECT_EQ(resources->valueForPropertyInResource("Visible", "Bound").binding()->evaluate(), Ryx::String("undefined"));
 }
 
 }  // namespace
