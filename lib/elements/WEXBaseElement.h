@@ -149,6 +149,11 @@ class WEXBaseElement : public WEXElement, public WEXElementParent {
   virtual void updateBorderView() {}
   virtual void removeViewFromParent() {}
   void setHighlightedFlag(bool highlighted) { m_highlighted = highlighted; }
+  // A kind's own defaults over those of the kind it derives from.
+  static Ref<WEXDefaults> defaultsOver(Ref<WEXDefaults> own, const Ref<WEXDefaults>& base) {
+    own->addBaseDefaults(base);
+    return own;
+  }
 
  private:
   static WEXBaseElement* asBaseElement(WEXElement* element);
