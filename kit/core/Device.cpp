@@ -10,16 +10,18 @@ namespace Vask {
 
 namespace {
 
-void wipe_text(char* text) {
-  if (!text) return;
-  volatile char* p = text;
-  while (*p) *p++ = 0;
-}
-
-// Secrets are overwritten before their memory goes back or is reused.
+// Secrets are overwritten before their memory goes back. The copy comes
+// first, so that a setter fed the text it holds keeps it.
 bool copy_secret(char** field, const char* text) {
-  wipe_text(*field);
-  return Device::CopyString(field, text);
+  char* copy = nullptr;
+  if (text) {
+    size_t length = std::strlen(text);
+    copy = static_cast<char*>(vask_malloc(length + 1));
+    if (copy) std::memcpy(copy, text, length + 1);
+  }
+  vask_free_text_wiped(*field);
+  *field = copy;
+  return !text || copy;
 }
 
 }  // namespace
@@ -36,14 +38,12 @@ Device::Device()
 
 Device::~Device() {
   vask_free(m_userName);
-  wipe_text(m_password);
-  vask_free(m_password);
+  vask_free_text_wiped(m_password);
   vask_free(m_url);
   vask_free(m_host);
   vask_free(const_cast<char*>(m_options.clientCertificate));
   vask_free(const_cast<char*>(m_options.clientKey));
-  wipe_text(const_cast<char*>(m_options.keyPassword));
-  vask_free(const_cast<char*>(m_options.keyPassword));
+  vask_free_text_wiped(const_cast<char*>(m_options.keyPassword));
   vask_free(const_cast<char*>(m_options.caFile));
   vask_free(const_cast<char*>(m_options.crlFile));
   VASK_CLIENT_Request_Destroy(m_request);

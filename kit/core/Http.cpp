@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "kit/core/Alloc.h"
 #include "kit/core/Messages.h"
 #include "kit/core/TextFilters.h"
+#include "port/host/HostBackend.h"
 
 struct VASK_CLIENT_Request {
   CURL* curl;
@@ -32,6 +34,7 @@ namespace {
 
 VASK_LogCallback g_log = {nullptr, nullptr};
 std::atomic<bool> g_loopbackOnly{false};
+std::atomic<size_t> g_responseAllowance{VASK_CLIENT_DEFAULT_RESPONSE_ALLOWANCE};
 constexpr long kMaxRedirects = 5;
 
 void http_log(int32_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -44,21 +47,14 @@ void http_log(int32_t level, const char* format, ...) {
 }
 
 // Secrets are overwritten before their memory goes back.
-void wipe(void* data, size_t size) {
-  if (!data || !size) return;
-  volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
-  while (size--) *p++ = 0;
-}
-
 void free_secret(char** text) {
-  if (*text) wipe(*text, std::strlen(*text));
-  vask_free(*text);
+  vask_free_text_wiped(*text);
   *text = nullptr;
 }
 
 // The header list may hold the Basic credential line.
 void free_headers(curl_slist** list) {
-  for (curl_slist* item = *list; item; item = item->next) wipe(item->data, std::strlen(item->data));
+  for (curl_slist* item = *list; item; item = item->next) vask_wipe(item->data, std::strlen(item->data));
   curl_slist_free_all(*list);
   *list = nullptr;
 }
@@ -82,10 +78,13 @@ const char* os_error_text(long error, char* buffer, size_t size) {
 
 // ---- loopback guard ----
 
+// On by the switch below, and always while the simulated host is the backend.
+bool guard_on() { return g_loopbackOnly.load() || host::HostIsSimulated(); }
+
 bool is_loopback_v4(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
 
 curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
-  if (g_loopbackOnly.load()) {
+  if (guard_on()) {
     bool allowed = false;
     if (address->family == AF_INET && address->addrlen >= sizeof(sockaddr_in)) {
       allowed = is_loopback_v4(reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_addr);
@@ -123,21 +122,16 @@ struct Origin {
 // With the guard on, only a literal address in 127.0.0.0/8 may be named, so
 // that not even a name lookup leaves the machine.
 bool url_allowed(const char* url) {
-  if (!g_loopbackOnly.load()) return true;
+  if (!guard_on()) return true;
   Origin origin;
   in_addr address;
   return origin.Read(url) && inet_pton(AF_INET, origin.host, &address) == 1 && is_loopback_v4(address);
 }
 
-// A router redirect is followed only to the same host and port, keeping the
-// scheme or moving up from HTTP to HTTPS, so that its credential header never
-// reaches another origin.
-bool same_origin_redirect(const char* from, const char* to) {
-  Origin a, b;
-  if (!a.Read(from) || !b.Read(to)) return false;
-  if (strcasecmp(a.host, b.host) != 0 || std::strcmp(a.port, b.port) != 0) return false;
-  bool upgrade = strcasecmp(a.scheme, "http") == 0 && strcasecmp(b.scheme, "https") == 0;
-  return upgrade || strcasecmp(a.scheme, b.scheme) == 0;
+long port_number(const char* port) {
+  char* end = nullptr;
+  long number = std::strtol(port, &end, 10);
+  return end != port && *end == '\0' ? number : -1;
 }
 
 bool is_https(const char* url) { return strncasecmp(url, "https:", 6) == 0; }
@@ -145,7 +139,7 @@ bool is_https(const char* url) { return strncasecmp(url, "https:", 6) == 0; }
 // Runs before every name lookup, a followed redirect's included: with the
 // guard on, only the literal loopback host of the URL now in use passes.
 int resolver_start(void*, void*, void* context) {
-  if (!g_loopbackOnly.load()) return 0;
+  if (!guard_on()) return 0;
   auto* request = static_cast<VASK_CLIENT_Request*>(context);
   char* url = nullptr;
   curl_easy_getinfo(request->curl, CURLINFO_EFFECTIVE_URL, &url);
@@ -154,6 +148,25 @@ int resolver_start(void*, void*, void* context) {
   request->guardRefused = true;
   return 1;
 }
+
+}  // namespace
+
+// A router redirect is followed only on the same host: to the same port
+// keeping the scheme, or up from HTTP to HTTPS, on the same port or from
+// HTTP's default port to HTTPS's (the port as written, else the scheme's),
+// so that its credential header never reaches another origin.
+bool VASK_CLIENT_IsSameOriginRedirect(const char* from, const char* to) {
+  Origin a, b;
+  if (!from || !to || !a.Read(from) || !b.Read(to)) return false;
+  if (strcasecmp(a.host, b.host) != 0) return false;
+  long fromPort = port_number(a.port), toPort = port_number(b.port);
+  if (fromPort < 0 || toPort < 0) return false;
+  if (strcasecmp(a.scheme, b.scheme) == 0) return fromPort == toPort;
+  bool upgrade = strcasecmp(a.scheme, "http") == 0 && strcasecmp(b.scheme, "https") == 0;
+  return upgrade && (fromPort == toPort || (fromPort == 80 && toPort == 443));
+}
+
+namespace {
 
 // ---- trace ----
 
@@ -211,6 +224,8 @@ struct ResponseSink {
   VASK_XML_ParseContext* parser;
   VASK_XML_ParseResult stored;  // the first failure the parser reported
   bool refused;
+  size_t allowance;  // 0 for none
+  size_t received;   // body bytes of the answer so far
 };
 
 size_t ignore_header(char*, size_t size, size_t count, void*) { return size * count; }
@@ -222,6 +237,15 @@ size_t feed_parser(char* data, size_t size, size_t count, void* context) {
   long status = 0;
   curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200 || sink->refused) return length;
+  // A text or a token is held whole before the parser charges it: the body's
+  // own size is bounded by the allowance too.
+  if (sink->allowance && length > sink->allowance - sink->received) {
+    vask_parse_fail(sink->parser, VASK_XML_PARSE_SYNTAX, VASK_MSG_ALLOWANCE_EXCEEDED, unsigned(sink->allowance));
+    sink->stored = VASK_XML_PARSE_SYNTAX;
+    sink->refused = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  sink->received += length;
   VASK_XML_ParseResult result = VASK_XML_ParseContext_Feed(sink->parser, data, length);
   if (result != VASK_XML_PARSE_OK) {
     sink->stored = result;
@@ -292,7 +316,10 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context) {
 }
 
 void VASK_CLIENT_SetLoopbackOnly(bool on) { g_loopbackOnly.store(on); }
-bool VASK_CLIENT_GetLoopbackOnly() { return g_loopbackOnly.load(); }
+bool VASK_CLIENT_GetLoopbackOnly() { return guard_on(); }
+
+void VASK_CLIENT_SetResponseAllowance(size_t bytes) { g_responseAllowance.store(bytes); }
+size_t VASK_CLIENT_GetResponseAllowance() { return g_responseAllowance.load(); }
 
 // Empties the per-call state and applies the fixed options.
 VASK_CLIENT_Result VASK_CLIENT_Request_Reset(VASK_CLIENT_Request* request) {
@@ -304,7 +331,7 @@ VASK_CLIENT_Result VASK_CLIENT_Request_Reset(VASK_CLIENT_Request* request) {
   request->url = nullptr;
   free_secret(&request->userPassword);
   // The body may carry the secrets a call sets; its memory is kept for the next call.
-  wipe(request->body.data, request->body.length);
+  vask_wipe(request->body.data, request->body.length);
   request->body.length = 0;
   request->noBody = false;
   request->expectDisabled = false;
@@ -356,7 +383,7 @@ VASK_CLIENT_Result add_json_credentials(VASK_CLIENT_Request* request, const char
   struct Wiper {
     VASK_Buffer* buffer;
     ~Wiper() {
-      wipe(buffer->data, buffer->length);
+      vask_wipe(buffer->data, buffer->length);
       VASK_Buffer_Destroy(buffer);
     }
   } wiper{&line};
@@ -533,14 +560,14 @@ char* same_origin_target(VASK_CLIENT_Request* request, long status) {
       !location) {
     return nullptr;
   }
-  if (!same_origin_redirect(request->url, location)) {
+  if (!VASK_CLIENT_IsSameOriginRedirect(request->url, location)) {
     http_log(VASK_LOG_WARNING, VASK_MSG_REDIRECT_REFUSED, request->url, status);
     return nullptr;
   }
   return vask_strndup(location, std::strlen(location));
 }
 
-// Steps after the URL: credentials, action, content type, timeout, TLS and the body.
+// Everything a call sets after its URL: credentials, action, content type, timeout, TLS and the body.
 VASK_CLIENT_Result prepare(VASK_CLIENT_Request* request, bool oneShot, const char* user, const char* password,
                            const VASK_CLIENT_Options* options, int timeout, const VASK_CLIENT_Method* method,
                            const VASK_XML_Struct* input) {
@@ -574,7 +601,8 @@ VASK_CLIENT_Result prepare(VASK_CLIENT_Request* request, bool oneShot, const cha
     // Never from HTTPS down to HTTP.
     VASK_SETOPT(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https", VASK_MSG_SETOPT_REDIR_PROTOCOLS);
   }
-  return VASK_CLIENT_SerializeInput(nullptr, &VASK_Buffer_Write, &request->body, method, input,
+  // The body may carry secrets (a new password): it grows as a secret buffer.
+  return VASK_CLIENT_SerializeInput(nullptr, &VASK_Buffer_WriteSecret, &request->body, method, input,
                          json ? uint32_t{VASK_XML_SERIALIZE_JSON} : 0u, request);
 }
 
@@ -626,12 +654,13 @@ VASK_CLIENT_Result VASK_CLIENT_Request_Execute(VASK_CLIENT_Request* request, boo
 
   long status = 0;
   VASK_XML_ParseResult parsed = VASK_XML_PARSE_OK;
+  const size_t allowance = VASK_CLIENT_GetResponseAllowance();
   for (int hops = 0;; ++hops) {
     VASK_XML_Struct_Clear(&response);
-    VASK_XML_ParseContext* parser = VASK_XML_ParseContext_Create(method->outputSchema, &response,
-                                                                 json ? uint32_t{VASK_XML_PARSE_FLAG_JSON} : 0u, 0, 0);
+    VASK_XML_ParseContext* parser = VASK_XML_ParseContext_Create(
+        method->outputSchema, &response, json ? uint32_t{VASK_XML_PARSE_FLAG_JSON} : 0u, 0, allowance);
     if (!parser) return VASK_CLIENT_OUT_OF_MEMORY;
-    ResponseSink sink = {curl, parser, VASK_XML_PARSE_OK, false};
+    ResponseSink sink = {curl, parser, VASK_XML_PARSE_OK, false, allowance, 0};
     result = VASK_CLIENT_Request_Perform(&status, request, &sink);
     VASK_XML_ParseResult final = VASK_XML_ParseContext_Destroy(parser);
     if (result != VASK_CLIENT_OK) return result;
@@ -678,8 +707,7 @@ void VASK_CLIENT_Request_Destroy(VASK_CLIENT_Request* request) {
   free_headers(&request->headers);
   curl_easy_cleanup(request->curl);
   free_secret(&request->userPassword);
-  wipe(request->body.data, request->body.length);
-  VASK_Buffer_Destroy(&request->body);
+  VASK_Buffer_DestroyWiped(&request->body);
   vask_free(request);
 }
 

@@ -38,7 +38,9 @@ enum : uint32_t {
   VASK_CLIENT_METHOD_NO_CREDENTIALS = 1,
   VASK_CLIENT_METHOD_NO_BODY = 2,  // no request body and no content type
   VASK_CLIENT_METHOD_JSON = 4,     // else SOAP XML
-  VASK_CLIENT_METHOD_FLAG_8 = 8,   // carried in the tables, not read
+  // Set on every method the router never refuses as a disallowed action (whose
+  // results lack "_ErrorDisallowedAction"); carried in the tables, not read.
+  VASK_CLIENT_METHOD_NEVER_DISALLOWED = 8,
 };
 
 // One method row of a module.
@@ -103,9 +105,20 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context);
 // Safety net for tests and the simulated host: while on, no socket is opened to
 // an address outside 127.0.0.0/8 and a URL (a followed redirect's too) whose
 // host is not such an address literal is refused before any name lookup
-// (result 7). Off by default.
+// (result 7). Off by default; always on while the host backend is simulated
+// (port/host/HostBackend.h), whatever the switch says. The getter tells
+// whether the guard is on.
 void VASK_CLIENT_SetLoopbackOnly(bool on);
 bool VASK_CLIENT_GetLoopbackOnly();
+
+// The most memory an answer may make a call build: the allowance of the
+// parse context that reads a 200 answer (20 bytes per struct, 12 per value and
+// the value texts), which also bounds the answer's body bytes. Beyond it the
+// answer is refused with the parse context's allowance error (result 4).
+// 0 sets no allowance. Well above any router answer by default.
+constexpr size_t VASK_CLIENT_DEFAULT_RESPONSE_ALLOWANCE = size_t{8} << 20;
+void VASK_CLIENT_SetResponseAllowance(size_t bytes);
+size_t VASK_CLIENT_GetResponseAllowance();
 
 VASK_CLIENT_Request* VASK_CLIENT_Request_Create();
 void VASK_CLIENT_Request_Destroy(VASK_CLIENT_Request* request);
@@ -150,6 +163,12 @@ VASK_CLIENT_Result VASK_CLIENT_ParseResponse(VASK_ReadCallback read, void* readC
 // what output held).
 VASK_CLIENT_Result VASK_CLIENT_ValidateOutput(const VASK_CLIENT_Method* method, VASK_XML_Struct* responseRoot,
                                               VASK_XML_Struct* output);
+
+// Whether a router (JSON) call follows a redirect between these absolute URLs:
+// the same host, and either the same scheme and port, or the move up from HTTP
+// to HTTPS on the same port or from port 80 to port 443 (a port not written
+// is its scheme's default).
+bool VASK_CLIENT_IsSameOriginRedirect(const char* from, const char* to);
 
 // The result for a libcurl error code (CURLcode as int).
 VASK_CLIENT_Result VASK_CLIENT_MapCurlError(int curlCode);

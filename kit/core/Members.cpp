@@ -5,14 +5,7 @@
 #include "kit/core/Members.h"
 #include "kit/core/Messages.h"
 #include "kit/core/Schema.h"
-
-// Value-text handlers live in ValueTexts.cpp.
-bool vask_parse_blob_node(VASK_XML_Member* node, const char* text);
-bool vask_format_blob_node(size_t* count, VASK_WriteCallback write, void* context, const VASK_XML_Member* node);
-bool vask_parse_fixed_node(VASK_XML_Member* node, const char* text);
-bool vask_format_fixed_node(size_t* count, VASK_WriteCallback write, void* context, const VASK_XML_Member* node);
-bool vask_parse_string_node(VASK_XML_Member* node, const char* text);
-bool vask_format_string_node(size_t* count, VASK_WriteCallback write, void* context, const VASK_XML_Member* node);
+#include "kit/core/ValueTexts.h"
 
 namespace {
 
@@ -37,8 +30,9 @@ void freeBlob(VASK_XML_Member* node) {
   vask_free(node->value.blob.data);
   vask_free(node);
 }
+// String values may be passwords: wiped before their memory goes back.
 void freeString(VASK_XML_Member* node) {
-  vask_free(node->value.text);
+  vask_free_text_wiped(node->value.text);
   vask_free(node);
 }
 
@@ -65,7 +59,7 @@ bool copyString(VASK_XML_Member* d, const VASK_XML_Member* s) {
     copy = vask_strndup(s->value.text, std::strlen(s->value.text));
     if (!copy) return false;
   }
-  vask_free(d->value.text);
+  vask_free_text_wiped(d->value.text);
   d->value.text = copy;
   return true;
 }
@@ -445,7 +439,7 @@ VASK_XML_Member* storeBytes(VASK_XML_Struct* node, int32_t element, VASK_XML_Typ
     return nullptr;
   }
   if (type == VASK_XML_TYPE_STRING) {
-    vask_free(m->value.text);
+    vask_free_text_wiped(m->value.text);
     m->value.text = static_cast<char*>(copy);
   } else {
     vask_free(m->value.blob.data);

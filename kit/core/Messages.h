@@ -1,6 +1,7 @@
-// Every message text of the kit's data core in one place, verbatim, typos and
-// double blanks included. Macros, so that printf-style calls keep their
-// compile-time format checks.
+// Every message text of the kit's data core in one place. Logs are read by
+// people and tools that match these texts, so each stays exactly as it is,
+// misspellings and double blanks included. Macros, so that printf-style calls
+// keep their compile-time format checks.
 #pragma once
 
 // ---- value texts and member lookups ----

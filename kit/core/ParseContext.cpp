@@ -38,7 +38,8 @@ void vsetMessage(VASK_Buffer* buffer, const char* format, va_list args) {
   vask_log(VASK_LOG_ERROR, "%s\n", text);
   buffer->length = 0;
   if (buffer->data) buffer->data[0] = '\0';
-  VASK_Buffer_Write(nullptr, buffer, text, std::strlen(text));
+  // The buffer may be a context's value text: it grows as a secret buffer does.
+  VASK_Buffer_WriteSecret(nullptr, buffer, text, std::strlen(text));
   vask_free(text);
 }
 
@@ -47,12 +48,13 @@ void clearText(VASK_XML_ParseContext* c) {
   if (c->text.data) c->text.data[0] = '\0';
 }
 
-// At most 63 bytes of a name, cut at a character boundary.
-struct Name63 {
-  char text[64];
-  explicit Name63(const char* name) {
+// A name as the messages quote it: at most 63 bytes, cut at a character boundary.
+struct MessageName {
+  static constexpr size_t kMaxBytes = 63;
+  char text[kMaxBytes + 1];
+  explicit MessageName(const char* name) {
     size_t length = std::strlen(name);
-    if (length > 63) length = vask_utf8_cut(name, 63);
+    if (length > kMaxBytes) length = vask_utf8_cut(name, kMaxBytes);
     std::memcpy(text, name, length);
     text[length] = '\0';
   }
@@ -77,10 +79,13 @@ bool pushEntry(VASK_XML_ParseContext* c, VASK_XML_Struct* entry) {
   return true;
 }
 
-void begin(VASK_XML_ParseContext* c, bool known, int32_t element, const char* localName, bool attribute) {
+constexpr int32_t kFindRow = -2;  // begin(): look the row up among the current row's children
+
+void begin(VASK_XML_ParseContext* c, bool known, int32_t element, const char* localName, bool attribute,
+           int32_t childRow = kFindRow) {
   if (c->result) return;
   if (c->state == 3) {
-    vask_parse_fail(c, VASK_XML_PARSE_SYNTAX, VASK_MSG_ELEMENT_AFTER_END, Name63(localName).text);
+    vask_parse_fail(c, VASK_XML_PARSE_SYNTAX, VASK_MSG_ELEMENT_AFTER_END, MessageName(localName).text);
     return;
   }
   const VASK_XML_Schema* s = c->schema;
@@ -93,6 +98,8 @@ void begin(VASK_XML_ParseContext* c, bool known, int32_t element, const char* lo
         vask_parse_fail(c, VASK_XML_PARSE_UNEXPECTED, VASK_MSG_UNEXPECTED_INITIAL, localName);
         return;
       }
+    } else if (childRow != kFindRow) {
+      row = childRow;
     } else if (!VASK_XML_Find_ChildNode(&row, s, c->row, element)) {
       row = -1;
     }
@@ -131,10 +138,11 @@ void begin(VASK_XML_ParseContext* c, bool known, int32_t element, const char* lo
     if (pushEntry(c, nullptr)) clearText(c);
     return;
   }
-  vask_parse_fail(c, VASK_XML_PARSE_UNEXPECTED, VASK_MSG_UNEXPECTED_ELEMENT, Name63(localName).text);
+  vask_parse_fail(c, VASK_XML_PARSE_UNEXPECTED, VASK_MSG_UNEXPECTED_ELEMENT, MessageName(localName).text);
 }
 
-// Parses the text as a value of the row and appends it to the struct (Element end, step 2).
+// Parses the text as a value of the row and appends it to the struct; a text
+// that does not parse fails with 4 and leaves the struct as it was.
 void appendValue(VASK_XML_ParseContext* c, VASK_XML_Struct* parent, const VASK_XML_SchemaNode& row, const char* text) {
   VASK_XML_Member* node = VASK_XML_New_Value(row.type);
   if (!node) {
@@ -179,6 +187,10 @@ void vask_parse_begin_known(VASK_XML_ParseContext* c, int32_t element, const cha
   begin(c, true, element, localName, attribute);
 }
 
+void vask_parse_begin_child(VASK_XML_ParseContext* c, int32_t childRow, int32_t element, const char* localName) {
+  begin(c, true, element, localName, false, childRow);
+}
+
 void VASK_XML_Parse_StartElement(VASK_XML_ParseContext* c, const char* namespaceUri, const char* localName,
                                  bool attribute) {
   if (c->result) return;
@@ -192,7 +204,7 @@ void VASK_XML_Parse_Text(VASK_XML_ParseContext* c, const char* bytes, size_t len
   if (c->result || !c->stack[c->depth] || c->row < 0 || c->schema->nodes[c->row].type == VASK_XML_TYPE_STRUCT)
     return;
   if (!charge(c, length)) return;
-  if (!VASK_Buffer_Write(nullptr, &c->text, bytes, length)) c->result = VASK_XML_PARSE_OUT_OF_MEMORY;
+  if (!VASK_Buffer_WriteSecret(nullptr, &c->text, bytes, length)) c->result = VASK_XML_PARSE_OUT_OF_MEMORY;
 }
 
 void VASK_XML_Parse_EndElement(VASK_XML_ParseContext* c) {
@@ -226,6 +238,7 @@ VASK_XML_ParseContext* VASK_XML_ParseContext_Create(const VASK_XML_Schema* schem
   c->allowance = allowance;
   c->flags = flags;
   c->state = (flags & VASK_XML_PARSE_FLAG_APPEND) ? 1 : 0;
+  for (auto& rows : c->children) rows.row = -1;
   VASK_Buffer_Init(&c->text, 0);
   const bool json = flags & VASK_XML_PARSE_FLAG_JSON;
   if (!(json ? vask_parse_bind_json(c) : vask_parse_bind_xml(c))) {
@@ -270,7 +283,7 @@ VASK_XML_ParseResult VASK_XML_ParseContext_Destroy(VASK_XML_ParseContext* c) {
   VASK_XML_ParseResult result = c->result;
   if (c->json) VASK_JSON_Parser_Free(c->json);
   if (c->xml) vask_parse_free_xml(c);
-  VASK_Buffer_Destroy(&c->text);
+  VASK_Buffer_DestroyWiped(&c->text);  // value texts may be passwords
   vask_free(c);
   return result;
 }
@@ -332,7 +345,7 @@ VASK_XML_ParseResult VASK_XML_Parse(VASK_ReadCallback read, void* readContext, c
         break;
       }
     } else {
-      if (!VASK_Buffer_Write(nullptr, &collected, chunk, got)) {
+      if (!VASK_Buffer_WriteSecret(nullptr, &collected, chunk, got)) {
         result = VASK_XML_PARSE_OUT_OF_MEMORY;
         break;
       }
@@ -366,7 +379,7 @@ VASK_XML_ParseResult VASK_XML_Parse(VASK_ReadCallback read, void* readContext, c
     result = VASK_XML_PARSE_SHORT_CONTENT;
   }
   vask_copy_message(message, messageSize, text.data ? text.data : "");
-  VASK_Buffer_Destroy(&collected);
+  VASK_Buffer_DestroyWiped(&collected);
   VASK_Buffer_Destroy(&text);
   return result;
 }

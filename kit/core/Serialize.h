@@ -17,6 +17,10 @@ void VASK_Buffer_Init(VASK_Buffer* buffer, size_t initialCapacity);
 // The buffer's write callback (context: the buffer); false when memory runs out.
 bool VASK_Buffer_Write(size_t* count, void* buffer, const void* bytes, size_t length);
 void VASK_Buffer_Destroy(VASK_Buffer* buffer);
+// For a buffer that may hold secrets: a write that moves the bytes to a larger
+// block wipes the old one before freeing it, and the destroy wipes the whole block.
+bool VASK_Buffer_WriteSecret(size_t* count, void* buffer, const void* bytes, size_t length);
+void VASK_Buffer_DestroyWiped(VASK_Buffer* buffer);
 
 // Serialisation flags.
 enum : uint32_t {

@@ -4,6 +4,19 @@
 
 namespace Vask {
 
+namespace {
+
+// Whether node is a struct member somewhere below root.
+bool inside(const VASK_XML_Struct* root, const VASK_XML_Struct* node) {
+  for (const VASK_XML_Member* m = root->value.list.head; m; m = m->next) {
+    if (m->type != VASK_XML_TYPE_STRUCT) continue;
+    if (m == node || inside(m, node)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Struct::Struct() : m_node(&m_embedded), m_owns(true) { VASK_XML_Struct_Init(&m_embedded); }
 
 Struct::Struct(int element) : m_node(&m_embedded), m_owns(true) {
@@ -24,16 +37,16 @@ Struct::Struct(Struct&& other) noexcept : m_node(&m_embedded), m_owns(true) {
 }
 
 Struct& Struct::operator=(const Struct& other) {
-  if (&other == this || other.m_node == m_node) return *this;
-  if (m_owns) VASK_XML_Struct_Clear(&m_embedded);
-  m_node = other.m_node;
-  m_owns = false;
+  if (&other != this) ViewNode(other.m_node);
   return *this;
 }
 
 Struct& Struct::operator=(Struct&& other) noexcept {
   if (&other == this) return *this;
-  if (!other.m_owns && other.m_node == m_node) return *this;
+  if (!other.m_owns) {
+    ViewNode(other.m_node);
+    return *this;
+  }
   Reset();
   TakeFrom(other);
   return *this;
@@ -41,16 +54,33 @@ Struct& Struct::operator=(Struct&& other) noexcept {
 
 Struct::~Struct() { Reset(); }
 
+// A node inside this object's own tree (a response's "output" assigned to the
+// response) is viewed with the tree kept: freeing the tree would free the node.
+void Struct::ViewNode(VASK_XML_Struct* node) {
+  if (node == m_node) return;
+  if (m_owns) {
+    if (node == &m_embedded || (node && inside(&m_embedded, node))) {
+      m_node = node;
+      return;
+    }
+    VASK_XML_Struct_Clear(&m_embedded);
+  }
+  m_node = node;
+  m_owns = false;
+}
+
 // This is an empty owner; an owning source's members are relinked into the
-// embedded node, a view's node is viewed.
+// embedded node (a node it viewed inside them stays the node in use), a view's
+// node is viewed.
 void Struct::TakeFrom(Struct& other) {
   if (other.m_owns) {
     m_embedded.element = other.m_embedded.element;
     m_embedded.value.list = other.m_embedded.value.list;
+    m_node = other.m_node == &other.m_embedded ? &m_embedded : other.m_node;
+    m_owns = true;
     other.m_embedded.value.list.head = nullptr;
     other.m_embedded.value.list.tail = nullptr;
-    m_node = &m_embedded;
-    m_owns = true;
+    other.m_node = &other.m_embedded;
   } else {
     m_node = other.m_node;
     m_owns = false;
@@ -62,10 +92,11 @@ void Struct::Clear() {
 }
 
 void Struct::Reset() {
-  if (m_owns) {
+  if (m_owns && m_node == &m_embedded) {
     Clear();
     return;
   }
+  if (m_owns) VASK_XML_Struct_Clear(&m_embedded);
   m_node = &m_embedded;
   VASK_XML_Struct_Init(&m_embedded);
   m_owns = true;

@@ -1,6 +1,10 @@
 // Vask::Struct: one struct node of a member tree, either owned (the
 // embedded node) or viewed (a node that belongs to another tree), and
 // Vask::GrowBuffer, a scope holder of the core's growable buffer.
+//
+// An owner that is assigned a view of a node inside its own tree (a response
+// assigned its "output") keeps its tree and uses that node: it still owns and
+// frees the whole tree, and every view into the tree stays valid.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +30,8 @@ class Struct {
   // Moving an owner relinks its members into this embedded node; the source is left
   // an empty owner. Moving a view gives a view of the same node.
   Struct(Struct&& other) noexcept;
-  // Frees this object's own members and becomes a view of the other's node.
+  // Frees this object's own members and becomes a view of the other's node;
+  // a node inside this object's own tree is used with the tree kept.
   Struct& operator=(const Struct& other);
   Struct& operator=(Struct&& other) noexcept;
   virtual ~Struct();
@@ -34,6 +39,7 @@ class Struct {
   // Frees every member of the node in use; the node's element stays.
   void Clear();
   // Owner: Clear. View: back to an unnamed empty owner; the viewed tree is untouched.
+  // An owner using a node inside its tree frees the tree and is an unnamed empty owner.
   void Reset();
   // Deep copy of a node (null gives an empty struct and true); false and empty on failure.
   bool Copy(const VASK_XML_Struct* source);
@@ -43,8 +49,10 @@ class Struct {
   // the text is unchanged on failure.
   bool Serialize(const VASK_XML_Schema* schema, std::string& text, int flags, int row) const;
 
-  // The node in use: the embedded node of an owner, the viewed node (maybe null) of a view.
+  // The node in use: the embedded node of an owner (or the node inside its tree
+  // it was assigned), the viewed node (maybe null) of a view.
   VASK_XML_Struct* GetNode() const { return m_node; }
+  // Whether this object frees the tree it holds.
   bool IsOwning() const { return m_owns; }
 
  protected:
@@ -54,6 +62,7 @@ class Struct {
 
  private:
   void TakeFrom(Struct& other);
+  void ViewNode(VASK_XML_Struct* node);
 };
 
 class GrowBuffer {

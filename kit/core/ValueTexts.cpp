@@ -8,6 +8,7 @@
 #include "kit/core/Members.h"
 #include "kit/core/Messages.h"
 #include "kit/core/TextFilters.h"
+#include "kit/core/ValueTexts.h"
 
 namespace {
 
@@ -354,7 +355,7 @@ bool vask_format_fixed_node(size_t* count, VASK_WriteCallback write, void* conte
 bool vask_parse_string_node(VASK_XML_Member* node, const char* text) {
   char* copy = vask_strndup(text, std::strlen(text));
   if (!copy) return false;
-  vask_free(node->value.text);
+  vask_free_text_wiped(node->value.text);
   node->value.text = copy;
   return true;
 }

@@ -10,6 +10,11 @@
 // and inherits this process's environment; it inherits no descriptor but its
 // standard streams.
 //
+// A waited-for child's output is kept up to 16 MiB (16777216 bytes) per
+// stream; the rest is read and dropped, with a trace line. Once the child has
+// ended, output pipes that a grandchild keeps open are read only while they
+// keep talking, for a second at most.
+//
 // Copies share one record; every run makes a fresh record, so copies made
 // before it keep the old results. Kill, WaitForExit and the getters may be
 // called from another thread while Run waits.
@@ -35,12 +40,14 @@ class Task {
   virtual ~Task();
 
   // Runs the child to its end: its pid, or 0 when it could not be started or
-  // ended by a signal (then the exit code is -1).
+  // ended by a signal or a Kill (then the exit code is -1).
   int Run();
   // Starts the child with this process's standard output and error, without
   // waiting: its pid, or 0. The child is reaped by a later run of any task.
   int Start();
 
+  // Known before the child runs the program: whoever sees the program running
+  // sees its pid.
   int GetProcessId() const;
   int GetExitCode() const;
   String GetStandardOutput() const;
@@ -50,7 +57,9 @@ class Task {
   bool IsRunning() const;
   bool WasKilled() const;
 
-  // SIGTERM to the child a Run of this task is waiting for; once per run.
+  // SIGTERM to the child a Run of this task is waiting for; once per run. A
+  // Kill while the run is still starting is kept: a child not yet started is
+  // never started, one not yet running the program never runs it.
   void Kill();
   // True once the child a Run of this task is waiting for has ended; true at
   // once when nothing runs.

@@ -428,4 +428,50 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlD
                                           errorString);
 }
 
+namespace {
+
+CFPropertyListRef DeepCopy(CFPropertyListRef value, int depth) {
+  if (depth > 512) return nullptr;
+  const CFTypeID type = CFGetTypeID(value);
+  if (type == CFArrayGetTypeID()) {
+    auto array = static_cast<CFArrayRef>(value);
+    CFMutableArrayRef copy = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (CFTypeRef element : array->Values()) {
+      CFPropertyListRef inner = DeepCopy(element, depth + 1);
+      if (!inner) {
+        CFRelease(copy);
+        return nullptr;
+      }
+      CFArrayAppendValue(copy, inner);
+      CFRelease(inner);
+    }
+    return copy;
+  }
+  if (type == CFDictionaryGetTypeID()) {
+    auto dictionary = static_cast<CFDictionaryRef>(value);
+    CFMutableDictionaryRef copy =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    for (const auto& [key, element] : dictionary->Entries()) {
+      CFPropertyListRef inner = CFGetTypeID(key) == CFStringGetTypeID() ? DeepCopy(element, depth + 1) : nullptr;
+      if (!inner) {
+        CFRelease(copy);
+        return nullptr;
+      }
+      CFDictionarySetValue(copy, key, inner);
+      CFRelease(inner);
+    }
+    return copy;
+  }
+  if (type == CFStringGetTypeID() || type == CFDataGetTypeID() || type == CFNumberGetTypeID() ||
+      type == CFBooleanGetTypeID() || type == CFDateGetTypeID())
+    return CFRetain(value);
+  return nullptr;
+}
+
+}  // namespace
+
+CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef propertyList, CFOptionFlags) {
+  return DeepCopy(propertyList, 0);
+}
+
 }  // namespace cf

@@ -34,4 +34,12 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef allocator, CFDa
 CFPropertyListRef CFPropertyListCreateFromXMLBytes(const void* bytes, CFIndex length,
                                                    CFStringRef* errorString);
 
+// A copy in which every array and dictionary is a new (mutable) container, so
+// that changing the copy at any depth leaves the original alone; the other
+// values are immutable and shared. Null for null, or when something in it is
+// not a property-list value (strings, data, numbers, booleans, dates, arrays,
+// dictionaries), or it nests deeper than 512 levels.
+CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef allocator, CFPropertyListRef propertyList,
+                                               CFOptionFlags mutabilityOption);
+
 }  // namespace cf

@@ -9,6 +9,43 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* units, C
   return new StringObject(units, count);
 }
 
+CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFStringEncoding encoding) {
+  if (!cStr || (encoding != kCFStringEncodingUTF8 && encoding != kCFStringEncodingASCII)) return nullptr;
+  std::u16string units;
+  const auto* p = reinterpret_cast<const unsigned char*>(cStr);
+  while (*p) {
+    const unsigned char lead = *p++;
+    if (lead < 0x80) {
+      units += static_cast<char16_t>(lead);
+      continue;
+    }
+    if (encoding == kCFStringEncodingASCII) return nullptr;
+    int more;
+    char32_t c, least;
+    if ((lead & 0xE0) == 0xC0) {
+      more = 1, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      more = 2, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      more = 3, c = lead & 0x07, least = 0x10000;
+    } else {
+      return nullptr;
+    }
+    for (int i = 0; i < more; ++i, ++p) {
+      if ((*p & 0xC0) != 0x80) return nullptr;  // also stops at the NUL
+      c = (c << 6) | (*p & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return nullptr;
+    if (c >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(c);
+    }
+  }
+  return new StringObject(units.data(), static_cast<CFIndex>(units.size()));
+}
+
 CFIndex CFStringGetLength(CFStringRef string) {
   return string ? static_cast<CFIndex>(string->Units().size()) : 0;
 }

@@ -11,6 +11,7 @@ namespace {
 struct FrameworkMap {
   std::mutex mutex;
   std::map<std::string, std::string> entries;
+  std::map<std::string, void*> services;
 };
 
 FrameworkMap& Map() {
@@ -62,7 +63,32 @@ std::string ResolveFramework(const std::string& path) {
 void* OpenFramework(const std::string& path, int mode) {
   const std::string file = ResolveFramework(path);
   if (file.empty()) return nullptr;
-  return dlopen(file.c_str(), mode);
+  void* handle = dlopen(file.c_str(), mode);
+  if (handle != nullptr && file != path) {
+    if (auto attach = reinterpret_cast<FrameworkAttach>(dlsym(handle, kFrameworkAttachSymbol)))
+      attach(&FindFrameworkService);
+  }
+  return handle;
+}
+
+void RegisterFrameworkService(const std::string& name, void* entry) {
+  FrameworkMap& map = Map();
+  std::lock_guard<std::mutex> guard(map.mutex);
+  map.services[name] = entry;
+}
+
+void UnregisterFrameworkService(const std::string& name) {
+  FrameworkMap& map = Map();
+  std::lock_guard<std::mutex> guard(map.mutex);
+  map.services.erase(name);
+}
+
+void* FindFrameworkService(const char* name) {
+  if (name == nullptr) return nullptr;
+  FrameworkMap& map = Map();
+  std::lock_guard<std::mutex> guard(map.mutex);
+  auto found = map.services.find(name);
+  return found == map.services.end() ? nullptr : found->second;
 }
 
 }  // namespace host

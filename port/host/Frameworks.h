@@ -20,7 +20,22 @@ void ClearFrameworks();
 // unmapped Mac framework path, the path itself otherwise.
 std::string ResolveFramework(const std::string& path);
 
-// dlopen through the map; null for an unmapped Mac framework path.
+// dlopen through the map; null for an unmapped Mac framework path. After
+// loading a mapped path it hands the library the service lookup below when
+// the library exports kFrameworkAttachSymbol.
 void* OpenFramework(const std::string& path, int mode);
+
+// Services: entry points of this process that a virtual framework calls
+// back into (it has no simulated host of its own: a .so of ours that linked
+// one would hold a second, empty copy). The simulated host registers them.
+void RegisterFrameworkService(const std::string& name, void* entry);
+void UnregisterFrameworkService(const std::string& name);
+// Null when none is registered under the name (or name is null).
+void* FindFrameworkService(const char* name);
+
+// extern "C" void tcs_framework_attach(FrameworkServiceLookup lookup)
+inline constexpr const char* kFrameworkAttachSymbol = "tcs_framework_attach";
+using FrameworkServiceLookup = void* (*)(const char* name);
+using FrameworkAttach = void (*)(FrameworkServiceLookup lookup);
 
 }  // namespace host

@@ -7,9 +7,14 @@
 namespace host {
 namespace {
 
+struct Entry {
+  std::string program;
+  LeadingArguments leadingArguments;
+};
+
 struct ProgramMap {
   std::mutex mutex;
-  std::map<std::string, std::string> entries;  // cleaned Mac path -> stand-in
+  std::map<std::string, Entry> entries;  // cleaned Mac path -> stand-in
 };
 
 ProgramMap& Map() {
@@ -55,10 +60,11 @@ bool IsMacToolPath(const std::string& path) {
   return false;
 }
 
-void RegisterProgram(const std::string& macPath, const std::string& programPath) {
+void RegisterProgram(const std::string& macPath, const std::string& programPath,
+                     LeadingArguments leadingArguments) {
   ProgramMap& map = Map();
   std::lock_guard<std::mutex> guard(map.mutex);
-  map.entries[Clean(macPath)] = programPath;
+  map.entries[Clean(macPath)] = Entry{programPath, std::move(leadingArguments)};
 }
 
 void UnregisterProgram(const std::string& macPath) {
@@ -74,14 +80,28 @@ void ClearPrograms() {
 }
 
 std::string ResolveProgram(const std::string& path) {
+  std::vector<std::string> leadingArguments;
+  return ResolveProgram(path, leadingArguments);
+}
+
+std::string ResolveProgram(const std::string& path, std::vector<std::string>& leadingArguments) {
+  leadingArguments.clear();
   const std::string cleaned = Clean(path);
+  Entry entry;
+  bool mapped = false;
   {
     ProgramMap& map = Map();
     std::lock_guard<std::mutex> guard(map.mutex);
     auto found = map.entries.find(cleaned);
-    if (found != map.entries.end()) return found->second;
+    if (found != map.entries.end()) {
+      entry = found->second;
+      mapped = true;
+    }
   }
-  return IsMacToolPath(cleaned) ? std::string() : path;
+  if (!mapped) return IsMacToolPath(cleaned) ? std::string() : path;
+  // Outside the lock: the provider may ask other seams.
+  if (entry.leadingArguments) leadingArguments = entry.leadingArguments();
+  return entry.program;
 }
 
 }  // namespace host

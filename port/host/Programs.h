@@ -19,21 +19,31 @@
 // followed: the map guards against a Mac path we forgot to simulate, not
 // against a caller that builds links.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 
 // True for a Mac tool path by the rule above.
 bool IsMacToolPath(const std::string& path);
 
+// Arguments the stand-in gets between argument 0 (still the Mac path) and the
+// caller's arguments, asked for at every run: the simulated host passes its
+// root and the caller's identity as it is at that moment.
+using LeadingArguments = std::function<std::vector<std::string>()>;
+
 // Adds or replaces an entry (tests and the simulated host register here).
 // The stand-in is run as given: make it an absolute path.
-void RegisterProgram(const std::string& macPath, const std::string& programPath);
+void RegisterProgram(const std::string& macPath, const std::string& programPath,
+                     LeadingArguments leadingArguments = {});
 void UnregisterProgram(const std::string& macPath);
 void ClearPrograms();
 
 // The program to execute for path: the mapped program for a mapped path,
 // empty for an unmapped Mac tool path, the path itself otherwise.
 std::string ResolveProgram(const std::string& path);
+// The same, with the entry's leading arguments (empty for an unmapped path).
+std::string ResolveProgram(const std::string& path, std::vector<std::string>& leadingArguments);
 
 }  // namespace host

@@ -1,34 +1,56 @@
-// The fuzz entry points run as ordinary tests: a few thousand seeded, mutated
-// inputs each (bounded, deterministic), so the g++ build exercises them too.
+// The fuzz entry points run as ordinary tests over the seed corpus
+// (corpus/make_corpus.py): each seed as it is, then a few thousand bounded,
+// deterministic mutations of them, so the g++ build exercises the targets too.
+// The seeds are checked as well: each parses under the schema its header
+// picks, together they reach every value parser through both bindings and
+// through the catalogue's own schemas, and the dictionary names every element.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kit/core/Log.h"
+#include "kit/core/ParseContext.h"
+#include "kit/modules/OmraTables.h"
 #include "tests/kit/core/FuzzTargets.h"
 
 namespace {
 
-const std::vector<std::string> kSeeds = {
-    "{\"result\":\"OK\",\"sideEffects\":[\"a\"],\"output\":{\"count\":5,\"items\":[{\"label\":\"x\"},{}]}}",
-    "[1,-2.5e3,true,false,null,\"\\ud83d\\ude00\\u0041\"]",
-    "<GetThingsResponse xmlns=\"urn:test:core/\"><result>OK</result><output><nested note=\"n\"><skip/>"
-    "<extra xmlns=\"urn:test:other/\">e</extra></nested></output></GetThingsResponse>",
-    "<n><n><n></n></n></n>",
-    "{\"n\":{\"n\":{}}}",
-    "9223372036854775808",
-    std::string("\"\0a\0\"\0", 6),
+struct Seed {
+  std::string name;
+  std::string bytes;
 };
 
-// Byte flips, insertions, deletions and splices of the seeds.
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files of one corpus folder, by name.
+std::vector<Seed> corpus(const char* folder) {
+  std::vector<Seed> seeds;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TCS_FUZZ_CORPUS) / folder))
+    seeds.push_back({entry.path().filename().string(), readFile(entry.path())});
+  std::sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.name < b.name; });
+  return seeds;
+}
+
+// Every seed once, then byte flips, insertions, deletions and splices of them.
 template <typename Target>
-void runMutated(Target target, unsigned seed, int iterations) {
-  std::mt19937 random(seed);
+void runSeededAndMutated(Target target, const std::vector<Seed>& seeds, unsigned seed, int iterations) {
+  ASSERT_FALSE(seeds.empty());
   VASK_XML_SetLogCallback(nullptr, nullptr);
+  for (const Seed& s : seeds) target(reinterpret_cast<const uint8_t*>(s.bytes.data()), s.bytes.size());
+  std::mt19937 random(seed);
   for (int i = 0; i < iterations; ++i) {
-    std::string input = kSeeds[random() % kSeeds.size()];
+    std::string input = seeds[random() % seeds.size()].bytes;
     const int edits = 1 + int(random() % 4);
     for (int e = 0; e < edits; ++e) {
       const size_t at = input.empty() ? 0 : random() % input.size();
@@ -36,16 +58,127 @@ void runMutated(Target target, unsigned seed, int iterations) {
         case 0: if (!input.empty()) input[at] = char(random()); break;
         case 1: input.insert(at, 1, "{}[]\",:\\<>/=!"[random() % 13]); break;
         case 2: if (!input.empty()) input.erase(at, 1 + random() % 3); break;
-        case 3: input.insert(at, kSeeds[random() % kSeeds.size()].substr(0, random() % 16)); break;
+        case 3: {
+          const std::string& other = seeds[random() % seeds.size()].bytes;
+          input.insert(at, other.substr(random() % (other.size() + 1), random() % 16));
+          break;
+        }
         default: input.insert(at, 1, char(0x80 + random() % 0x80)); break;
       }
     }
-    input.insert(0, 1, char(random()));  // the selector byte
     target(reinterpret_cast<const uint8_t*>(input.data()), input.size());
   }
 }
 
-TEST(FuzzSmoke, JsonParser) { runMutated(kit_test::FuzzJsonParser, 20240601u, 3000); }
-TEST(FuzzSmoke, ParseContext) { runMutated(kit_test::FuzzParseContext, 20240602u, 3000); }
+TEST(FuzzSmoke, JsonParser) { runSeededAndMutated(kit_test::FuzzJsonParser, corpus("json_parser"), 20240601u, 3000); }
+TEST(FuzzSmoke, ParseContext) {
+  runSeededAndMutated(kit_test::FuzzParseContext, corpus("parse_context"), 20240602u, 3000);
+}
+
+// The seeds name the default protocol host; a build may configure another.
+std::string withConfiguredHost(std::string text) {
+  const std::string written = "tovel.example", configured = VASK_TOVEL_PROTOCOL_HOST;
+  for (size_t at = 0; (at = text.find(written, at)) != std::string::npos; at += configured.size())
+    text.replace(at, written.size(), configured);
+  return text;
+}
+
+// The value types in a parsed tree; an enumeration counts as one type, -1.
+void collectTypes(const VASK_XML_Member* node, std::set<int>* types) {
+  for (const VASK_XML_Member* m = node->value.list.head; m; m = m->next) {
+    if (m->type == VASK_XML_TYPE_STRUCT) collectTypes(m, types);
+    else types->insert(m->type < 0 ? -1 : m->type);
+  }
+}
+
+std::string typeNames(const std::set<int>& types) {
+  static const char* const kNames[] = {"Struct", "Blank",     "Blob",       "Bool", "DateTime",   "Int",
+                                       "Long",   "String",    "IPAddress",  "MACAddress", "UUID", "IPv6Address"};
+  std::string out;
+  for (int t : types) out += std::string(out.empty() ? "" : " ") + (t < 0 ? "enum" : kNames[t]);
+  return out;
+}
+
+TEST(FuzzSeeds, EachParsesUnderItsSchemaAndTogetherTheyReachEveryValueParser) {
+  std::set<int> json, xml, catalogue;
+  const std::vector<Seed> seeds = corpus("parse_context");
+  for (const Seed& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    const std::string bytes = withConfiguredHost(seed.bytes);
+    kit_test::ParseContextInput in;
+    ASSERT_TRUE(kit_test::DecodeParseContextInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &in));
+    VASK_XML_Struct out;
+    VASK_XML_Struct_Init(&out);
+    VASK_MemoryReader reader = {in.message, in.size, 0};
+    char message[256];
+    EXPECT_EQ(VASK_XML_Parse(VASK_Memory_Read, &reader, in.schema, &out, 0, in.flags, in.startRow, in.allowance,
+                             message, sizeof message),
+              VASK_XML_PARSE_OK)
+        << message;
+    // A whole message is also valid; an answer that reports a failure in error mode.
+    if (in.startRow == 0 && !(in.flags & (VASK_XML_PARSE_FLAG_BARE | VASK_XML_PARSE_FLAG_APPEND))) {
+      const bool errorMode = seed.name.find("-error") != std::string::npos;
+      EXPECT_TRUE(VASK_XML_Validate(in.schema, &out, errorMode));
+    }
+    std::set<int> types;
+    collectTypes(&out, &types);
+    ((in.flags & VASK_XML_PARSE_FLAG_JSON) ? json : xml).insert(types.begin(), types.end());
+    if (in.schema != kit_test::ParseContextSchema(0) && in.schema != kit_test::ParseContextSchema(1) &&
+        in.schema != kit_test::ParseContextSchema(2))
+      catalogue.insert(types.begin(), types.end());
+    VASK_XML_Struct_Clear(&out);
+  }
+  const std::set<int> everyType = {-1,
+                                   VASK_XML_TYPE_BLOB,
+                                   VASK_XML_TYPE_BOOL,
+                                   VASK_XML_TYPE_DATETIME,
+                                   VASK_XML_TYPE_INT,
+                                   VASK_XML_TYPE_LONG,
+                                   VASK_XML_TYPE_STRING,
+                                   VASK_XML_TYPE_IPADDRESS,
+                                   VASK_XML_TYPE_MACADDRESS,
+                                   VASK_XML_TYPE_UUID,
+                                   VASK_XML_TYPE_IPV6ADDRESS};
+  std::set<int> catalogueTypes = everyType;
+  catalogueTypes.erase(VASK_XML_TYPE_BLOB);  // no catalogue member holds a blob
+  EXPECT_EQ(typeNames(json), typeNames(everyType));
+  EXPECT_EQ(typeNames(xml), typeNames(everyType));
+  EXPECT_EQ(typeNames(catalogue), typeNames(catalogueTypes));
+}
+
+// The entries of a libFuzzer dictionary: quoted texts with \\, \" and \xNN escapes.
+std::set<std::string> dictionaryEntries(const std::string& text) {
+  std::set<std::string> entries;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t open = line.find('"');
+    if (line.empty() || line[0] == '#' || open == std::string::npos) continue;
+    std::string entry;
+    for (size_t i = open + 1; i + 1 < line.size(); ++i) {
+      if (line[i] != '\\') {
+        entry += line[i];
+      } else if (line[++i] == 'x') {
+        entry += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        entry += line[i];
+      }
+    }
+    entries.insert(entry);
+  }
+  return entries;
+}
+
+TEST(FuzzSeeds, DictionaryNamesEveryElementOfEverySchema) {
+  const std::set<std::string> entries = dictionaryEntries(readFile(std::filesystem::path(TCS_FUZZ_CORPUS) / "kit.dict"));
+  ASSERT_FALSE(entries.empty());
+  std::string missing;
+  for (size_t i = 0; i < kit_test::ParseContextSchemaCount(); ++i) {
+    const VASK_XML_Schema* schema = kit_test::ParseContextSchema(i);
+    for (size_t e = 0; e < schema->elementCount; ++e)
+      if (!entries.count(schema->elements[e].name)) missing += std::string(" ") + schema->elements[e].name;
+  }
+  EXPECT_EQ(missing, "") << "not in kit.dict: run corpus/make_corpus.py --listing";
+}
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "kit/core/Alloc.h"
 #include "kit/core/Http.h"
+#include "port/host/HostBackend.h"
 #include "sim/http/HttpServer.h"
 #include "tests/kit/core/HttpTestModule.h"
 #include "tests/kit/core/HttpTestSupport.h"
@@ -307,6 +309,48 @@ TEST_F(HttpLayer, BadPrefixEndsTheTransferAtOnce) {
   EXPECT_LT(watch.Seconds(), 1.0);
 }
 
+// A 200 answer may make the call build no more than the allowance: the parse
+// context's count (structs, values, texts) and the body's own bytes. Other
+// answers' bodies are dropped, not built.
+TEST_F(HttpLayer, AnswerBeyondTheAllowanceIsRefused) {
+  EXPECT_EQ(VASK_CLIENT_GetResponseAllowance(), size_t{8} * 1024 * 1024);
+  struct Restore {
+    ~Restore() { VASK_CLIENT_SetResponseAllowance(VASK_CLIENT_DEFAULT_RESPONSE_ALLOWANCE); }
+  } restore;
+  kit_test::LogCapture coreLog;
+  auto labelled = [](size_t length) {
+    return "{\"result\":\"OK\",\"output\":{\"count\":1,\"label\":\"" + std::string(length, 'x') + "\"}}";
+  };
+  std::string items;
+  for (int i = 0; i < 80; ++i) items += i ? ",\"a\"" : "\"a\"";
+  struct Case {
+    const char* name;
+    size_t allowance;
+    HttpResponse response;
+    int result;
+  } cases[] = {
+      {"within", 1000, HttpResponse::Body(200, labelled(900)), 0},
+      {"a long text", 1000, HttpResponse::Body(200, labelled(1000)), 4},
+      // 80 short items: about 400 bytes of body, over 1000 bytes of members.
+      {"many members", 1000,
+       HttpResponse::Body(200, "{\"result\":\"OK\",\"sideEffects\":[" + items + "],\"output\":{\"count\":1}}"), 4},
+      // Blanks build nothing, but the body is held to the allowance.
+      {"a long body", 1000, HttpResponse::Body(200, std::string(1100, ' ') + kOkBody), 4},
+      {"a 500 answer", 1000, HttpResponse::Body(500, std::string(5000, 'x'), "text/plain"), 3},
+      {"no allowance", 0, HttpResponse::Body(200, labelled(100000)), 0},
+  };
+  PingInput();
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VASK_CLIENT_SetResponseAllowance(c.allowance);
+    coreLog.clear();
+    server.Enqueue(c.response);
+    EXPECT_EQ(Call(M_Ping), c.result);
+    bool refused = coreLog.atLevel(0).find("Maximum parsing allocation (1000 bytes) exeeded\n") != std::string::npos;
+    EXPECT_EQ(refused, c.result == 4) << coreLog.atLevel(0);
+  }
+}
+
 TEST_F(HttpLayer, TimeOut) {
   PingInput();
   HttpResponse hang;
@@ -422,6 +466,32 @@ TEST_F(HttpLayer, OutOfMemoryGivesTheInputBack) {
   EXPECT_EQ(Call(M_Ping), 0);
 }
 
+// A call's secrets (the password, a secret member of the body) are wiped
+// before the kit gives their memory back. The secret's lengths run around the
+// body's first block, so that some body grows just after the secret.
+TEST_F(HttpLayer, SecretsAreWipedBeforeTheirMemoryGoesBack) {
+  const std::string marker = "pw#7";
+  server.SetHandler([](const sim::HttpRequest&) { return HttpResponse::Body(200, kOkBody); });
+  VASK_XML_Set_String(&input, E_name, "router");
+  for (size_t length = 200; length <= 260; ++length) {
+    std::string secret;
+    while (secret.size() < length) secret += marker;
+    secret.resize(length);
+    kit_test::SecretWatch watch({marker});
+    VASK_CLIENT_Request* own = VASK_CLIENT_Request_Create();
+    ASSERT_NE(own, nullptr);
+    VASK_XML_Set_String(&input, E_secret, secret.c_str());
+    ASSERT_EQ(VASK_CLIENT_Request_Call(own, server.Url().c_str(), "admin", secret.c_str(), nullptr, 5, &kModule,
+                                       M_Ping, &input, &output),
+              0);
+    VASK_CLIENT_Request_Destroy(own);
+    VASK_XML_Set_String(&input, E_secret, "");
+    EXPECT_GE(watch.blocks, 4);
+    EXPECT_EQ(watch.leaks, 0) << secret.size();
+  }
+  EXPECT_NE(server.Requests().back().body.find(marker), std::string::npos);
+}
+
 TEST_F(HttpLayer, RequestObjectKeepsItsConnection) {
   PingInput();
   server.SetHandler([](const sim::HttpRequest&) { return HttpResponse::Body(200, kOkBody); });
@@ -508,6 +578,30 @@ TEST_F(HttpLayer, LoopbackGuardRefusesOtherAddresses) {
   EXPECT_EQ(Call(M_Lookup), 7);
 }
 
+// The simulated host turns the guard on by itself, whatever the switch says.
+class SimulatedHost final : public host::HostBackend {
+ public:
+  const char* Name() const override { return "SimulatedHost"; }
+  bool IsSimulated() const override { return true; }
+};
+
+TEST_F(HttpLayer, LoopbackGuardIsOnWhileTheHostIsSimulated) {
+  VASK_CLIENT_SetLoopbackOnly(false);
+  host::InstallHost(std::make_shared<SimulatedHost>());
+  EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly());
+  PingInput();
+  EXPECT_EQ(Call(M_Ping, "http://192.0.2.1:80"), 7);
+  EXPECT_NE(log.atLevel(0).find("Refused to connect to 'http://192.0.2.1:80/OMRA/': only loopback addresses"),
+            std::string::npos);
+  // Loopback still works.
+  server.Enqueue(HttpResponse::Body(200, kOkBody));
+  EXPECT_EQ(Call(M_Ping), 0);
+  host::InstallHost(nullptr);
+  EXPECT_FALSE(VASK_CLIENT_GetLoopbackOnly());
+  VASK_CLIENT_SetLoopbackOnly(true);
+  EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly());
+}
+
 TEST_F(HttpLayer, LoopbackGuardCoversTheHostOfAFollowedRedirect) {
   // A name is never looked up, not even one that would come back as loopback.
   LookupInput();
@@ -556,6 +650,45 @@ TEST_F(Redirects, RouterFollowsOnlyItsOwnOrigin) {
   EXPECT_EQ(other.RequestCount(), 0u);
   EXPECT_EQ(samehost.RequestCount(), 0u);
   EXPECT_NE(log.atLevel(1).find("Not following redirect from"), std::string::npos);
+}
+
+// The router's redirect rule: the same host, and the same scheme and port or
+// the move up to HTTPS (same port, or the default ports 80 and 443).
+TEST(RedirectRule, SameOriginOrTheUpgradeToHttps) {
+  const struct {
+    const char* from;
+    const char* to;
+    bool followed;
+  } cases[] = {
+      {"http://127.0.0.1/OMRA/", "http://127.0.0.1/OMRA/moved", true},
+      {"http://127.0.0.1:8080/OMRA/", "http://127.0.0.1:8080/x", true},
+      {"http://127.0.0.1:80/OMRA/", "http://127.0.0.1/x", true},  // the port written or implied
+      {"https://router.test/", "https://router.test:443/x", true},
+      {"HTTP://Router.Test/", "http://router.test/x", true},
+      // Up to HTTPS on the same host.
+      {"http://127.0.0.1/OMRA/", "https://127.0.0.1/OMRA/", true},
+      {"http://127.0.0.1:80/OMRA/", "https://127.0.0.1/OMRA/", true},
+      {"http://127.0.0.1/OMRA/", "https://127.0.0.1:443/OMRA/", true},
+      {"http://127.0.0.1:8080/OMRA/", "https://127.0.0.1:8080/OMRA/", true},
+      // Everything else stays where it is.
+      {"https://127.0.0.1/OMRA/", "http://127.0.0.1/OMRA/", false},  // down from HTTPS
+      {"https://127.0.0.1:8443/", "http://127.0.0.1:8443/", false},
+      {"http://127.0.0.1/", "https://127.0.0.1:8443/", false},
+      {"http://127.0.0.1:8080/", "https://127.0.0.1/", false},
+      {"http://127.0.0.1:8080/", "https://127.0.0.1:443/", false},
+      {"http://127.0.0.1/", "http://127.0.0.1:8080/", false},
+      {"http://127.0.0.1:8080/", "http://127.0.0.1/", false},
+      {"http://127.0.0.1/", "http://127.0.0.2/", false},
+      {"http://127.0.0.1/", "https://127.0.0.2/", false},
+      {"http://router.test/", "https://router.test.example/", false},
+      {"http://127.0.0.1/", "ftp://127.0.0.1/", false},
+      {"http://127.0.0.1/", "/relative", false},
+      {"http://127.0.0.1/", "not a url", false},
+      {"http://127.0.0.1/", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VASK_CLIENT_IsSameOriginRedirect(c.from, c.to), c.followed) << c.from << " -> " << (c.to ? c.to : "null");
+  }
 }
 
 TEST_F(Redirects, RouterRedirectsAreLimited) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "kit/core/JsonParser.h"
+#include "kit/core/ParseContext.h"
+#include "tests/kit/core/KitTestSupport.h"
 #include "tests/kit/core/JsonTrace.h"
 
 using namespace kit_test;
@@ -379,16 +381,23 @@ TEST(JsonParser, InsideAreaBoundaries) {
 TEST(JsonParser, GrowthAndOutOfMemory) {
   std::string deep = std::string(100, '[') + std::string(100, ']');
   std::string longString = "\"" + std::string(300, 'y') + "\"";
-  for (const std::string& doc : {deep, longString}) {
+  // The stack grows in place; the string buffer moves to a fresh block each
+  // time (64 inside, then 128, 256 and 512 bytes), giving the old one back.
+  const struct {
+    std::string doc;
+    int frees;  // when the parse has finished
+  } cases[] = {{deep, 1}, {longString, 3}};
+  for (const auto& c : cases) {
+    const std::string& doc = c.doc;
     CountingSuite::reset();
     VASK_JSON_Parser* p = VASK_JSON_Parser_Create(&JsonTrace::handlers(), &CountingSuite::suite);
     JsonTrace trace;
     VASK_JSON_Parser_SetUserData(p, &trace);
     ASSERT_TRUE(VASK_JSON_Parser_Parse(p, doc.data(), doc.size(), true));
     EXPECT_GT(CountingSuite::allocations, 1);
-    EXPECT_EQ(CountingSuite::frees, 1);  // the grown buffer was freed when the parse finished
+    EXPECT_EQ(CountingSuite::frees, c.frees);  // every grown buffer was freed when the parse finished
     VASK_JSON_Parser_Free(p);
-    EXPECT_EQ(CountingSuite::frees, 2);
+    EXPECT_EQ(CountingSuite::frees, c.frees + 1);
     CountingSuite::reset(1);
     p = VASK_JSON_Parser_Create(&JsonTrace::handlers(), &CountingSuite::suite);
     VASK_JSON_Parser_SetUserData(p, &trace);
@@ -400,6 +409,41 @@ TEST(JsonParser, GrowthAndOutOfMemory) {
   EXPECT_EQ(o.error, 0);
   o = ParseJsonPieces({longString});
   EXPECT_EQ(o.trace, "s\"" + std::string(300, 'y') + "\"");
+}
+
+// Strings may be passwords: no block the parser gives back (a grown string
+// buffer, the parser with its inside area) holds one, whether the parse
+// ends, fails, or the parser is reset or freed in the middle of a string.
+TEST(JsonParser, StringBufferIsWipedBeforeItsMemoryGoesBack) {
+  const std::string marker = "pw#7";
+  std::string secret;
+  for (int i = 0; i < 80; ++i) secret += marker;  // 320 bytes: the buffer grows three times
+  struct Case {
+    std::string doc;
+    bool final;
+    bool reset;  // reset before the free
+  };
+  const Case cases[] = {
+      {"{\"a\":\"" + secret + "\",\"b\":\"" + marker + "\"}", true, false},
+      {"[\"" + marker + "\"]", true, false},                     // the inside area only
+      {"[\"" + secret + "\", tru]", true, false},                // fails after the string
+      {"[\"" + secret, false, false},                             // freed in the middle
+      {"[\"" + secret, false, true},                              // reset in the middle
+      {"{\"" + secret + "\":1}", true, false},                   // a member name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc.substr(0, 20));
+    SecretWatch watch({marker});
+    VASK_JSON_Parser* p = VASK_JSON_Parser_Create(&JsonTrace::handlers(), &vask_json_memory_suite);
+    ASSERT_NE(p, nullptr);
+    JsonTrace trace;
+    VASK_JSON_Parser_SetUserData(p, &trace);
+    VASK_JSON_Parser_Parse(p, c.doc.data(), c.doc.size(), c.final);
+    if (c.reset) VASK_JSON_Parser_Reset(p);
+    VASK_JSON_Parser_Free(p);
+    EXPECT_GE(watch.blocks, 1);  // the parser at least
+    EXPECT_EQ(watch.leaks, 0);
+  }
 }
 
 struct Reentry {

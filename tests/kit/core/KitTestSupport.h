@@ -1,10 +1,15 @@
-// Helpers shared by the kit's tests: log capture, string sinks.
+// Helpers shared by the kit's tests: log capture, string sinks, a watch on
+// the memory the kit gives back.
 #pragma once
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kit/core/Alloc.h"
 #include "kit/core/Log.h"
 #include "kit/core/Members.h"
 
@@ -73,6 +78,36 @@ inline bool LimitedWrite(size_t* count, void* context, const void* bytes, size_t
   if (count) *count = length;
   return true;
 }
+
+// While alive, counts the blocks the kit gives back (vask_free, and
+// vask_realloc, which may move a block) that still hold any of the texts.
+class SecretWatch {
+ public:
+  explicit SecretWatch(std::vector<std::string> secrets) : m_secrets(std::move(secrets)) {
+    VASK_Test_WatchFrees(&SecretWatch::watch, this);
+  }
+  ~SecretWatch() { VASK_Test_WatchFrees(nullptr, nullptr); }
+  SecretWatch(const SecretWatch&) = delete;
+  SecretWatch& operator=(const SecretWatch&) = delete;
+
+  int blocks = 0;  // blocks given back
+  int leaks = 0;   // of them, blocks holding a secret
+
+ private:
+  static void watch(const void* block, void* context) {
+    auto* self = static_cast<SecretWatch*>(context);
+    const char* begin = static_cast<const char*>(block);
+    const char* end = begin + malloc_usable_size(const_cast<void*>(block));
+    ++self->blocks;
+    for (const std::string& secret : self->m_secrets) {
+      if (std::search(begin, end, secret.begin(), secret.end()) != end) {
+        ++self->leaks;
+        return;
+      }
+    }
+  }
+  std::vector<std::string> m_secrets;
+};
 
 inline std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";

@@ -278,4 +278,31 @@ TEST_F(Tree, ParseValueLeavesNodeUnchangedOnFailure) {
   EXPECT_EQ(log.lines.size(), 2u);
 }
 
+// String values may be passwords: whichever operation lets a text go, its
+// bytes are wiped before the memory goes back.
+TEST_F(Tree, StringTextsAreWipedBeforeTheirMemoryGoesBack) {
+  kit_test::SecretWatch watch({"secret-"});
+  VASK_XML_Set_String(&root, A, "secret-1");
+  VASK_XML_Set_String(&root, A, "secret-2");  // the first text goes
+  VASK_XML_Append_String(&root, B, "secret-3");
+  VASK_XML_Set_Member(&root, B, VASK_XML_Get_Member(&root, A, VASK_XML_TYPE_STRING));  // a copy replaces secret-3
+  VASK_XML_Struct* nested = VASK_XML_Append_Struct(&root, C);
+  VASK_XML_Append_String(nested, A, "secret-4");
+
+  VASK_XML_Struct copy;
+  VASK_XML_Struct_Init(&copy);
+  VASK_XML_Append_String(&copy, A, "secret-5");
+  ASSERT_TRUE(VASK_XML_Copy_Value(VASK_XML_TYPE_STRUCT, &copy, &root));  // secret-5 goes
+  VASK_XML_Member* text = VASK_XML_Get_Member(&copy, A, VASK_XML_TYPE_STRING);
+  ASSERT_TRUE(VASK_XML_Parse_Value(VASK_XML_TYPE_STRING, nullptr, text, "secret-6"));
+  ASSERT_TRUE(VASK_XML_Copy_Value(VASK_XML_TYPE_STRING, text, VASK_XML_Get_Member(&root, B, VASK_XML_TYPE_STRING)));
+  ASSERT_TRUE(VASK_XML_Remove_Member(&root, VASK_XML_Get_Member(&root, B, VASK_XML_TYPE_STRING)));
+  VASK_XML_Struct_Clear(&copy);
+  VASK_XML_Struct_Free(VASK_XML_New_Value(VASK_XML_TYPE_STRUCT));
+  VASK_XML_Struct_Clear(&root);
+
+  EXPECT_GE(watch.blocks, 12);
+  EXPECT_EQ(watch.leaks, 0);
+}
+
 }  // namespace

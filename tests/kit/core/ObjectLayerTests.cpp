@@ -12,6 +12,7 @@
 #include "sim/http/HttpServer.h"
 #include "tests/kit/core/HttpTestModule.h"
 #include "tests/kit/core/HttpTestSupport.h"
+#include "tests/kit/core/KitTestSupport.h"
 
 using namespace http_test;
 
@@ -94,6 +95,73 @@ TEST(Struct, AssignmentMakesAViewAndSurvivesSelfAssignment) {
   owner = std::move(other);
   EXPECT_TRUE(owner.IsOwning());
   EXPECT_STREQ(Name(owner), "n");
+}
+
+VASK_XML_Struct* OutputOf(const Vask::Struct& s) { return VASK_XML_Get_Struct(s.GetNode(), E_output); }
+
+// A struct assigned a view of a node inside its own tree: the node (and every
+// other view into the tree) must stay alive, as when a response is assigned its
+// own "output". Each way of assigning, a level deeper, and what follows.
+TEST(Struct, AssignedAViewIntoItsOwnTreeKeepsTheTree) {
+  {
+    Vask::Struct response = Filled();
+    response = Vask::Struct(OutputOf(response));  // a temporary view: move assignment
+    EXPECT_TRUE(response.IsOwning());
+    EXPECT_EQ(response.GetNode()->element, E_output);
+    EXPECT_EQ(VASK_XML_GetEx_Int(response.GetNode(), E_count, 0), 4);
+  }
+  {
+    Vask::Struct response = Filled();
+    Vask::Struct output(OutputOf(response));
+    response = output;  // a named view: copy assignment; the view stays usable
+    EXPECT_EQ(response.GetNode(), output.GetNode());
+    EXPECT_EQ(VASK_XML_GetEx_Int(output.GetNode(), E_count, 0), 4);
+    VASK_XML_Set_Int(response.GetNode(), E_count, 5);
+    EXPECT_EQ(VASK_XML_GetEx_Int(output.GetNode(), E_count, 0), 5);
+  }
+  {
+    // Two levels down, then one more assignment within the kept tree.
+    Vask::Struct response = Filled();
+    VASK_XML_Struct* inner = VASK_XML_Set_Struct(OutputOf(response), E_output);
+    VASK_XML_Set_String(inner, E_label, "deep");
+    Vask::Struct& base = response;
+    base = Vask::Struct(inner);
+    EXPECT_STREQ(VASK_XML_GetEx_String(response.GetNode(), E_label, nullptr), "deep");
+    response = Vask::Struct(inner);  // the node in use already
+    EXPECT_STREQ(VASK_XML_GetEx_String(response.GetNode(), E_label, nullptr), "deep");
+
+    // Moving it on keeps the node in use; the source is an empty owner again.
+    Vask::Struct moved(std::move(response));
+    EXPECT_TRUE(moved.IsOwning());
+    EXPECT_EQ(moved.GetNode(), inner);
+    EXPECT_STREQ(VASK_XML_GetEx_String(moved.GetNode(), E_label, nullptr), "deep");
+    EXPECT_EQ(response.GetNode()->value.list.head, nullptr);  // NOLINT: the moved-from object
+
+    // Clear empties the node in use only; Reset frees the whole kept tree.
+    moved.Clear();
+    EXPECT_EQ(moved.GetNode(), inner);
+    EXPECT_EQ(moved.GetNode()->value.list.head, nullptr);
+    moved.Reset();
+    EXPECT_TRUE(moved.IsOwning());
+    EXPECT_EQ(moved.GetNode()->element, -1);
+    EXPECT_EQ(moved.GetNode()->value.list.head, nullptr);
+  }
+  {
+    // Assigned a view of another tree afterwards: the kept tree goes, the view is taken.
+    Vask::Struct other = Filled(E_PingResponse);
+    Vask::Struct response = Filled();
+    response = Vask::Struct(OutputOf(response));
+    response = other;
+    EXPECT_FALSE(response.IsOwning());
+    EXPECT_EQ(response.GetNode(), other.GetNode());
+    // And a copy out of the kept tree survives it.
+    Vask::Struct kept = Filled();
+    kept = Vask::Struct(OutputOf(kept));
+    Vask::Struct copy;
+    ASSERT_TRUE(copy.Copy(kept));
+    kept.Reset();
+    EXPECT_EQ(VASK_XML_GetEx_Int(copy.GetNode(), E_count, 0), 4);
+  }
 }
 
 TEST(Struct, ResetOfAViewLeavesTheViewedTree) {
@@ -260,6 +328,30 @@ TEST(Device, StringSetters) {
   EXPECT_STREQ(device.GetOptions().keyPassword, "another key secret");
   ASSERT_TRUE(device.SetCrlFile(nullptr));
   EXPECT_EQ(device.GetOptions().crlFile, nullptr);
+}
+
+// A secret setter fed the text it holds keeps it; every secret it replaces,
+// and every one the device holds at its end, is wiped before its memory goes back.
+TEST(Device, SecretSetters) {
+  kit_test::SecretWatch watch({"pw-one", "pw-two", "key-one", "key-two"});
+  {
+    Vask::Device device;
+    ASSERT_TRUE(device.SetKeyPassword("key-one"));
+    ASSERT_TRUE(device.SetKeyPassword(device.GetOptions().keyPassword));
+    EXPECT_STREQ(device.GetOptions().keyPassword, "key-one");
+    ASSERT_TRUE(device.SetKeyPassword(device.GetOptions().keyPassword + 4));
+    EXPECT_STREQ(device.GetOptions().keyPassword, "one");
+    ASSERT_TRUE(device.SetKeyPassword("key-two"));
+    ASSERT_TRUE(device.SetPassword("pw-one"));
+    ASSERT_TRUE(device.SetPassword("pw-two"));
+    // Out of memory: the old secret still goes, wiped; the field is null.
+    VASK_Test_FailAllocationsAfter(0);
+    EXPECT_FALSE(device.SetPassword("pw-one"));
+    VASK_Test_FailAllocationsAfter(-1);
+    ASSERT_TRUE(device.SetPassword("pw-two"));
+  }
+  EXPECT_GE(watch.blocks, 6);
+  EXPECT_EQ(watch.leaks, 0);
 }
 
 class DeviceRequests : public ::testing::Test {

@@ -221,6 +221,34 @@ TEST(ParseContextJson, NestingAllowanceContentLengthAndReadFailure) {
   EXPECT_STREQ(message, "Failed to r");
 }
 
+// Value texts may be passwords: once a response has been parsed, fed in
+// pieces, and its tree freed, no block the kit gave back holds one; the value
+// text grows past a secret, and a failure's message overwrites one.
+TEST(ParseContextJson, SecretsAreWipedBeforeTheirMemoryGoesBack) {
+  LogCapture log;
+  const std::string marker = "pw#7";
+  std::string secret;
+  for (int i = 0; i < 40; ++i) secret += marker;
+  const std::string longer(400, 'x');
+  const std::string inputs[] = {
+      "{\"result\":\"OK\",\"error\":\"" + secret + "\",\"output\":{\"label\":\"" + longer + "\"}}",
+      "{\"result\":\"OK\",\"error\":\"" + marker + "\",\"output\":{\"label\":\"" + longer + "\"}}",
+      "{\"error\":\"" + secret + "\",\"output\":{\"" + longer + "\":1}}",  // fails: an unknown member
+  };
+  for (const std::string& input : inputs) {
+    SecretWatch watch({marker});
+    VASK_XML_Struct out;
+    VASK_XML_Struct_Init(&out);
+    VASK_XML_ParseContext* c = VASK_XML_ParseContext_Create(&kResponseSchema, &out, JSON, 0, 0);
+    ASSERT_NE(c, nullptr);
+    for (size_t i = 0; i < input.size(); i += 7) VASK_XML_ParseContext_Feed(c, input.data() + i, 7);
+    VASK_XML_ParseContext_Destroy(c);
+    VASK_XML_Struct_Clear(&out);
+    EXPECT_GE(watch.blocks, 4);
+    EXPECT_EQ(watch.leaks, 0) << input.substr(0, 40);
+  }
+}
+
 TEST(ParseContextJson, CreateLogsAndElementAfterTheEnd) {
   LogCapture log;
   VASK_XML_Struct out;

@@ -1,5 +1,6 @@
-// The generated Omra and software-update tables against figures of the
-// protocol description, looked up through the kit's own schema functions.
+// The generated Omra and software-update tables: element indices, method rows,
+// schema rows and enumerations with their known values, looked up through the
+// kit's own schema functions.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,7 +29,7 @@ struct ElementCase {
   int32_t index;
 };
 
-TEST(OmraCatalogue, ElementIndicesStatedForTheProtocol) {
+TEST(OmraCatalogue, ElementIndices) {
   const ElementCase cases[] = {
       {OMRA_NS("core"), "CheckAdminPassword", 0},
       {OMRA_NS("core"), "CheckAdminPasswordResponse", 1},
@@ -157,6 +158,14 @@ TEST(OmraCatalogue, RowFlagCountsAndTheRowsWithoutCredentials) {
   EXPECT_EQ(rows04, (std::vector<std::string>{"FactoryReset", "SetNetworkOwner", "ConnectPPPWAN", "DisconnectPPPWAN",
                                               "Reconnect6rdTunnel", "ReleaseDHCPIPv6WANLease",
                                               "ReleaseDHCPWANLease"}));
+  // Flag 8 marks exactly the methods that cannot answer "_ErrorDisallowedAction".
+  for (size_t i = 0; i < module->methodCount; ++i) {
+    const VASK_CLIENT_Method& m = module->methods[i];
+    bool disallowable = false;
+    for (VASK_XML_EnumValues v = m.outputSchema->enums[-m.resultType - 1]; *v; ++v)
+      disallowable |= std::strcmp(*v, "_ErrorDisallowedAction") == 0;
+    EXPECT_EQ((m.flags & VASK_CLIENT_METHOD_NEVER_DISALLOWED) != 0, !disallowable) << i;
+  }
   // Get methods that do send credentials, and the two others that do not.
   for (int row : {17, 36, 51, 52}) EXPECT_EQ(module->methods[row].flags & 1u, 0u) << row;
   for (int row : {5, 8}) EXPECT_EQ(module->methods[row].flags & 1u, 1u) << row;

@@ -266,6 +266,24 @@ TEST(OmraStructs, NestedSetterStoresACopyAndReturnsItsView) {
   EXPECT_EQ(CountMembers(request.GetNode(), VASK_Tovel_omra_router_pppoeSettings), 1);
 }
 
+// The response object taking its own output (the setup engine keeps only that
+// part): the output must outlive the assignment.
+TEST(OmraStructs, ResponseAssignedItsOwnOutputKeepsIt) {
+  using namespace Vask::Tovel_omra_core;
+  GetDeviceInfoResponseStruct response;
+  ASSERT_EQ(ReadResponse(omra(), VASK_Tovel_omra_Method_GetDeviceInfo,
+                         R"({"result": "OK", "output": {"manufacturer": "Tovel", "modelNumber": "Z9",
+    "hardwareVersion": "1", "description": "router", "serialNumber": "SN1", "firmwareVersion": "2.0",
+    "firmwareDate": "2012-06-01T12:00:00Z", "services": []}})",
+                         response),
+            0);
+  Vask::Struct& kept = response;
+  kept = response.GetOutput();
+  GetDeviceInfoOutputStruct output(response.GetNode());
+  EXPECT_STREQ(output.GetSerialNumber(), "SN1");
+  EXPECT_STREQ(output.GetDescription(), "router");
+}
+
 // A sideEffects list built by hand: items, and members of other elements between them.
 struct SideEffectsFixture : ::testing::Test {
   Vask::Tovel_omra_core::SetAdminPasswordResponseStruct response;

@@ -71,6 +71,20 @@ TEST_F(DynLibTest, MappedFrameworkPathLoadsTheMappedLibrary) {
   EXPECT_TRUE(messages.empty());
 }
 
+int ServiceAnswer() { return 7; }
+
+TEST_F(DynLibTest, AMappedFrameworkReachesTheServicesOfTheLoadingProcess) {
+  host::RegisterFrameworkService("sample.answer", reinterpret_cast<void*>(&ServiceAnswer));
+  DynLib library(kSampleFramework);
+  auto answer = reinterpret_cast<AnswerFunction>(library.GetSymbol("tcs_sample_service_answer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 7);
+  host::UnregisterFrameworkService("sample.answer");
+  EXPECT_EQ(answer(), -1);
+  EXPECT_EQ(host::FindFrameworkService("sample.answer"), nullptr);
+  EXPECT_EQ(host::FindFrameworkService(nullptr), nullptr);
+}
+
 TEST_F(DynLibTest, PlainLinuxPathLoadsAsItIs) {
   DynLib library(kSample);
   EXPECT_NE(library.GetHandle(), nullptr);

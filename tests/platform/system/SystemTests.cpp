@@ -32,7 +32,6 @@ using Ryx::System;
 using Ryx::Version;
 using test::IdleTimer;
 using test::OnFreshThread;
-using test::RealMilliseconds;
 using test::Utf8;
 
 // ---- Version values
@@ -430,16 +429,15 @@ TEST(Process, StateOfLivingZombieAndMissingProcesses) {
 
 
 TEST(Process, WaitForProcessExit) {
-  int64_t start = RealMilliseconds();
+  host::VirtualClock clock;
+  host::ScopedClock installed(clock);
   EXPECT_TRUE(System::WaitForProcessExit(2147483647, 5000));
-  EXPECT_LT(RealMilliseconds() - start, 50);
+  EXPECT_EQ(clock.SleptMilliseconds(), 0);  // no process: no wait at all
 
   const pid_t sleeper = StartChild("/bin/sleep", {"30"});
-  start = RealMilliseconds();
   EXPECT_FALSE(System::WaitForProcessExit(sleeper, 100));
-  const int64_t waited = RealMilliseconds() - start;
-  EXPECT_GE(waited, 100);
-  EXPECT_LT(waited, 400);
+  EXPECT_GE(clock.MonotonicMilliseconds(), 100);
+  EXPECT_LE(clock.MonotonicMilliseconds(), 150) << "polls at most 50 ms apart";
 
   std::thread killer([sleeper] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -574,17 +572,28 @@ TEST(RunRunLoopUntil, TimesOutAfterSlicesOfTwoSeconds) {
 }
 
 TEST(RunRunLoopUntil, PredicateAfterAHandledSource) {
-  OnFreshThread([] {
+  // Nobody moves the clock, so no slice can end: the answer must come from the source.
+  host::VirtualClock clock;
+  host::ScopedClock installed(clock);
+  OnFreshThread([&] {
     IdleTimer idle;
     cf::CFRunLoopRef loop = cf::CFRunLoopGetCurrent();
     g_flag = false;
-    std::thread poster([loop] {
+    std::atomic<bool> returned{false};
+    std::thread poster([&, loop] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       cf::CFRunLoopPerformBlock(loop, cf::kCFRunLoopDefaultMode, [] { g_flag = true; });
+      // Should the loop wait for its slice after all, end the slice after a
+      // generous real while, so that the test fails instead of hanging.
+      for (int i = 0; i < 3000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!returned) {
+        clock.Advance(2000);
+        cf::CFRunLoopWakeUp(loop);
+      }
     });
-    const int64_t start = RealMilliseconds();
     EXPECT_EQ(System::RunRunLoopUntil(&FlagIsSet, -1), 3);
-    EXPECT_LT(RealMilliseconds() - start, 1500);  // not a whole slice
+    returned = true;
+    EXPECT_EQ(clock.MonotonicMilliseconds(), 0);  // asked before any slice ended
     poster.join();
   });
 }

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -247,7 +249,8 @@ TEST_P(TaskEnding, MakesTheRunGiveZeroAndExitCodeMinusOne) {
   Task task("/bin/sh", Args({"-c", "echo started; : > \"$1\"; exec sleep 5", "sh", marker.c_str()}));
   int result = -2;
   std::thread runner([&] { result = task.Run(); });
-  EXPECT_TRUE(Eventually([&] { return access(marker.c_str(), F_OK) == 0; }));
+  // The child can write the marker before Run has recorded its pid: wait for both.
+  EXPECT_TRUE(Eventually([&] { return access(marker.c_str(), F_OK) == 0 && task.GetProcessId() > 0; }));
   EXPECT_TRUE(task.IsRunning());
   const int pid = task.GetProcessId();
   EXPECT_GT(pid, 0);
@@ -268,6 +271,61 @@ TEST_P(TaskEnding, MakesTheRunGiveZeroAndExitCodeMinusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TaskEnding, testing::Values(Ending::TaskKill, Ending::ExternalSigKill));
+
+volatile sig_atomic_t g_terminations = 0;
+void CountTermination(int) { g_terminations = g_terminations + 1; }
+
+TEST_F(TaskTest, KillAsSoonAsTheRunStartsEndsItWhereverTheStartIs) {
+  // A handler of ours must not make a child that is not yet the program
+  // shrug the signal off and run the program after all.
+  struct sigaction counting {}, previous {};
+  counting.sa_handler = CountTermination;
+  sigemptyset(&counting.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &counting, &previous), 0);
+  for (int i = 0; i < 20; ++i) {
+    Task task("/bin/sh", Args({"-c", "exec sleep 5"}));
+    int result = -2;
+    std::thread runner([&] { result = task.Run(); });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!task.IsRunning() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    // Spread over the start: the look-up, the fork, the child before exec, the program.
+    std::this_thread::sleep_for(std::chrono::microseconds(100 * i));
+    task.Kill();
+    runner.join();
+    EXPECT_EQ(result, 0) << i;
+    EXPECT_EQ(task.GetExitCode(), -1) << i;
+    EXPECT_EQ(task.GetProcessId(), 0) << i;
+  }
+  sigaction(SIGTERM, &previous, nullptr);
+  EXPECT_EQ(g_terminations, 0);  // the signal only ever went to the children
+}
+
+TEST_F(TaskTest, KillWhileTheProgramIsLookedUpIsKept) {
+  // The bundle's Info.plist is a FIFO: the look-up waits in its open until
+  // this test opens the other end.
+  const std::string bundle = roots.Root() + "/Held.app";
+  ASSERT_TRUE(test::MakeTestFolder(bundle + "/Contents"));
+  const std::string info = bundle + "/Contents/Info.plist";
+  ASSERT_EQ(mkfifo(info.c_str(), 0600), 0);
+  Task task(String::FromUtf8(bundle.c_str()), Array<String>());
+  int result = -2;
+  std::thread runner([&] { result = task.Run(); });
+  EXPECT_TRUE(Eventually([&] { return task.IsRunning(); }));
+  task.Kill();
+  EXPECT_TRUE(task.WasKilled());
+  // A writer may open without blocking once the run waits in its open for reading.
+  EXPECT_TRUE(Eventually([&] {
+    const int writer = open(info.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) close(writer);
+    return writer >= 0;
+  }));
+  runner.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(task.GetExitCode(), -1);  // ended by the Kill, not "nothing to run"
+  EXPECT_EQ(task.GetProcessId(), 0);
+  EXPECT_FALSE(task.IsRunning());
+  EXPECT_FALSE(task.WasKilled());
+}
 
 TEST_F(TaskTest, KillAndWaitForExitDoNothingWhenNothingRuns) {
   Task task = Shell("exit 0");
@@ -305,6 +363,76 @@ TEST_F(TaskTest, StartedChildIsNotWaitedForAndLaterReaped) {
   EXPECT_EQ(errno, ECHILD);
 }
 
+// ---- Output the run does not wait for, or does not keep
+
+TEST_F(TaskTest, GrandchildHoldingTheOutputPipesDoesNotKeepTheRunWaiting) {
+  const std::string pidFile = roots.Root() + "/grandchild";
+  Task task("/bin/sh", Args({"-c", "sleep 600 & echo $! > \"$1\"; echo hi; echo ho 1>&2", "sh",
+                             pidFile.c_str()}));
+  std::atomic<bool> returned{false};
+  int result = -2;
+  std::thread runner([&] {
+    result = task.Run();
+    returned = true;
+  });
+  // The point is that the run ends at all, long before the grandchild does.
+  EXPECT_TRUE(Eventually([&] { return returned.load(); }));
+  // Not ours to reap; ended either way so that a failed run can return.
+  const long grandchild = std::strtol(test::ReadTestFile(pidFile).c_str(), nullptr, 10);
+  EXPECT_GT(grandchild, 1);
+  if (grandchild > 1) kill(static_cast<pid_t>(grandchild), SIGKILL);
+  runner.join();
+  EXPECT_GT(result, 0);
+  EXPECT_EQ(task.GetExitCode(), 0);
+  EXPECT_EQ(Utf8(task.GetStandardOutput()), "hi\n");
+  EXPECT_EQ(Utf8(task.GetStandardError()), "ho\n");
+}
+
+constexpr int kCaptureLimit = 16 * 1024 * 1024;  // bytes a stream keeps
+
+struct CaptureCase {
+  const char* name;
+  const char* script;
+  bool onStandardError;
+  char16_t unit;     // the one character written over and over
+  int keptLength;    // in characters
+  bool dropped;
+};
+
+class TaskCapture : public TaskTest, public testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(TaskCapture, KeepsAtMostTheLimitAndTellsWhatWasDropped) {
+  const CaptureCase& capture = GetParam();
+  Task task = Shell(capture.script);
+  EXPECT_GT(task.Run(), 0);
+  EXPECT_EQ(task.GetExitCode(), 0);  // the child was never blocked
+  const std::u16string expected(static_cast<size_t>(capture.keptLength), capture.unit);
+  const String kept = capture.onStandardError ? task.GetStandardError() : task.GetStandardOutput();
+  const String other = capture.onStandardError ? task.GetStandardOutput() : task.GetStandardError();
+  EXPECT_EQ(kept.Length(), capture.keptLength);
+  EXPECT_TRUE(kept == String::FromUtf16(expected.data(), capture.keptLength));
+  EXPECT_TRUE(other.IsEmpty());
+  std::vector<std::string> lines;
+  if (capture.dropped)
+    lines.push_back(std::string("1 /bin/sh wrote more than 16777216 bytes to ") +
+                    (capture.onStandardError ? "standard error" : "standard output") +
+                    "; the rest is dropped");
+  EXPECT_EQ(Utf8Lines(), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, TaskCapture,
+    testing::Values(
+        CaptureCase{"ExactlyTheLimit", "head -c 16777216 /dev/zero | tr '\\000' a", false, u'a',
+                    kCaptureLimit, false},
+        CaptureCase{"OverTheLimit", "head -c 17000000 /dev/zero | tr '\\000' a", false, u'a',
+                    kCaptureLimit, true},
+        // 16777216 = 3 * 5592405 + 1: the cut lands in a character, which goes too.
+        CaptureCase{"OverTheLimitInACharacter",
+                    "yes '\342\202\254\342\202\254' | tr -d '\\n' | head -c 17000001 1>&2", true,
+                    u'\u20AC', 5592405, true}),
+    [](const testing::TestParamInfo<CaptureCase>& info) { return info.param.name; });
+
 // ---- The program map
 
 TEST_F(TaskTest, MappedMacToolRunsOurStandIn) {
@@ -321,6 +449,27 @@ TEST_F(TaskTest, MappedMacToolSeesItsMacPathAsArgumentZero) {
   Task task("/usr/sbin/arp", Args({"-c", "echo \"$0\""}));
   EXPECT_GT(task.Run(), 0);
   EXPECT_EQ(Utf8(task.GetStandardOutput()), "/usr/sbin/arp\n");
+}
+
+TEST_F(TaskTest, MappedStandInGetsItsLeadingArgumentsAskedForAtEachRun) {
+  const std::string standIn = MakeScript("tool-stand-in", "echo \"$*\"\n");
+  int runs = 0;
+  host::RegisterProgram("/usr/bin/dscacheutil", standIn, [&runs] {
+    ++runs;
+    return std::vector<std::string>{"--root=/sim", "--run=" + std::to_string(runs)};
+  });
+  Task task("/usr/bin/dscacheutil", Args({"-flushcache"}));
+  EXPECT_GT(task.Run(), 0);
+  EXPECT_EQ(Utf8(task.GetStandardOutput()), "--root=/sim --run=1 -flushcache\n");
+  EXPECT_GT(task.Run(), 0);
+  EXPECT_EQ(Utf8(task.GetStandardOutput()), "--root=/sim --run=2 -flushcache\n");
+  // The task's own list stays what the caller gave.
+  EXPECT_EQ(task.GetArguments().Size(), 1);
+  std::vector<std::string> leading;
+  EXPECT_EQ(host::ResolveProgram("/usr/bin/dscacheutil", leading), standIn);
+  EXPECT_EQ(leading, (std::vector<std::string>{"--root=/sim", "--run=3"}));
+  EXPECT_EQ(host::ResolveProgram("/usr/sbin/arp", leading), "");
+  EXPECT_TRUE(leading.empty());
 }
 
 class TaskUnmappedTool : public TaskTest, public testing::WithParamInterface<const char*> {};

@@ -87,6 +87,40 @@ TEST(CFStringTest, UTF8StringEncodesPairsAndReplacesLoneSurrogates) {
   EXPECT_EQ(CFStringGetUTF8String(nullptr), "");
 }
 
+TEST(CFStringTest, CreateWithCStringTakesValidUtf8AndAscii) {
+  struct Case {
+    const char* text;
+    CFStringEncoding encoding;
+    std::u16string units;  // expected; unused when refused
+    bool refused;
+  };
+  const Case cases[] = {
+      {"", kCFStringEncodingUTF8, u"", false},
+      {"en0", kCFStringEncodingASCII, u"en0", false},
+      {"caf\xC3\xA9 \xE2\x82\xAC", kCFStringEncodingUTF8, u"caf\u00E9 \u20AC", false},
+      {"\xF0\x9F\x98\x80", kCFStringEncodingUTF8, std::u16string{0xD83D, 0xDE00}, false},
+      {"caf\xC3\xA9", kCFStringEncodingASCII, u"", true},       // not ASCII
+      {"\xC3", kCFStringEncodingUTF8, u"", true},                // cut short by the NUL
+      {"\xC0\xAF", kCFStringEncodingUTF8, u"", true},           // overlong '/'
+      {"\xED\xA0\x80", kCFStringEncodingUTF8, u"", true},       // a surrogate
+      {"\xF4\x90\x80\x80", kCFStringEncodingUTF8, u"", true},   // above U+10FFFF
+      {"\x80", kCFStringEncodingUTF8, u"", true},                // a lone continuation byte
+      {"abc", 0x0100, u"", true},                               // an encoding we do not read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, c.text, c.encoding);
+    if (c.refused) {
+      EXPECT_EQ(string, nullptr);
+    } else {
+      ASSERT_NE(string, nullptr);
+      EXPECT_EQ(string->Units(), c.units);
+    }
+    CFRelease(string);
+  }
+  EXPECT_EQ(CFStringCreateWithCString(kCFAllocatorDefault, nullptr, kCFStringEncodingUTF8), nullptr);
+}
+
 TEST(CFDataTest, HoldsACopyOfTheBytes) {
   uint8_t bytes[] = {0x00, 0xFF, 0x10};
   CFDataRef data = CFDataCreate(kCFAllocatorDefault, bytes, 3);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "port/cf/CFUUID.h"
 #include "tests/port/cf/CFTestSupport.h"
 
 namespace {
@@ -502,6 +503,48 @@ TEST(TypeIdentity, EveryKindHasItsOwnIdentity) {
   // Same value, different kinds: not equal.
   EXPECT_FALSE(CFEqual(a.get, m.get));
   EXPECT_FALSE(CFEqual(s.get, nullptr));
+}
+
+// ---- Deep copies
+
+TEST(PropertyListDeepCopy, ContainersAreNewAtEveryDepthAndEqualInValue) {
+  Owned<CFPropertyListRef> original(Read(kFullPlist));
+  ASSERT_NE(original.get, nullptr);
+  Owned<CFPropertyListRef> copy(CFPropertyListCreateDeepCopy(nullptr, original.get, kCFPropertyListMutableContainers));
+  ASSERT_NE(copy.get, nullptr);
+  EXPECT_NE(copy.get, original.get);
+  EXPECT_TRUE(CFEqual(copy.get, original.get));
+
+  // Changing the inner dictionary of the copy leaves the original's alone.
+  auto list = static_cast<CFArrayRef>(ValueOf(copy.get, u"List"));
+  auto originalList = static_cast<CFArrayRef>(ValueOf(original.get, u"List"));
+  ASSERT_NE(list, originalList);
+  auto inner = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(list, 1)));
+  ASSERT_NE(inner, CFArrayGetValueAtIndex(originalList, 1));
+  Owned<CFStringRef> key(Str(u"Inner"));
+  CFDictionaryRemoveValue(inner, key.get);
+  EXPECT_FALSE(CFEqual(copy.get, original.get));
+  EXPECT_EQ(CFDictionaryGetCount(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(originalList, 1))), 1);
+}
+
+TEST(PropertyListDeepCopy, RefusesWhatIsNoPropertyList) {
+  EXPECT_EQ(CFPropertyListCreateDeepCopy(nullptr, nullptr, kCFPropertyListImmutable), nullptr);
+  // A UUID is a value of the stand-in, but no property-list value.
+  Owned<CFUUIDRef> uuid(CFUUIDCreate(nullptr));
+  Owned<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+  Owned<CFStringRef> text(Str(u"text"));
+  CFArrayAppendValue(array.get, text.get);
+  CFArrayAppendValue(array.get, uuid.get);
+  EXPECT_EQ(CFPropertyListCreateDeepCopy(nullptr, array.get, kCFPropertyListImmutable), nullptr);
+  // A non-string key.
+  Owned<CFMutableDictionaryRef> dictionary(
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  Owned<CFNumberRef> number(Int64(1));
+  CFDictionarySetValue(dictionary.get, number.get, text.get);
+  EXPECT_EQ(CFPropertyListCreateDeepCopy(nullptr, dictionary.get, kCFPropertyListImmutable), nullptr);
+  // Leaves are shared.
+  Owned<CFPropertyListRef> leaf(CFPropertyListCreateDeepCopy(nullptr, text.get, kCFPropertyListImmutable));
+  EXPECT_EQ(leaf.get, text.get);
 }
 
 }  // namespace

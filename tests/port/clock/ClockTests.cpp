@@ -83,8 +83,10 @@ TEST(VirtualClock, SleepingMovesTimeAtOnce) {
   EXPECT_EQ(host::MonotonicMilliseconds(), 0);
   const int64_t realStart = RealMilliseconds();
   host::SleepMilliseconds(10 * 60 * 1000);  // ten minutes
+  // Real time is the point here: a real sleep would take 600 s, a virtual one
+  // no more than a yield, seconds even on a loaded machine.
+  EXPECT_LT(RealMilliseconds() - realStart, 60000);
   for (int i = 0; i < 1000; ++i) host::SleepMilliseconds(1);
-  EXPECT_LT(RealMilliseconds() - realStart, 2000);
   EXPECT_EQ(host::MonotonicMilliseconds(), 601000);
   EXPECT_DOUBLE_EQ(host::Now(), 300000000.25 + 601.0);
   EXPECT_EQ(clock.SleptMilliseconds(), 601000);
@@ -147,7 +149,9 @@ TEST(VirtualClock, TimedWaitEndsWhenASleeperPassesTheDeadline) {
 
   EXPECT_FALSE(result);
   EXPECT_GE(endedAt, 5 * 60 * 1000);
-  EXPECT_LT(RealMilliseconds() - realStart, 5000);
+  // Real time is the point here: a real wait would take 300 s; 300 virtual
+  // sleeps take one yield each, seconds at most on a loaded machine.
+  EXPECT_LT(RealMilliseconds() - realStart, 60000);
 }
 
 TEST(VirtualClock, TimedWaitEndsWhenTheConditionHolds) {

@@ -1,0 +1,317 @@
+#include "sim/world/SimHost.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "port/clock/Clock.h"
+#include "port/host/Frameworks.h"
+#include "port/host/Identity.h"
+#include "port/host/Programs.h"
+#include "port/sc/SCError.h"
+#include "port/sc/SCNetworkConfiguration.h"
+#include "sim/world/NetworkModel.h"
+#include "sim/world/RoutingMessages.h"
+#include "sim/world/WorldFile.h"
+
+namespace sim {
+namespace {
+
+const char* const kTools[][2] = {
+    {"/sbin/ping", "ping"},
+    {"/usr/sbin/arp", "arp"},
+    {"/usr/bin/dscacheutil", "dscacheutil"},
+};
+
+constexpr const char* kRefreshService = "SCNetworkInterfaceForceConfigurationRefresh";
+
+// What the virtual framework's exported function reaches.
+bool ForceRefreshEntry(const void* interface) {
+  return sc::SCNetworkInterfaceForceConfigurationRefresh(static_cast<sc::SCNetworkInterfaceRef>(interface));
+}
+
+bool IsRoot() { return host::EffectiveUserId() == 0; }
+
+std::string Seconds(double now) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", now);
+  return text;
+}
+
+Dictionary DeepCopy(cf::CFDictionaryRef dictionary) {
+  return Dictionary(const_cast<cf::CFMutableDictionaryRef>(static_cast<cf::CFDictionaryRef>(
+      cf::CFPropertyListCreateDeepCopy(nullptr, dictionary, cf::kCFPropertyListMutableContainers))));
+}
+
+class SimPreferencesLock final : public sc::PreferencesLock {
+ public:
+  explicit SimPreferencesLock(std::unique_ptr<FileLock> lock) : m_lock(std::move(lock)) {}
+
+ private:
+  std::unique_ptr<FileLock> m_lock;
+};
+
+}  // namespace
+
+bool SimHost::CreateRoot(const std::string& root, const World& world, std::string& error) {
+  return SimRoot::Create(root, world, host::Now(), error);
+}
+
+bool SimHost::CreateRootFromXml(const std::string& root, const std::string& worldXml, std::string& error) {
+  World world;
+  return LoadWorld(worldXml, world, error) && CreateRoot(root, world, error);
+}
+
+std::shared_ptr<SimHost> SimHost::Install(const std::string& root, const SimHostOptions& options, std::string& error) {
+  World world;
+  SimRoot simRoot(root);
+  if (!simRoot.LoadWorld(world, error)) return nullptr;
+  if (!simRoot.Read([](const State&) {})) {
+    error = "the state of " + root + " does not load";
+    return nullptr;
+  }
+  auto simHost = std::make_shared<SimHost>(root, world, options.role);
+  const std::string tool = options.toolProgram.empty() ? std::string(TCS_SIM_TOOL) : options.toolProgram;
+  const std::string frameworks =
+      options.frameworkFolder.empty() ? std::string(TCS_SIM_FRAMEWORK_FOLDER) : options.frameworkFolder;
+
+  for (const auto& [macPath, name] : kTools) {
+    const std::string toolName = name;
+    host::RegisterProgram(macPath, tool, [root, toolName] {
+      return std::vector<std::string>{"--sim-root=" + root, "--sim-tool=" + toolName,
+                                      "--sim-uid=" + std::to_string(host::EffectiveUserId()),
+                                      "--sim-now=" + Seconds(host::Now())};
+    });
+  }
+  host::UnregisterFramework(kSystemConfigurationFramework);
+  if (world.systemConfigurationPresent)
+    host::RegisterFramework(kSystemConfigurationFramework,
+                            frameworks + (world.refreshSymbol ? "/libsim_systemconfiguration.so"
+                                                              : "/libsim_bareframework.so"));
+  host::RegisterFrameworkService(kRefreshService, reinterpret_cast<void*>(&ForceRefreshEntry));
+
+  host::SetDefaultProductVersion(world.osVersion);
+  host::SetUserName(world.user.name);
+  host::SetFullUserName(world.user.fullName);
+  const WorldUser user = world.user;
+  host::SetGroupLookup([user](const std::string& group, std::vector<std::string>& members) {
+    if (group != host::AdminGroupName()) return false;
+    if (user.admin) members.push_back(user.name);
+    return true;
+  });
+  host::SetUsers(std::vector<host::UserEntry>{
+      {"root", 0, 0, "/var/root"},
+      {user.name, static_cast<uid_t>(user.uid), static_cast<gid_t>(user.gid), SimulatedHome(user)}});
+  host::SetLoginName(user.name);
+  simHost->SetRole(options.role);
+  host::InstallHost(simHost);
+  return simHost;
+}
+
+void SimHost::Uninstall() {
+  host::InstallHost(nullptr);
+  for (const auto& [macPath, name] : kTools) host::UnregisterProgram(macPath);
+  host::UnregisterFramework(kSystemConfigurationFramework);
+  host::UnregisterFrameworkService(kRefreshService);
+  host::SetDefaultProductVersion("");
+  host::SetUserName(std::nullopt);
+  host::SetFullUserName(std::nullopt);
+  host::SetGroupLookup(nullptr);
+  host::SetUsers(std::nullopt);
+  host::SetLoginName(std::nullopt);
+  host::SetEffectiveUserId(std::nullopt);
+  host::SetEffectiveGroupId(std::nullopt);
+}
+
+void SimHost::SetRole(Role role) {
+  m_role = role;
+  host::SetEffectiveUserId(static_cast<uid_t>(role == Role::Root ? 0 : m_world.user.uid));
+  host::SetEffectiveGroupId(static_cast<gid_t>(role == Role::Root ? 0 : m_world.user.gid));
+}
+
+bool SimHost::Fault(const std::string& name) {
+  bool fails = false;
+  m_root.Update([&](State& state) { return fails = state.ConsumeFault(name); });
+  return fails;
+}
+
+// ---- sc::Backend
+
+bool SimHost::CopyPreferences(cf::Owned<cf::CFMutableDictionaryRef>& preferences, uint64_t& generation, int& status) {
+  const bool read = m_root.Read([&](const State& state) {
+    preferences = DeepCopy(state.preferences.Get());
+    generation = static_cast<uint64_t>(state.generation);
+  });
+  if (!read) status = sc::kSCStatusNoConfigFile;
+  return read;
+}
+
+std::unique_ptr<sc::PreferencesLock> SimHost::LockPreferences(bool wait, int& status) {
+  // The lock guards every change, and only root may change the preferences.
+  if (!IsRoot()) {
+    status = sc::kSCStatusAccessError;
+    return nullptr;
+  }
+  bool fails = false;
+  m_root.Update([&](State& state) {
+    fails = state.ConsumeFault("PrefsLockFails");
+    if (!fails) state.Count("PreferencesLocks");
+    return true;
+  });
+  if (fails) {
+    status = sc::kSCStatusFailed;
+    return nullptr;
+  }
+  int error = 0;
+  auto lock = m_root.LockPreferences(wait, error);
+  if (!lock) {
+    status = error == EWOULDBLOCK ? sc::kSCStatusPrefsBusy : sc::kSCStatusFailed;
+    return nullptr;
+  }
+  return std::make_unique<SimPreferencesLock>(std::move(lock));
+}
+
+bool SimHost::CommitPreferences(sc::PreferencesLock&, cf::CFDictionaryRef preferences, uint64_t& generation,
+                                int& status) {
+  if (!IsRoot()) {
+    status = sc::kSCStatusAccessError;
+    return false;
+  }
+  Dictionary copy = DeepCopy(preferences);
+  if (!copy) {
+    status = sc::kSCStatusInvalidArgument;
+    return false;
+  }
+  bool fails = false;
+  const bool saved = m_root.Update([&](State& state) {
+    fails = state.ConsumeFault("CommitFails");
+    if (!fails) {
+      state.preferences = copy;
+      generation = static_cast<uint64_t>(++state.generation);
+      state.Count("Commits");
+    }
+    return true;
+  });
+  if (fails || !saved) {
+    status = sc::kSCStatusFailed;
+    return false;
+  }
+  return true;
+}
+
+bool SimHost::ApplyPreferences(int& status) {
+  if (!IsRoot()) {
+    status = sc::kSCStatusAccessError;
+    return false;
+  }
+  bool fails = false;
+  const double now = host::Now();
+  const bool saved = m_root.Update([&](State& state) {
+    fails = state.ConsumeFault("ApplyFails");
+    if (!fails) {
+      state.running = DeepCopy(state.preferences.Get());
+      UpdateLeases(m_world, state, now);
+      state.Count("Applies");
+    }
+    return true;
+  });
+  if (fails || !saved) {
+    status = sc::kSCStatusFailed;
+    return false;
+  }
+  return true;
+}
+
+bool SimHost::OpenDynamicStore(int&) { return true; }
+
+cf::Owned<cf::CFPropertyListRef> SimHost::CopyDynamicStoreValue(const std::string& key, int& status) {
+  cf::Owned<cf::CFPropertyListRef> value;
+  const double now = host::Now();
+  const bool read = m_root.Read([&](const State& state) {
+    auto store = DynamicStore(m_world, state, now);
+    auto found = store.find(key);
+    if (found != store.end()) value = found->second;
+  });
+  if (!read) status = sc::kSCStatusNoStoreServer;
+  else if (!value) status = sc::kSCStatusNoKey;
+  return value;
+}
+
+std::string SimHost::HardwareAddress(const std::string& bsdName) {
+  for (const WorldService& service : m_world.services) {
+    Mac mac;
+    if (service.device == bsdName && service.type != "PPP" && ParseMac(service.mac, mac)) return FormatMac(mac);
+  }
+  return std::string();
+}
+
+bool SimHost::ForceConfigurationRefresh(const std::string& bsdName, int& status) {
+  bool fails = false;
+  const double now = host::Now();
+  const bool saved = m_root.Update([&](State& state) {
+    fails = state.ConsumeFault("RefreshFails");
+    if (!fails) {
+      RenewLease(m_world, state, bsdName, now);
+      state.Count("Refreshes");
+    }
+    return true;
+  });
+  if (fails || !saved) {
+    status = sc::kSCStatusFailed;
+    return false;
+  }
+  return true;
+}
+
+// ---- host::RoutingTableBackend
+
+int SimHost::CopyRoutingTable(const int*, unsigned, std::vector<uint8_t>& messages) {
+  const double now = host::Now();
+  const bool read = m_root.Read(
+      [&](const State& state) { messages = EncodeArpMessages(ArpTable(m_world, state, now), Devices(m_world)); });
+  return read ? 0 : EIO;
+}
+
+// ---- for tests and peers
+
+bool SimHost::SetLink(const std::string& device, const std::string& lan) {
+  if (!lan.empty() && !m_world.FindLan(lan)) return false;
+  const double now = host::Now();
+  return m_root.Update([&](State& state) {
+    if (lan.empty()) state.links.erase(device);
+    else state.links[device] = lan;
+    UpdateLeases(m_world, state, now);
+    return true;
+  });
+}
+
+bool SimHost::SetLanUp(const std::string& lan, bool up) {
+  if (!m_world.FindLan(lan)) return false;
+  const double now = host::Now();
+  return m_root.Update([&](State& state) {
+    state.lanUp[lan] = up;
+    UpdateLeases(m_world, state, now);
+    return true;
+  });
+}
+
+bool SimHost::InjectFault(const std::string& name, int64_t count) {
+  if (!IsFaultName(name) || count < -1) return false;
+  return m_root.Update([&](State& state) {
+    state.faults[name] = count;
+    return true;
+  });
+}
+
+int64_t SimHost::Counter(const std::string& name) const {
+  int64_t count = 0;
+  m_root.Read([&](const State& state) { count = state.Counter(name); });
+  return count;
+}
+
+Dictionary SimHost::StoredPreferences() const {
+  Dictionary copy;
+  m_root.Read([&](const State& state) { copy = DeepCopy(state.preferences.Get()); });
+  return copy;
+}
+
+}  // namespace sim

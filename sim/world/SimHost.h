@@ -1,0 +1,106 @@
+#pragma once
+// The simulated host: the backend behind the SystemConfiguration stand-in, the
+// keychain stand-in (SimKeychain.h), the routing-table query, the identity seam, the framework map (a virtual
+// SystemConfiguration framework) and the program map (ping, arp and the
+// DNS-cache flush run our stand-in tool, which sends no packet). Installed
+// into the host backend switch of port/host before Ryx::Initialize; while it
+// is installed the HTTP layer reaches loopback only.
+//
+// Every call reads or changes the shared sim root (SimRoot.h) in a short
+// transaction, so other processes of the run (the tool stand-ins, later the
+// daemon) see the same world. World time is host::Now() of the calling
+// process: install a virtual clock before creating the root.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "port/host/HostBackend.h"
+#include "port/host/Sysctl.h"
+#include "port/sc/SCBackend.h"
+#include "sim/world/SimKeychain.h"
+#include "sim/world/SimRoot.h"
+#include "sim/world/World.h"
+
+namespace sim {
+
+// Whom this process acts as: the application runs as the world's user, the
+// privileged daemon as (simulated) root. Real ids never change.
+enum class Role { User, Root };
+
+struct SimHostOptions {
+  Role role = Role::User;
+  // The stand-in tool; the default is the one this build made.
+  std::string toolProgram;
+  // The folder of the virtual frameworks' .so files; the default is this build's.
+  std::string frameworkFolder;
+};
+
+inline constexpr const char* kSystemConfigurationFramework =
+    "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration";
+
+class SimHost final : public host::HostBackend,
+                      public sc::Backend,
+                      public host::RoutingTableBackend,
+                      public SimKeychain {
+ public:
+  // Makes a new sim root (the folder must not exist) for a world.
+  static bool CreateRoot(const std::string& root, const World& world, std::string& error);
+  static bool CreateRootFromXml(const std::string& root, const std::string& worldXml, std::string& error);
+
+  // Makes the root's world this process's host; null with a reason when the
+  // root does not load. Replaces any host installed before.
+  static std::shared_ptr<SimHost> Install(const std::string& root, const SimHostOptions& options,
+                                          std::string& error);
+  // NullHost again, and every registration of the install undone.
+  static void Uninstall();
+
+  // ---- host::HostBackend
+  const char* Name() const override { return "SimHost"; }
+  bool IsSimulated() const override { return true; }
+
+  // ---- sc::Backend
+  bool CopyPreferences(cf::Owned<cf::CFMutableDictionaryRef>& preferences, uint64_t& generation,
+                       int& status) override;
+  std::unique_ptr<sc::PreferencesLock> LockPreferences(bool wait, int& status) override;
+  bool CommitPreferences(sc::PreferencesLock& lock, cf::CFDictionaryRef preferences, uint64_t& generation,
+                         int& status) override;
+  bool ApplyPreferences(int& status) override;
+  bool OpenDynamicStore(int& status) override;
+  cf::Owned<cf::CFPropertyListRef> CopyDynamicStoreValue(const std::string& key, int& status) override;
+  std::string HardwareAddress(const std::string& bsdName) override;
+  bool ForceConfigurationRefresh(const std::string& bsdName, int& status) override;
+
+  // ---- host::RoutingTableBackend
+  int CopyRoutingTable(const int* name, unsigned count, std::vector<uint8_t>& messages) override;
+
+  // ---- For tests and the simulated peers
+  const World& GetWorld() const { return m_world; }
+  const SimRoot& Root() const { return m_root; }
+  Role GetRole() const { return m_role; }
+  // Switches the simulated identity of this process.
+  void SetRole(Role role);
+  // Plugs the device's cable into a LAN (a wireless one: joins it); empty unplugs.
+  bool SetLink(const std::string& device, const std::string& lan);
+  bool SetLanUp(const std::string& lan, bool up);
+  // Arms a fault for the next count calls (-1: every call, 0: off).
+  bool InjectFault(const std::string& name, int64_t count);
+  // "Commits", "Applies", "PreferencesLocks", "Refreshes", "Pings", "ArpClears", "DnsFlushes".
+  int64_t Counter(const std::string& name) const;
+  // The stored preferences (a copy).
+  Dictionary StoredPreferences() const;
+  // Each tool run: the tool's name, then its arguments.
+  std::vector<std::vector<std::string>> ToolLog() const { return m_root.ReadToolLog(); }
+
+  SimHost(std::string root, World world, Role role)
+      : SimKeychain(root, world.user), m_root(std::move(root)), m_world(std::move(world)), m_role(role) {}
+
+ private:
+  bool Fault(const std::string& name);
+
+  SimRoot m_root;
+  World m_world;
+  Role m_role;
+};
+
+}  // namespace sim

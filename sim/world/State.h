@@ -1,0 +1,43 @@
+#pragma once
+// The mutable side of a simulated world, kept in state.plist: the stored and
+// the running network preferences, links, LANs that are up, DHCP leases and
+// their addresses, cleared ARP entries, armed faults and counters.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "sim/world/PlistValues.h"
+
+namespace sim {
+
+struct Lease {
+  std::string lan;
+  double requestedAt = 0;  // world time (seconds since 2001) of the request
+  std::string address;
+  bool selfAssigned = false;  // 169.254/16: no DHCP server answered
+};
+
+struct State {
+  Dictionary preferences;  // what commits store
+  int64_t generation = 1;  // grows with every commit
+  Dictionary running;      // what the last apply made current
+  std::map<std::string, std::string> links;  // device -> LAN id its link reaches
+  std::map<std::string, bool> lanUp;
+  std::map<std::string, Lease> leases;          // device -> lease
+  std::map<std::string, std::string> bindings;  // "<lan> <mac>" -> address
+  std::set<std::string> clearedArp;             // "<device> <address> <mac>"
+  std::map<std::string, int64_t> faults;
+  std::map<std::string, int64_t> counters;
+
+  int64_t Counter(const std::string& name) const;
+  void Count(const std::string& name) { ++counters[name]; }
+  // True (and one count less) when the fault is armed.
+  bool ConsumeFault(const std::string& name);
+};
+
+Dictionary StateToPlist(const State& state);
+bool StateFromPlist(cf::CFDictionaryRef plist, State& state);
+
+}  // namespace sim
