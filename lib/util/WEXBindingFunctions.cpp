@@ -1,8 +1,9 @@
 #include "lib/util/WEXBindingFunctions.h"
 
-#include <cstdio>
-
+#include "platform/core/Locale.h"
 #include "platform/core/StringBuilder.h"
+#include "platform/core/TimeZone.h"
+#include "port/cf/CFTimeZone.h"
 
 namespace wex {
 namespace {
@@ -160,25 +161,49 @@ std::optional<Ryx::DateTimeParts> readIsoDateTime(const Ryx::String& text) {
   return parts;
 }
 
-// Plain forms until the platform library formats numbers and dates per locale.
-Ryx::String formatNumberForLocale(int value, const Ryx::String&) { return Ryx::String::FromInt(value); }
+namespace {
+
+Ryx::Locale localeNamed(const Ryx::String& name) {
+  return name.IsEmpty() ? Ryx::Locale::Current() : Ryx::Locale::FromName(name);
+}
+
+unsigned dateFlags(WEXDateStyle style) {
+  switch (style) {
+    case WEXDateStyle::None: return Ryx::LocalizedTextFlags::Omit;
+    case WEXDateStyle::Short: return Ryx::LocalizedTextFlags::Short;
+    default: return 0;
+  }
+}
+
+unsigned timeFlags(WEXTimeStyle style) {
+  switch (style) {
+    case WEXTimeStyle::None: return Ryx::LocalizedTextFlags::Omit;
+    case WEXTimeStyle::Short: return Ryx::LocalizedTextFlags::Short;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+Ryx::String formatNumberForLocale(int value, const Ryx::String& localeName) {
+  return Ryx::String::FormatNumber(value, localeNamed(localeName));
+}
+
+Ryx::DateTime instantOfLocalTime(const Ryx::DateTimeParts& wallClock) {
+  const Ryx::DateTime wall = Ryx::DateTime::FromParts(wallClock);
+  if (wall.IsInvalid()) return wall;
+  // The zone's offset at that date, not today's: once at the wall-clock time
+  // taken as UTC, then again at the instant that gives.
+  const Ryx::TimeZone local = Ryx::TimeZone::Local();
+  const cf::CFTimeZoneRef zone = local.ToCFTimeZone();
+  if (!zone) return wall;
+  const double guess = wall.Seconds() - cf::CFTimeZoneGetSecondsFromGMT(zone, wall.Seconds());
+  return Ryx::DateTime(wall.Seconds() - cf::CFTimeZoneGetSecondsFromGMT(zone, guess));
+}
 
 Ryx::String formatDateTimeForLocale(const Ryx::DateTimeParts& wallClock, WEXDateStyle date, WEXTimeStyle time,
-                                    const Ryx::String&) {
-  char text[48] = "";
-  int length = 0;
-  if (date != WEXDateStyle::None)
-    length += std::snprintf(text, sizeof text, "%04u-%02u-%02u", wallClock.year, wallClock.month, wallClock.day);
-  if (time != WEXTimeStyle::None) {
-    const char* separator = length ? " " : "";
-    if (time == WEXTimeStyle::Long)
-      length += std::snprintf(text + length, sizeof text - size_t(length), "%s%02u:%02u:%02u", separator,
-                              wallClock.hour, wallClock.minute, wallClock.second);
-    else
-      length += std::snprintf(text + length, sizeof text - size_t(length), "%s%02u:%02u", separator,
-                              wallClock.hour, wallClock.minute);
-  }
-  return Ryx::String(text, length);
+                                    const Ryx::String& localeName) {
+  return instantOfLocalTime(wallClock).ToLocalizedText(localeNamed(localeName), dateFlags(date), timeFlags(time));
 }
 
 }  // namespace wex

@@ -26,8 +26,11 @@ std::optional<Ryx::DateTimeParts> readIsoDateTime(const Ryx::String& text);
 enum class WEXDateStyle { None, Short, Long };
 enum class WEXTimeStyle { None, Short, Long };
 
-// The locale forms of a number and of a wall-clock time; an empty locale name
-// is the user's current locale.
+// The instant at which the system's time zone shows the wall-clock time.
+Ryx::DateTime instantOfLocalTime(const Ryx::DateTimeParts& wallClock);
+
+// The locale forms of a number and of a local wall-clock time; an empty locale
+// name is the user's current locale.
 Ryx::String formatNumberForLocale(int value, const Ryx::String& localeName);
 Ryx::String formatDateTimeForLocale(const Ryx::DateTimeParts& wallClock, WEXDateStyle date, WEXTimeStyle time,
                                     const Ryx::String& localeName);

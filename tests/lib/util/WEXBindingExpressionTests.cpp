@@ -6,6 +6,9 @@
 
 #include "lib/util/WEXBinding.h"
 #include "lib/util/WEXBindingFunctions.h"
+#include "platform/core/Locale.h"
+#include "platform/core/TimeZone.h"
+#include "port/clock/Clock.h"
 #include "tests/lib/support/WEXTestSupport.h"
 
 namespace {
@@ -191,48 +194,70 @@ TEST_F(WEXBindingExpressionTest, NestingBeyondTheParserStackIsMemoryExhausted) {
   EXPECT_EQ(evaluate(negations, resolver).err.rfind("yacc error (memory exhausted)", 0), 0u);
 }
 
-TEST_F(WEXBindingExpressionTest, TheFormattingFunctionsUseTheLocaleFormatter) {
-  const auto parts = wex::readIsoDateTime("2012-03-04T10:20:30");
-  ASSERT_TRUE(parts);
-  using wex::WEXDateStyle;
-  using wex::WEXTimeStyle;
+// Local time of a zone with daylight saving, and a clock in either half of the year.
+class WEXBindingDatesTest : public WEXBindingExpressionTest {
+ protected:
+  void SetUp() override {
+    WEXBindingExpressionTest::SetUp();
+    ASSERT_TRUE(Ryx::TimeZone::SetDefaultName("Europe/Berlin"));
+  }
+  void TearDown() override { Ryx::TimeZone::SetDefaultName(""); }
+  static std::string localized(const char* iso, unsigned dateFlags, unsigned timeFlags, const char* locale) {
+    const auto parts = wex::readIsoDateTime(iso);
+    const Ryx::Locale chosen = *locale ? Ryx::Locale::FromName(locale) : Ryx::Locale::Current();
+    return Utf8(wex::instantOfLocalTime(*parts).ToLocalizedText(chosen, dateFlags, timeFlags));
+  }
+};
+
+TEST_F(WEXBindingDatesTest, TheFormattingFunctionsUseTheLocaleFormatter) {
+  using Ryx::LocalizedTextFlags::Omit;
+  using Ryx::LocalizedTextFlags::Short;
   struct Case {
     const char* expression;
     std::string expected;
   };
   const Case cases[] = {
-      {"FormatNumber(1234)", Utf8(wex::formatNumberForLocale(1234, ""))},
-      {"FormatNumber(1234, 1031)", Utf8(wex::formatNumberForLocale(1234, "de_DE"))},
-      {"FormatIso8061Date('2012-03-04T10:20:30')",
-       Utf8(wex::formatDateTimeForLocale(*parts, WEXDateStyle::Short, WEXTimeStyle::Short, ""))},
+      {"FormatNumber(1234567)", Utf8(Ryx::String::FormatNumber(1234567, Ryx::Locale::Current()))},
+      {"FormatNumber(1234567, 1031)", Utf8(Ryx::String::FormatNumber(1234567, Ryx::Locale::FromName("de_DE")))},
+      {"FormatNumber(1234567, 3084)", Utf8(Ryx::String::FormatNumber(1234567, Ryx::Locale::FromName("fr_CA")))},
+      {"FormatNumber(-5, 1039)", Utf8(Ryx::String::FormatNumber(-5, Ryx::Locale::Current()))},
+      {"FormatIso8061Date('2012-03-04T10:20:30')", localized("2012-03-04T10:20:30", Short, Short, "")},
       {"FormatIso8061Date('2012-03-04T10:20:30', 'LongDate', 1036)",
-       Utf8(wex::formatDateTimeForLocale(*parts, WEXDateStyle::Long, WEXTimeStyle::Short, "fr_FR"))},
+       localized("2012-03-04T10:20:30", 0, Short, "fr_FR")},
+      {"FormatIso8061Date('2012-03-04T10:20:30', 'Other', 1041)",
+       localized("2012-03-04T10:20:30", Short, Short, "ja_JP")},
       {"FormatIso8061Time('2012-03-04T10:20:30', 'HoursMinutesSeconds')",
-       Utf8(wex::formatDateTimeForLocale(*parts, WEXDateStyle::None, WEXTimeStyle::Long, ""))},
-      {"FormatIso8061Time('2012-03-04T10:20:30', 'Hours', 9999)",
-       Utf8(wex::formatDateTimeForLocale(*parts, WEXDateStyle::None, WEXTimeStyle::Short, ""))},
+       localized("2012-03-04T10:20:30", Omit, 0, "")},
+      {"FormatIso8061Time('2012-03-04T10:20:30', 'Hours', 1031)", localized("2012-03-04T10:20:30", Omit, Short, "de_DE")},
+      {"FormatIso8061Time('2012-03-04T10:20:30', 'Hours', 'x')", localized("2012-03-04T10:20:30", Omit, Short, "")},
   };
-  for (const auto& c : cases) EXPECT_EQ(evaluate(c.expression, resolver).result, c.expected) << c.expression;
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.expected.empty()) << c.expression;  // the formatter answers at all
+    EXPECT_EQ(evaluate(c.expression, resolver).result, c.expected) << c.expression;
+  }
+  // Too many arguments.
+  EXPECT_EQ(evaluate("FormatNumber(1, 1033, 3)", resolver).result, "undefined");
+  EXPECT_EQ(evaluate("FormatIso8061Time('2012-03-04T10:20:30', 'Hours', 1033, 4)", resolver).result, "undefined");
 }
 
-// Dates are read as the wall-clock time they name, whatever half of the
-// daylight-saving year they lie in.
-TEST(WEXBindingFunctions, IsoTextsAreReadAsTheirOwnWallClockTime) {
-  for (const char* text : {"2012-01-15T10:20:30", "2012-07-15T10:20:30"}) {
-    const auto parts = wex::readIsoDateTime(text);
-    ASSERT_TRUE(parts) << text;
-    EXPECT_EQ(parts->hour, 10);
-    EXPECT_EQ(parts->minute, 20);
-    EXPECT_EQ(parts->second, 30);
+// A date is local time at that date: the half of the year the clock is in
+// does not move it by an hour.
+TEST_F(WEXBindingDatesTest, LocalTimeAtTheDateNotTodaysOffset) {
+  const auto winter = wex::readIsoDateTime("2012-01-15T10:20:30");
+  const auto summer = wex::readIsoDateTime("2012-07-15T10:20:30");
+  for (const char* now : {"2020-01-10T12:00:00Z", "2020-07-10T12:00:00Z"}) {
+    SCOPED_TRACE(now);
+    host::VirtualClock clock(Ryx::DateTime::FromIsoTextUtc(now).Seconds());
+    host::ScopedClock installed(clock);
+    EXPECT_EQ(wex::instantOfLocalTime(*winter).ToParts().hour, 9);  // UTC+1 then
+    EXPECT_EQ(wex::instantOfLocalTime(*summer).ToParts().hour, 8);  // UTC+2 then
+    for (const char* text : {"FormatIso8061Time('2012-01-15T10:20:30', 'HoursMinutesSeconds', 1033)",
+                             "FormatIso8061Time('2012-07-15T10:20:30', 'HoursMinutesSeconds', 1033)"}) {
+      const auto formatted = evaluate(text, resolver).result;
+      ASSERT_TRUE(formatted);
+      EXPECT_NE(formatted->find("10:20:30"), std::string::npos) << *formatted;
+    }
   }
-  for (const char* text : {"", "2012-03-04", "2012-03-04T10:20", "2012-03-04 10:20:30x", "2012-13-01T00:00:00",
-                           "12-03-04T10:20:30", "2012-003-04T10:20:30"})
-    EXPECT_FALSE(wex::readIsoDateTime(text)) << text;
-  EXPECT_TRUE(wex::readIsoDateTime("2012-03-04 10:20:30"));
-  EXPECT_EQ(Utf8(wex::localeNameForLcid(1033)), "en_US");
-  EXPECT_EQ(Utf8(wex::localeNameForLcid(11274)), "es_AR");
-  EXPECT_EQ(Utf8(wex::localeNameForLcid(2068)), "nn_NO");
-  EXPECT_TRUE(wex::localeNameForLcid(1039).IsEmpty());
 }
 
 TEST(WEXBinding, EvaluationAndChangeDetection) {

@@ -127,6 +127,8 @@ TEST_F(WEXParserImpTest, EmbeddedTextCharactersDataElementsAndUnknownKinds) {
   ASSERT_TRUE(root);
   EXPECT_EQ(Utf8(root->stringValueForProperty("Title")), "Welcome");
   EXPECT_EQ(Utf8(find(root, "Greeting")->text()), "Hello world");
+  // A Text element's Text property is its text.
+  EXPECT_EQ(Utf8(find(root, "Greeting")->stringValueForProperty("Text")), "Hello world");
 
   // Rich text: its runs as children, no blanks kept at the tags.
   WEXBaseElement* rich = find(root, "Rich");

@@ -108,6 +108,17 @@ TEST(WEXResourcesImp, AFileThatFailsKeepsWhatWasReadAndSaysSo) {
   }
 }
 
+TEST(WEXResources, TheAbstractSetOnlyReports) {
+  wex_test::RecordingAssertionHandler handler;
+  const auto bare = wex::makeRef<wex::WEXResources>();
+  bare->addResourcesFromURL(fixture("Styles.prc"));
+  EXPECT_TRUE(bare->valueForPropertyInResource("Color", "A").isNil());
+  EXPECT_FALSE(bare->colorForId("Warning"));
+  EXPECT_FALSE(bare->imageForId("A"));
+  EXPECT_EQ(handler.sourcedMessages(),
+            std::vector<std::string>(4, "lib/public/WEXResources: This is an abstract base class"));
+}
+
 TEST(WEXResourcesImp, StyleBindingsResolveThroughTheHost) {
   wex_test::TestHost host;
   host.bindings["Name"] = "World";
