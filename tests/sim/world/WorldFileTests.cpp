@@ -95,6 +95,9 @@ const Refusal kRefusals[] = {
     {"a service ID with a slash", [](SimWorldBuilder& b) { b.Ethernet("en7").id = "../x"; }, "hold no \"/\""},
     {"a service order naming no service", [](SimWorldBuilder& b) { b.Base().serviceOrder = {"missing"}; },
      "ServiceOrder: no service missing"},
+    {"a Wi-Fi configuration on a wired service",
+     [](SimWorldBuilder& b) { b.Ethernet("en4").airPort = cf::Owned<cf::CFDictionaryRef>(NewDictionary().Take()); },
+     "only a Wi-Fi service has AirPort"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldRefusal, testing::ValuesIn(kRefusals),
@@ -131,6 +134,9 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   manual.subnetMask = "255.255.255.0";
   manual.router = "127.30.2.1";
   manual.dns = {"127.30.2.1", "127.30.2.2"};
+  Dictionary airPort = NewDictionary();
+  SetStrings(airPort.Get(), "JoinModeFallback", {"KeepLooking"});
+  manual.airPort = cf::Owned<cf::CFDictionaryRef>(airPort.Take());
   builder.Fault("CommitFails", 2);
 
   World world;
@@ -147,6 +153,9 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   EXPECT_EQ(world.services[1].name, "Wi-Fi");
   EXPECT_EQ(world.services[1].router, "127.30.2.1");
   EXPECT_EQ(world.services[1].dns, (std::vector<std::string>{"127.30.2.1", "127.30.2.2"}));
+  EXPECT_EQ(StringsOf(ArrayOf(world.services[1].airPort.Get(), "JoinModeFallback")),
+            std::vector<std::string>{"KeepLooking"});
+  EXPECT_FALSE(world.services[0].airPort);
   EXPECT_EQ(world.serviceOrder, (std::vector<std::string>{world.services[0].id, world.services[1].id}));
   ASSERT_EQ(world.lans.size(), 1u);
   EXPECT_EQ(world.lans[0].gateway, "127.30.2.1");
