@@ -188,6 +188,7 @@ TEST(WorldFile, TheShippedDemoWorldLoads) {
   ASSERT_EQ(world.services.size(), 2u);
   EXPECT_EQ(world.services[1].type, "IEEE80211");
   EXPECT_EQ(world.services[1].link, "router");
+  EXPECT_EQ(StringsOf(ArrayOf(world.services[1].airPort.Get(), "JoinModeFallback")), std::vector<std::string>{"Prompt"});
   ASSERT_EQ(world.lans.size(), 1u);
   EXPECT_EQ(world.lans[0].gateway, "127.20.1.1");
   EXPECT_EQ(world.lans[0].peer, "router");
