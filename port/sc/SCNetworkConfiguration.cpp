@@ -39,6 +39,11 @@ cf::CFStringRef KnownType(cf::CFStringRef type) {
   return nullptr;
 }
 
+// The entity of a service that holds its interface's configuration.
+std::string ConfigurationEntity(cf::CFStringRef type) {
+  return cf::CFEqual(type, kSCNetworkInterfaceTypeIEEE80211) ? Utf8(kSCEntNetAirPort) : Utf8(type);
+}
+
 }  // namespace
 
 SCNetworkSetRef SCNetworkSetCopyCurrent(SCPreferencesRef prefs) {
@@ -132,48 +137,9 @@ SCNetworkInterfaceRef SCNetworkServiceGetInterface(SCNetworkServiceRef service) 
   }
   interface->prefs = object.prefs;
   interface->servicePath = object.path;
+  interface->configurationPath = object.path + "/" + ConfigurationEntity(interface->type);
   object.interface = cf::Owned<SCNetworkInterfaceRef>(interface);
   return interface;
-}
-
-namespace {
-
-// The path of the interface's configuration; empty for an interface without one.
-std::string ConfigurationPath(const InterfaceObject& interface) {
-  if (!interface.prefs || interface.type != kSCNetworkInterfaceTypeIEEE80211) return std::string();
-  return interface.servicePath + "/" + Utf8(kSCEntNetAirPort);
-}
-
-}  // namespace
-
-cf::CFDictionaryRef SCNetworkInterfaceGetConfiguration(SCNetworkInterfaceRef interface) {
-  BeginCall(__func__);
-  if (!Check(interface)) return nullptr;
-  const std::string path = ConfigurationPath(*Impl(interface));
-  cf::CFDictionaryRef config = path.empty() ? nullptr : DictionaryAt(*Impl(Impl(interface)->prefs.Get()), path);
-  if (!config) SetStatus(kSCStatusNoKey);
-  return config;
-}
-
-bool SCNetworkInterfaceSetConfiguration(SCNetworkInterfaceRef interface, cf::CFDictionaryRef config) {
-  BeginCall(__func__);
-  if (!Check(interface)) return false;
-  InterfaceObject& object = *Impl(interface);
-  const std::string path = ConfigurationPath(object);
-  cf::CFMutableDictionaryRef service = path.empty() ? nullptr : DictionaryAt(*Impl(object.prefs.Get()), object.servicePath);
-  if (!service || (config && cf::CFGetTypeID(config) != cf::CFDictionaryGetTypeID())) {
-    SetStatus(kSCStatusInvalidArgument);
-    return false;
-  }
-  if (config) {
-    cf::Owned<cf::CFPropertyListRef> copy(
-        cf::CFPropertyListCreateDeepCopy(nullptr, config, cf::kCFPropertyListMutableContainers));
-    cf::CFDictionarySetValue(service, kSCEntNetAirPort, copy.Get());
-  } else {
-    cf::CFDictionaryRemoveValue(service, kSCEntNetAirPort);
-  }
-  Impl(object.prefs.Get())->changed = true;
-  return true;
 }
 
 bool SCNetworkServiceGetEnabled(SCNetworkServiceRef service) {
@@ -217,6 +183,32 @@ cf::CFStringRef SCNetworkInterfaceGetBSDName(SCNetworkInterfaceRef interface) {
 cf::CFStringRef SCNetworkInterfaceGetHardwareAddressString(SCNetworkInterfaceRef interface) {
   BeginCall(__func__);
   return Check(interface) ? Impl(interface)->hardwareAddress.Get() : nullptr;
+}
+
+cf::CFDictionaryRef SCNetworkInterfaceGetConfiguration(SCNetworkInterfaceRef interface) {
+  BeginCall(__func__);
+  if (!Check(interface)) return nullptr;
+  const InterfaceObject& object = *Impl(interface);
+  cf::CFDictionaryRef configuration = DictionaryAt(*Impl(object.prefs.Get()), object.configurationPath);
+  if (!configuration) SetStatus(kSCStatusNoKey);
+  return configuration;
+}
+
+bool SCNetworkInterfaceSetConfiguration(SCNetworkInterfaceRef interface, cf::CFDictionaryRef configuration) {
+  BeginCall(__func__);
+  if (!Check(interface)) return false;
+  const InterfaceObject& object = *Impl(interface);
+  PreferencesObject& prefs = *Impl(object.prefs.Get());
+  // A service gone from the snapshot keeps nothing: storing would leave a
+  // stub of it behind.
+  if (!DictionaryAt(prefs, object.servicePath)) {
+    SetStatus(kSCStatusInvalidArgument);
+    return false;
+  }
+  if (configuration) return SetDictionaryAt(prefs, object.configurationPath, configuration);
+  // Having none already is what was asked for.
+  if (DictionaryAt(prefs, object.configurationPath)) return RemoveValueAt(prefs, object.configurationPath);
+  return true;
 }
 
 bool SCNetworkInterfaceForceConfigurationRefresh(SCNetworkInterfaceRef interface) {

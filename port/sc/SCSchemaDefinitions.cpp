@@ -41,6 +41,8 @@ const cf::CFStringRef kSCPropNetIPv4Addresses = Constant("Addresses");
 const cf::CFStringRef kSCPropNetIPv4SubnetMasks = Constant("SubnetMasks");
 const cf::CFStringRef kSCPropNetIPv4Router = Constant("Router");
 
+const cf::CFStringRef kSCPropNetAirPortJoinModeFallback = Constant("JoinModeFallback");
+
 const cf::CFStringRef kSCPropNetDNSServerAddresses = Constant("ServerAddresses");
 const cf::CFStringRef kSCPropNetLinkActive = Constant("Active");
 

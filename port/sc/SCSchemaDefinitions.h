@@ -42,6 +42,9 @@ extern const cf::CFStringRef kSCPropNetIPv4Addresses;          // "Addresses"
 extern const cf::CFStringRef kSCPropNetIPv4SubnetMasks;        // "SubnetMasks"
 extern const cf::CFStringRef kSCPropNetIPv4Router;             // "Router"
 
+// AirPort entity.
+extern const cf::CFStringRef kSCPropNetAirPortJoinModeFallback;  // "JoinModeFallback"
+
 // DNS and link entities.
 extern const cf::CFStringRef kSCPropNetDNSServerAddresses;  // "ServerAddresses"
 extern const cf::CFStringRef kSCPropNetLinkActive;          // "Active"

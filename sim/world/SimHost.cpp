@@ -538,10 +538,11 @@ Radio SimHost::RadioOf(const std::string& device) const {
   return radio;
 }
 
-bool SimHost::InjectFault(const std::string& name, int64_t count) {
-  if (!IsFaultName(name) || count < -1) return false;
+bool SimHost::InjectFault(const std::string& name, int64_t count, int64_t after) {
+  if (!IsFaultName(name) || count < -1 || after < 0) return false;
   return m_root.Update([&](State& state) {
     state.faults[name] = count;
+    state.faultDelays[name] = after;
     return true;
   });
 }

@@ -113,8 +113,9 @@ class SimHost final : public host::HostBackend,
   // The networks in the air now, and a radio's state (empty for no radio).
   std::vector<WorldBss> Air() const;
   Radio RadioOf(const std::string& device) const;
-  // Arms a fault for the next count calls (-1: every call, 0: off).
-  bool InjectFault(const std::string& name, int64_t count);
+  // Arms a fault for the next count calls (-1: every call, 0: off), after
+  // letting the first `after` calls pass.
+  bool InjectFault(const std::string& name, int64_t count, int64_t after = 0);
   // "Commits", "Applies", "PreferencesLocks", "Refreshes", "Pings", "ArpClears", "DnsFlushes",
   // "Scans", "Joins", "WifiCommits".
   int64_t Counter(const std::string& name) const;

@@ -59,6 +59,39 @@ SimWorldBuilder& SimWorldBuilder::CoreWlanWithoutVersion() {
   return *this;
 }
 
+namespace {
+
+// A copy of the service's AirPort entity to change (a new one when it has none).
+Dictionary MutableAirPort(const WorldService& wifi) {
+  if (!wifi.airPort) return NewDictionary();
+  return Dictionary(const_cast<cf::CFMutableDictionaryRef>(static_cast<cf::CFDictionaryRef>(
+      cf::CFPropertyListCreateDeepCopy(nullptr, wifi.airPort.Get(), cf::kCFPropertyListMutableContainers))));
+}
+
+}  // namespace
+
+SimWorldBuilder& SimWorldBuilder::AirPortValue(WorldService& wifi, const std::string& key, cf::CFTypeRef value) {
+  Dictionary airPort = MutableAirPort(wifi);
+  SetValue(airPort.Get(), key, value);
+  wifi.airPort = cf::Owned<cf::CFDictionaryRef>(airPort.Take());
+  return *this;
+}
+
+SimWorldBuilder& SimWorldBuilder::PreferredNetwork(WorldService& wifi, const std::string& ssid,
+                                                   const std::string& securityType) {
+  Dictionary airPort = MutableAirPort(wifi);
+  cf::Owned<cf::CFMutableArrayRef> list = NewArray();
+  if (cf::CFArrayRef old = ArrayOf(airPort.Get(), "PreferredNetworks"))
+    for (cf::CFTypeRef value : old->Values()) cf::CFArrayAppendValue(list.Get(), value);
+  Dictionary network = NewDictionary();
+  SetString(network.Get(), "SSID_STR", ssid);
+  SetString(network.Get(), "SecurityType", securityType);
+  cf::CFArrayAppendValue(list.Get(), network.Get());
+  SetValue(airPort.Get(), "PreferredNetworks", list.Get());
+  wifi.airPort = cf::Owned<cf::CFDictionaryRef>(airPort.Take());
+  return *this;
+}
+
 SimWorldBuilder& SimWorldBuilder::Fault(const std::string& name, int64_t count) {
   m_world.faults[name] = count;
   return *this;

@@ -13,6 +13,11 @@ int64_t State::Counter(const std::string& name) const {
 bool State::ConsumeFault(const std::string& name) {
   auto found = faults.find(name);
   if (found == faults.end() || found->second == 0) return false;
+  auto delay = faultDelays.find(name);
+  if (delay != faultDelays.end() && delay->second > 0) {
+    --delay->second;
+    return false;
+  }
   if (found->second > 0) --found->second;
   return true;
 }
@@ -145,6 +150,7 @@ Dictionary StateToPlist(const State& state) {
   PutMap(root.Get(), "Bindings", state.bindings, SetString);
   SetStrings(root.Get(), "ClearedArp", std::vector<std::string>(state.clearedArp.begin(), state.clearedArp.end()));
   PutMap(root.Get(), "Faults", state.faults, SetInteger);
+  PutMap(root.Get(), "FaultDelays", state.faultDelays, SetInteger);
   PutMap(root.Get(), "Counters", state.counters, SetInteger);
   SetValue(root.Get(), "Air", BssArray(state.air).Get());
   PutMap(root.Get(), "Radios", state.radios,
@@ -193,6 +199,7 @@ bool StateFromPlist(cf::CFDictionaryRef plist, State& state) {
     });
   };
   integers("Faults", loaded.faults);
+  integers("FaultDelays", loaded.faultDelays);
   integers("Counters", loaded.counters);
   loaded.air = BssesOf(ArrayOf(plist, "Air"));
   each("Radios", [&](const std::string& name, cf::CFTypeRef value) {

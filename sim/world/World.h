@@ -13,14 +13,17 @@
 //               Enabled, IPv4 {Method (DHCP | Manual), Address, SubnetMask, Router},
 //               Dns [..], Link (the LAN the interface's link reaches: the
 //               cable's for a wired one),
+//               AirPort {..} (Wi-Fi only: the interface's configuration as
+//                 stored, e.g. JoinMode, JoinModeFallback [..],
+//                 RememberRecentNetworks, PreferredNetworks [{SSID_STR,
+//                 SecurityType (default "Open"), "Unique Network ID" and, for a
+//                 secured one, "Unique Password ID" (made up when left out)}]),
 //               Wifi {Power, PhyModes ("abgn": the letters it supports),
 //                     Channels [numbers], Ciphers {Wep, Wpa, Wpa2, Tkip, Ccmp},
 //                     Joined (a BSSID), CachedScan (the cache starts with
-//                     what a scan sees), RememberRecentNetworks,
-//                     Preferred [{Ssid, SecurityType, NetworkId, PasswordId}]
-//                       (both: the SystemConfiguration interface configuration),
-//                     RememberJoinedNetworks, Profiles [{Ssid, Security}]
-//                       (both: the CoreWLAN 2 configuration),
+//                     what a scan sees), RememberJoinedNetworks,
+//                     Profiles [{Ssid, Security}] (both: the CoreWLAN 2
+//                       configuration),
 //                     SystemRemembers (a join adds the network to the
 //                       preferred ones while the setting to remember is on)}}]
 //   ServiceOrder [service ids]   (default: the order of Services)
@@ -56,20 +59,14 @@ struct WorldUser {
   bool admin = true;
 };
 
-// A preferred network of the SystemConfiguration interface configuration.
-struct WorldPreferredNetwork {
-  std::string ssid;
-  std::string securityType = "Open";  // "Open", "WEP", "WPA Personal", "WPA2 Personal", ...
-  std::string networkId, passwordId;  // GUID texts; made up when left out
-};
-
 // A preferred network of the CoreWLAN 2 configuration.
 struct WorldProfile {
   std::string ssid;
   int64_t security = 0;  // the framework's security code
 };
 
-// The radio of a Wi-Fi service and its stored settings.
+// The radio of a Wi-Fi service and its CoreWLAN 2 settings (its
+// SystemConfiguration ones are the service's AirPort entity).
 struct WorldWifi {
   bool power = true;
   std::string phyModes = "abgn";
@@ -77,8 +74,6 @@ struct WorldWifi {
   bool wep = true, wpa = true, wpa2 = true, tkip = true, ccmp = true;
   std::string joined;  // the BSSID the interface has joined at the start
   bool cachedScan = false;
-  bool rememberRecentNetworks = false;
-  std::vector<WorldPreferredNetwork> preferred;
   bool rememberJoinedNetworks = false;
   std::vector<WorldProfile> profiles;
   bool systemRemembers = false;
@@ -96,6 +91,9 @@ struct WorldService {
   std::vector<std::string> dns;             // the preferences' servers
   std::string link;                         // a LAN id, or none
   WorldWifi wifi;                           // IEEE80211 only
+  // Wi-Fi only: the interface's configuration (JoinModeFallback,
+  // PreferredNetworks ...), stored as the service's "AirPort" entity; null: none.
+  cf::Owned<cf::CFDictionaryRef> airPort;
 };
 
 struct WorldDhcp {

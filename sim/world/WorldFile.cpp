@@ -205,15 +205,6 @@ void ReadWifi(cf::CFDictionaryRef entry, WorldWifi& wifi, const std::string& wha
   }
   Read(entry, "Joined", wifi.joined, what, problems);
   Read(entry, "CachedScan", wifi.cachedScan, what, problems);
-  Read(entry, "RememberRecentNetworks", wifi.rememberRecentNetworks, what, problems);
-  for (cf::CFDictionaryRef item : ReadEntries(entry, "Preferred", problems)) {
-    WorldPreferredNetwork network;
-    Read(item, "Ssid", network.ssid, what + " Preferred", problems);
-    Read(item, "SecurityType", network.securityType, what + " Preferred", problems);
-    Read(item, "NetworkId", network.networkId, what + " Preferred", problems);
-    Read(item, "PasswordId", network.passwordId, what + " Preferred", problems);
-    wifi.preferred.push_back(network);
-  }
   Read(entry, "RememberJoinedNetworks", wifi.rememberJoinedNetworks, what, problems);
   for (cf::CFDictionaryRef item : ReadEntries(entry, "Profiles", problems)) {
     WorldProfile profile;
@@ -284,6 +275,9 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
     Read(entry, "Link", service.link, what, problems);
     if (cf::CFDictionaryRef wifi = ReadDictionary(entry, "Wifi", what, problems))
       ReadWifi(wifi, service.wifi, what, problems);
+    if (cf::CFDictionaryRef airPort = ReadDictionary(entry, "AirPort", what, problems))
+      service.airPort = cf::Owned<cf::CFDictionaryRef>(
+          static_cast<cf::CFDictionaryRef>(cf::CFPropertyListCreateDeepCopy(nullptr, airPort, 0)));
     world.services.push_back(service);
   }
   ReadStrings(root, "ServiceOrder", world.serviceOrder, "ServiceOrder", problems);
@@ -372,15 +366,30 @@ std::string MadeUpGuid(unsigned kind, unsigned number) {
   return text;
 }
 
+// The preferred networks of a Wi-Fi configuration get the security and the
+// identifiers they leave out.
+void FillPreferredNetworks(cf::Owned<cf::CFDictionaryRef>& airPort, unsigned& number) {
+  if (!airPort || !ArrayOf(airPort.Get(), "PreferredNetworks")) return;
+  Dictionary filled(const_cast<cf::CFMutableDictionaryRef>(static_cast<cf::CFDictionaryRef>(
+      cf::CFPropertyListCreateDeepCopy(nullptr, airPort.Get(), cf::kCFPropertyListMutableContainers))));
+  cf::CFArrayRef preferred = ArrayOf(filled.Get(), "PreferredNetworks");
+  for (cf::CFTypeRef value : preferred->Values()) {
+    if (cf::CFGetTypeID(value) != cf::CFDictionaryGetTypeID()) continue;
+    auto* network = const_cast<cf::CFMutableDictionaryRef>(static_cast<cf::CFDictionaryRef>(value));
+    ++number;
+    if (!ValueOf(network, "SecurityType")) SetString(network, "SecurityType", "Open");
+    if (!ValueOf(network, "Unique Network ID")) SetString(network, "Unique Network ID", MadeUpGuid(1, number));
+    if (!ValueOf(network, "Unique Password ID") && StringOf(network, "SecurityType") != std::optional<std::string>("Open"))
+      SetString(network, "Unique Password ID", MadeUpGuid(2, number));
+  }
+  airPort = cf::Owned<cf::CFDictionaryRef>(filled.Take());
+}
+
 void FillDefaults(World& world) {
   unsigned number = 0;
   for (WorldService& service : world.services) {
     if (service.name.empty()) service.name = service.type == "IEEE80211" ? "Wi-Fi" : service.type;
-    for (WorldPreferredNetwork& network : service.wifi.preferred) {
-      ++number;
-      if (network.networkId.empty()) network.networkId = MadeUpGuid(1, number);
-      if (network.passwordId.empty() && network.securityType != "Open") network.passwordId = MadeUpGuid(2, number);
-    }
+    FillPreferredNetworks(service.airPort, number);
   }
   if (world.serviceOrder.empty())
     for (const WorldService& service : world.services) world.serviceOrder.push_back(service.id);
@@ -425,17 +434,6 @@ Dictionary WifiToPlist(const WorldWifi& wifi) {
   SetValue(entry.Get(), "Ciphers", ciphers.Get());
   if (!wifi.joined.empty()) SetString(entry.Get(), "Joined", wifi.joined);
   SetBoolean(entry.Get(), "CachedScan", wifi.cachedScan);
-  SetBoolean(entry.Get(), "RememberRecentNetworks", wifi.rememberRecentNetworks);
-  std::vector<Dictionary> preferred;
-  for (const WorldPreferredNetwork& network : wifi.preferred) {
-    Dictionary item = NewDictionary();
-    SetString(item.Get(), "Ssid", network.ssid);
-    SetString(item.Get(), "SecurityType", network.securityType);
-    SetString(item.Get(), "NetworkId", network.networkId);
-    if (!network.passwordId.empty()) SetString(item.Get(), "PasswordId", network.passwordId);
-    preferred.push_back(std::move(item));
-  }
-  SetValue(entry.Get(), "Preferred", DictionaryArray(preferred).Get());
   SetBoolean(entry.Get(), "RememberJoinedNetworks", wifi.rememberJoinedNetworks);
   std::vector<Dictionary> profiles;
   for (const WorldProfile& profile : wifi.profiles) {
@@ -476,6 +474,7 @@ bool CheckWorld(const World& world, std::string& error) {
     for (const std::string& dns : service.dns) SimulationAddress(dns, what + " Dns", problems);
     if (!service.link.empty() && !world.FindLan(service.link))
       problems.Add(what + ": Link names no LAN (\"" + service.link + "\")");
+    if (service.airPort && service.type != "IEEE80211") problems.Add(what + ": only a Wi-Fi service has AirPort");
   }
   for (const std::string& id : world.serviceOrder)
     if (!world.FindService(id)) problems.Add("ServiceOrder: no service " + id);
@@ -538,8 +537,16 @@ bool CheckWorld(const World& world, std::string& error) {
     Mac mac;
     if (!service.wifi.joined.empty() && !ParseMac(service.wifi.joined, mac))
       problems.Add(what + ": Joined \"" + service.wifi.joined + "\" is no BSSID");
-    for (const WorldPreferredNetwork& network : service.wifi.preferred)
-      if (network.ssid.empty()) problems.Add(what + ": a preferred network needs an Ssid");
+    if (!service.airPort || !ValueOf(service.airPort.Get(), "PreferredNetworks")) continue;
+    cf::CFArrayRef preferred = ArrayOf(service.airPort.Get(), "PreferredNetworks");
+    if (!preferred) {
+      problems.Add(what + ": AirPort PreferredNetworks must be an array");
+      continue;
+    }
+    for (cf::CFTypeRef value : preferred->Values())
+      if (cf::CFGetTypeID(value) != cf::CFDictionaryGetTypeID() ||
+          StringOf(static_cast<cf::CFDictionaryRef>(value), "SSID_STR").value_or("").empty())
+        problems.Add(what + ": a preferred network needs an SSID_STR");
   }
   if (world.coreWlan.hasVersion && !(world.coreWlan.version >= 0))
     problems.Add("CoreWLAN: Version must be a number of 0 or more, or \"none\"");
@@ -633,6 +640,7 @@ std::string WorldToXml(const World& input) {
     if (!service.dns.empty()) SetStrings(entry.Get(), "Dns", service.dns);
     if (!service.link.empty()) SetString(entry.Get(), "Link", service.link);
     if (service.type == "IEEE80211") SetValue(entry.Get(), "Wifi", WifiToPlist(service.wifi).Get());
+    if (service.airPort) SetValue(entry.Get(), "AirPort", service.airPort.Get());
     services.push_back(std::move(entry));
   }
   SetValue(root.Get(), "Services", DictionaryArray(services).Get());

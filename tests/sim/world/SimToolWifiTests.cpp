@@ -250,8 +250,8 @@ TEST_F(WifiTools, ARadioThatIsOffReportsOffAndSeesNothing) {
 }
 
 TEST_F(WifiTools, AddingAPreferredNetworkStoresItAtTheIndexWithoutItsKey) {
-  WorldWifi& second = builder.Wifi("en2").wifi;
-  second.preferred = {{"First", "Open", "", ""}, {"Second", "WPA2 Personal", "", ""}};
+  WorldService& second = builder.Wifi("en2");
+  builder.PreferredNetwork(second, "First", "Open").PreferredNetwork(second, "Second", "WPA2 Personal");
   ASSERT_TRUE(Start(Role::User));
   ToolRun refused = Networksetup({"-addpreferredwirelessnetworkatindex", "en2", "Home", "1", "WPA2", "secret key 1"});
   EXPECT_EQ(refused.exitCode, 1);
@@ -317,7 +317,7 @@ std::vector<std::string> PreferredNames(SimHost& host, const std::string& servic
 
 TEST_F(WifiTools, ASystemThatRemembersPutsWhatItJoinsFirstWhileTheSettingIsOn) {
   wifi->wifi.systemRemembers = true;
-  wifi->wifi.preferred = {{"Other", "Open", "", ""}, {"IEEE", "WEP", "", ""}};
+  builder.PreferredNetwork(*wifi, "Other", "Open").PreferredNetwork(*wifi, "IEEE", "WEP");
   ASSERT_TRUE(Start());
   // The setting is off: nothing is added.
   ASSERT_EQ(Airport({"--associate=Tovel7AB3C"}).exitCode, 0);

@@ -124,6 +124,11 @@ const Refusal kRefusals[] = {
        b.SystemKeychain().items = {{"Home", "", "AirPort", "svc", "a"}, {"Work", "", "AirPort", "svc", "b"}};
      },
      "two items with account \"AirPort\" and service \"svc\""},
+    {"a Wi-Fi configuration on a wired service",
+     [](SimWorldBuilder& b) { b.Ethernet("en4").airPort = cf::Owned<cf::CFDictionaryRef>(NewDictionary().Take()); },
+     "only a Wi-Fi service has AirPort"},
+    {"a preferred network without a name", [](SimWorldBuilder& b) { b.PreferredNetwork(b.Wifi("en1"), "", "Open"); },
+     "a preferred network needs an SSID_STR"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldRefusal, testing::ValuesIn(kRefusals),
@@ -160,6 +165,9 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   manual.subnetMask = "255.255.255.0";
   manual.router = "127.30.2.1";
   manual.dns = {"127.30.2.1", "127.30.2.2"};
+  Dictionary airPort = NewDictionary();
+  SetStrings(airPort.Get(), "JoinModeFallback", {"KeepLooking"});
+  manual.airPort = cf::Owned<cf::CFDictionaryRef>(airPort.Take());
   builder.Fault("CommitFails", 2);
 
   World world;
@@ -176,6 +184,9 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   EXPECT_EQ(world.services[1].name, "Wi-Fi");
   EXPECT_EQ(world.services[1].router, "127.30.2.1");
   EXPECT_EQ(world.services[1].dns, (std::vector<std::string>{"127.30.2.1", "127.30.2.2"}));
+  EXPECT_EQ(StringsOf(ArrayOf(world.services[1].airPort.Get(), "JoinModeFallback")),
+            std::vector<std::string>{"KeepLooking"});
+  EXPECT_FALSE(world.services[0].airPort);
   EXPECT_EQ(world.serviceOrder, (std::vector<std::string>{world.services[0].id, world.services[1].id}));
   ASSERT_EQ(world.lans.size(), 1u);
   EXPECT_EQ(world.lans[0].gateway, "127.30.2.1");
@@ -190,15 +201,17 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   SimWorldBuilder builder;
   builder.Lan("home", "127.30.2.0/24");
   builder.CoreWlanWithoutVersion().Base().coreWlan.missingSymbols = {"kCWAssocKeyPassphrase"};
-  WorldWifi& wifi = builder.Wifi("en1").wifi;
+  WorldService& service = builder.Wifi("en1");
+  builder.AirPortValue(service, "RememberRecentNetworks", cf::kCFBooleanTrue)
+      .PreferredNetwork(service, "Home", "WPA2 Personal")
+      .PreferredNetwork(service, "Cafe", "Open");
+  WorldWifi& wifi = service.wifi;
   wifi.power = false;
   wifi.phyModes = "bg";
   wifi.channels = {1, 6, 11};
   wifi.tkip = false;
   wifi.joined = "02:7f:1e:02:00:02";
   wifi.cachedScan = true;
-  wifi.rememberRecentNetworks = true;
-  wifi.preferred = {{"Home", "WPA2 Personal", "", ""}, {"Cafe", "Open", "", ""}};
   wifi.rememberJoinedNetworks = true;
   wifi.profiles = {{"Home", 4}};
   wifi.systemRemembers = true;
@@ -225,14 +238,19 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   EXPECT_TRUE(read.wep && read.wpa && read.wpa2 && read.ccmp);
   EXPECT_FALSE(read.tkip);
   EXPECT_EQ(read.joined, "02:7f:1e:02:00:02");
-  EXPECT_TRUE(read.cachedScan && read.rememberRecentNetworks && read.rememberJoinedNetworks && read.systemRemembers);
-  ASSERT_EQ(read.preferred.size(), 2u);
-  EXPECT_EQ(read.preferred[0].ssid, "Home");
-  EXPECT_EQ(read.preferred[0].securityType, "WPA2 Personal");
+  cf::CFDictionaryRef airPort = world.services.at(0).airPort.Get();
+  EXPECT_TRUE(read.cachedScan && BooleanOf(airPort, "RememberRecentNetworks") == true && read.rememberJoinedNetworks &&
+              read.systemRemembers);
+  cf::CFArrayRef preferred = ArrayOf(airPort, "PreferredNetworks");
+  ASSERT_EQ(preferred ? cf::CFArrayGetCount(preferred) : 0, 2);
+  auto home = static_cast<cf::CFDictionaryRef>(cf::CFArrayGetValueAtIndex(preferred, 0));
+  auto cafe = static_cast<cf::CFDictionaryRef>(cf::CFArrayGetValueAtIndex(preferred, 1));
+  EXPECT_EQ(StringOf(home, "SSID_STR"), "Home");
+  EXPECT_EQ(StringOf(home, "SecurityType"), "WPA2 Personal");
   // Left out, the identifiers are made up: a password one only for a secured network.
-  EXPECT_EQ(read.preferred[0].networkId.size(), 36u);
-  EXPECT_EQ(read.preferred[0].passwordId.size(), 36u);
-  EXPECT_EQ(read.preferred[1].passwordId, "");
+  EXPECT_EQ(StringOf(home, "Unique Network ID").value_or("").size(), 36u);
+  EXPECT_EQ(StringOf(home, "Unique Password ID").value_or("").size(), 36u);
+  EXPECT_EQ(StringOf(cafe, "Unique Password ID").value_or(""), "");
   ASSERT_EQ(read.profiles.size(), 1u);
   EXPECT_EQ(read.profiles[0].ssid, "Home");
   EXPECT_EQ(read.profiles[0].security, 4);
@@ -300,6 +318,7 @@ TEST(WorldFile, TheShippedDemoWorldLoads) {
   EXPECT_EQ(world.services[1].wifi.joined, "02:7f:14:01:00:02");
   EXPECT_TRUE(world.coreWlan.present);
   EXPECT_EQ(world.coreWlan.version, 200.18);
+  EXPECT_EQ(StringsOf(ArrayOf(world.services[1].airPort.Get(), "JoinModeFallback")), std::vector<std::string>{"Prompt"});
   ASSERT_EQ(world.lans.size(), 1u);
   EXPECT_EQ(world.lans[0].gateway, "127.20.1.1");
   EXPECT_EQ(world.lans[0].peer, "router");

@@ -1,0 +1,19 @@
+#pragma once
+// A textual dump of an element tree, one line per element, indented two blanks
+// per level: the markup name, "#" and the Id, the text in quotes, then each of
+// the chosen properties that the element sets itself (markup, style, kind or
+// explicit value; global defaults left out) as Name=value.
+//
+//   VerticalPanel #Main
+//     Text "Hello world" TextColor=#ff0000
+
+#include <vector>
+
+#include "lib/elements/WEXBaseElement.h"
+#include "platform/core/String.h"
+
+namespace wex {
+
+Ryx::String dumpElementTree(WEXBaseElement& root, const std::vector<Ryx::String>& properties = {});
+
+}  // namespace wex

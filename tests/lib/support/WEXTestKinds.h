@@ -1,0 +1,15 @@
+#pragma once
+// Registers the element kinds the framework has so far, for one test's
+// lifetime (the registry is emptied again afterwards).
+
+namespace wex_test {
+
+class RegisteredKinds {
+ public:
+  RegisteredKinds();
+  ~RegisteredKinds();
+  RegisteredKinds(const RegisteredKinds&) = delete;
+  RegisteredKinds& operator=(const RegisteredKinds&) = delete;
+};
+
+}  // namespace wex_test

@@ -1,0 +1,51 @@
+#pragma once
+// Helpers of the framework's tests: an assertion handler that records every
+// report while it is installed, and readable printing of library values.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "lib/public/WEXAssertion.h"
+#include "lib/util/WEXValue.h"
+#include "platform/core/String.h"
+#include "tests/support/TempRoots.h"
+
+namespace Ryx {
+inline void PrintTo(const String& text, std::ostream* os) { *os << '"' << test::Utf8(text) << '"'; }
+}  // namespace Ryx
+
+namespace wex {
+void PrintTo(const Value& value, std::ostream* os);
+void PrintTo(const Color& color, std::ostream* os);
+}  // namespace wex
+
+namespace wex_test {
+
+using test::Utf8;
+
+// Installs itself for its lifetime and restores the previous handler.
+class RecordingAssertionHandler : public wex::AssertionHandler {
+ public:
+  RecordingAssertionHandler();
+  ~RecordingAssertionHandler() override;
+  RecordingAssertionHandler(const RecordingAssertionHandler&) = delete;
+  RecordingAssertionHandler& operator=(const RecordingAssertionHandler&) = delete;
+
+  void handleFailure(const wex::AssertionReport& report) override;
+
+  const std::vector<wex::AssertionReport>& reports() const { return m_reports; }
+  // The messages as UTF-8, in order.
+  std::vector<std::string> messages() const;
+  // "source: message" for every report, in order.
+  std::vector<std::string> sourcedMessages() const;
+  void clear() { m_reports.clear(); }
+
+ private:
+  wex::AssertionHandler* m_previous = nullptr;
+  std::vector<wex::AssertionReport> m_reports;
+};
+
+}  // namespace wex_test

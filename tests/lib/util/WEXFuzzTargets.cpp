@@ -1,0 +1,96 @@
+#include "tests/lib/util/WEXFuzzTargets.h"
+
+#include <string>
+
+#include "lib/elements/WEXButton.h"
+#include "lib/elements/WEXColoredBlock.h"
+#include "lib/elements/WEXHyperLink.h"
+#include "lib/elements/WEXPanels.h"
+#include "lib/elements/WEXTextElements.h"
+#include "lib/util/WEXBinding.h"
+#include "lib/util/WEXParserImp.h"
+#include "lib/util/WEXTreeDump.h"
+
+namespace wex_test {
+namespace {
+
+// Answers a few bindings and has no files.
+class FuzzHost final : public wex::WEXHost {
+ public:
+  void scheduleUpdate() override {}
+  bool windowElementShouldClose(wex::WEXElement*) override { return true; }
+  bool handleFocusChangedWithFocus(wex::WEXElement*, bool) override { return true; }
+  bool canElementChangeTextTo(wex::WEXElement*, const Ryx::String&) override { return true; }
+  bool handleKeystrokeInElement(const Ryx::String&, wex::WEXElement*) override { return false; }
+  void controlDoubleClicked(wex::WEXElement*) override {}
+  void controlHit(wex::WEXElement*) override {}
+  wex::Value resolveBinding(const Ryx::String& identifier) override {
+    if (identifier == Ryx::String("Working")) return "true";
+    if (identifier == Ryx::String("Count")) return "10";
+    if (identifier == Ryx::String("Name")) return Ryx::String::FromUtf8("N\xC3\xA4me");
+    return {};
+  }
+  Ryx::String resourceFileWithName(const Ryx::String&) override { return {}; }
+  Ryx::String imageByNameIsFile(const Ryx::String&, bool) override { return {}; }
+  std::vector<Ryx::String> resourcesURLs() override { return {}; }
+};
+
+void registerKinds() {
+  using namespace wex;
+  static const bool registered = [] {
+    WEXParserImp::registerClassForElement(&WEXVerticalPanel::create, "VerticalPanel");
+    WEXParserImp::registerClassForElement(&WEXHorizontalPanel::create, "HorizontalPanel");
+    WEXParserImp::registerClassForElement(&WEXOverlapPanel::create, "OverlapPanel");
+    WEXParserImp::registerClassForElement(&WEXContainer::create, "Container");
+    WEXParserImp::registerClassForElement(&WEXInclude::create, "Include");
+    WEXParserImp::registerClassForElement(&WEXButton::create, "Button");
+    WEXParserImp::registerClassForElement(&WEXHyperLink::create, "HyperLink");
+    WEXParserImp::registerClassForElement(&WEXText::create, "Text");
+    WEXParserImp::registerClassForElement(&WEXRichText::create, "RichText");
+    WEXParserImp::registerClassForElement(&WEXRichTextRange::create, "RichTextRange");
+    WEXParserImp::registerClassForElement(&WEXBold::create, "Bold");
+    WEXParserImp::registerClassForElement(&WEXSpace::create, "Space");
+    WEXParserImp::registerClassForElement(&WEXLineBreak::create, "LineBreak");
+    return true;
+  }();
+  (void)registered;
+}
+
+void visit(wex::WEXBaseElement& element) {
+  for (const char* name : {"Visible", "Text", "TextColor", "FontSize", "HorizontalAlignment", "Cursor",
+                           "AnimationScript", "AllowedCharacters", "Title"})
+    element.valueForProperty(name);
+  element.isTrueVisible();
+  element.findElementWithId("x");
+  for (const auto& child : element.children())
+    if (auto* base = dynamic_cast<wex::WEXBaseElement*>(child.get())) visit(*base);
+}
+
+}  // namespace
+
+int FuzzMarkupParser(const uint8_t* data, size_t size) {
+  registerKinds();
+  FuzzHost host;
+  const auto parser = wex::makeRef<wex::WEXParserImp>(&host);
+  const auto root = parser->loadBytes(reinterpret_cast<const char*>(data), size);
+  if (auto* base = dynamic_cast<wex::WEXBaseElement*>(root.get())) {
+    visit(*base);
+    base->validateLoadedBindingsInTree();
+    wex::dumpElementTree(*base, {"Title", "MinWidth"});
+  }
+  return 0;
+}
+
+int FuzzExpression(const uint8_t* data, size_t size) {
+  FuzzHost host;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const auto binding = wex::WEXBinding::bindingWithAttributeDelegate(
+      Ryx::String::FromUtf8(text.data(), static_cast<int>(text.size())), &host);
+  binding->evaluate();
+  binding->evaluationHasChanged();
+  binding->description();
+  if (binding->parsedExpression()) binding->parsedExpression()->description();
+  return 0;
+}
+
+}  // namespace wex_test
