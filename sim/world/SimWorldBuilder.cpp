@@ -78,7 +78,8 @@ SimWorldBuilder& SimWorldBuilder::AirPortValue(WorldService& wifi, const std::st
 }
 
 SimWorldBuilder& SimWorldBuilder::PreferredNetwork(WorldService& wifi, const std::string& ssid,
-                                                   const std::string& securityType) {
+                                                   const std::string& securityType, const std::string& networkId,
+                                                   const std::string& passwordId) {
   Dictionary airPort = MutableAirPort(wifi);
   cf::Owned<cf::CFMutableArrayRef> list = NewArray();
   if (cf::CFArrayRef old = ArrayOf(airPort.Get(), "PreferredNetworks"))
@@ -86,6 +87,8 @@ SimWorldBuilder& SimWorldBuilder::PreferredNetwork(WorldService& wifi, const std
   Dictionary network = NewDictionary();
   SetString(network.Get(), "SSID_STR", ssid);
   SetString(network.Get(), "SecurityType", securityType);
+  if (!networkId.empty()) SetString(network.Get(), "Unique Network ID", networkId);
+  if (!passwordId.empty()) SetString(network.Get(), "Unique Password ID", passwordId);
   cf::CFArrayAppendValue(list.Get(), network.Get());
   SetValue(airPort.Get(), "PreferredNetworks", list.Get());
   wifi.airPort = cf::Owned<cf::CFDictionaryRef>(airPort.Take());

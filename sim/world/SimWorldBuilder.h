@@ -36,9 +36,10 @@ class SimWorldBuilder {
   SimWorldBuilder& CoreWlanWithoutVersion();
   // A Wi-Fi service's configuration, its AirPort entity (made when it has
   // none): a value under the key, a preferred network at the end of its
-  // "PreferredNetworks" (the identifiers left out are made up on loading).
+  // "PreferredNetworks" (the identifiers left empty are made up on loading).
   SimWorldBuilder& AirPortValue(WorldService& wifi, const std::string& key, cf::CFTypeRef value);
-  SimWorldBuilder& PreferredNetwork(WorldService& wifi, const std::string& ssid, const std::string& securityType);
+  SimWorldBuilder& PreferredNetwork(WorldService& wifi, const std::string& ssid, const std::string& securityType,
+                                    const std::string& networkId = "", const std::string& passwordId = "");
   SimWorldBuilder& Fault(const std::string& name, int64_t count);
   // Adds or replaces one key of the dynamic store.
   SimWorldBuilder& Override(const std::string& key, cf::CFPropertyListRef value);

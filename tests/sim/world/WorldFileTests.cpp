@@ -204,7 +204,7 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   WorldService& service = builder.Wifi("en1");
   builder.AirPortValue(service, "RememberRecentNetworks", cf::kCFBooleanTrue)
       .PreferredNetwork(service, "Home", "WPA2 Personal")
-      .PreferredNetwork(service, "Cafe", "Open");
+      .PreferredNetwork(service, "Cafe", "Open", "CAFE-NETWORK-ID");
   WorldWifi& wifi = service.wifi;
   wifi.power = false;
   wifi.phyModes = "bg";
@@ -251,6 +251,7 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   EXPECT_EQ(StringOf(home, "Unique Network ID").value_or("").size(), 36u);
   EXPECT_EQ(StringOf(home, "Unique Password ID").value_or("").size(), 36u);
   EXPECT_EQ(StringOf(cafe, "Unique Password ID").value_or(""), "");
+  EXPECT_EQ(StringOf(cafe, "Unique Network ID"), "CAFE-NETWORK-ID");
   ASSERT_EQ(read.profiles.size(), 1u);
   EXPECT_EQ(read.profiles[0].ssid, "Home");
   EXPECT_EQ(read.profiles[0].security, 4);
