@@ -1,10 +1,15 @@
 #include "platform/core/DateTime.h"
 
+#include <unicode/udat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/core/Locale.h"
+#include "platform/core/LocaleInternal.h"
 #include "platform/core/TimeZone.h"
 #include "port/clock/CivilDate.h"
 #include "port/clock/Clock.h"
@@ -343,6 +348,42 @@ int DateTime::DaysInMonth(int64_t year, int64_t month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month == 2 && IsLeapYear(year)) return 29;
   return kDays[month - 1];
+}
+
+// ---- Localized text
+
+namespace {
+
+struct DateFormatCloser {
+  void operator()(UDateFormat* format) const { udat_close(format); }
+};
+
+UDateFormatStyle StyleOf(unsigned flags) {
+  if (flags & LocalizedTextFlags::Omit) return UDAT_NONE;
+  return (flags & LocalizedTextFlags::Short) ? UDAT_SHORT : UDAT_LONG;
+}
+
+}  // namespace
+
+String DateTime::ToLocalizedText(const Locale& locale, unsigned dateFlags, unsigned timeFlags) const {
+  if (IsInvalid() || locale.IsNull()) return String();
+  const UDateFormatStyle dateStyle = StyleOf(dateFlags);
+  const UDateFormatStyle timeStyle = StyleOf(timeFlags);
+  if (dateStyle == UDAT_NONE && timeStyle == UDAT_NONE) return String();
+
+  // The default zone by name, so ICU's own idea of it never matters.
+  const TimeZone local = TimeZone::Local();
+  const String zone = String::FromCFString(cf::CFTimeZoneGetName(local.ToCFTimeZone()));
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UDateFormat, DateFormatCloser> format(
+      udat_open(timeStyle, dateStyle, IcuLocaleName(locale), zone.IsEmpty() ? nullptr : zone.Units(),
+                zone.Length(), nullptr, -1, &status));
+  if (U_FAILURE(status) || !format) return String();
+  const UDate when = (m_value + host::kReferenceDateUnixSeconds) * 1000.0;
+  UChar buffer[256];
+  const int32_t length = udat_format(format.get(), when, buffer, 256, nullptr, &status);
+  if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || length <= 0) return String();
+  return String::FromUtf16(buffer, length);
 }
 
 }  // namespace Ryx

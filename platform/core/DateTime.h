@@ -4,7 +4,6 @@
 // A date-time that belongs to a time zone holds that zone's wall-clock time as if
 // it were UTC; Ryx::TimeZone::Convert moves values between zones.
 // Ryx::DateTime::Now reads the process-wide clock of port/clock/Clock.h.
-// (ToLocalizedText, which takes a Ryx::Locale, comes with the locales.)
 
 #include <cstdint>
 #include <limits>
@@ -13,6 +12,7 @@
 
 namespace Ryx {
 
+class Locale;
 class TimeZone;
 struct DaylightRule;
 
@@ -26,6 +26,13 @@ inline constexpr unsigned AddDaylightBias = 16;
 inline constexpr unsigned OmitZone = 32;
 inline constexpr unsigned BlankSeparator = 64;
 }  // namespace IsoFlags
+
+// The date and the time flags of DateTime::ToLocalizedText: neither flag is
+// the long style; Omit wins over Short.
+namespace LocalizedTextFlags {
+inline constexpr unsigned Short = 1;
+inline constexpr unsigned Omit = 2;
+}  // namespace LocalizedTextFlags
 
 // The Core Foundation Gregorian date record (16 bytes, compared byte-wise).
 struct GregorianDate {
@@ -127,6 +134,12 @@ class DateTime {
   // zone (UTC when there is none). Every digit group must hold digits only.
   static DateTime FromIsoText(const String& text, TimeZone& zone);
   static DateTime FromIsoTextUtc(const String& text);
+
+  // The value as the locale writes dates and times, in the default zone
+  // (TimeZone::Local), each part in the style its flags ask for
+  // (LocalizedTextFlags). Empty for an invalid value, a null locale, both
+  // parts omitted, or a formatter that fails.
+  String ToLocalizedText(const Locale& locale, unsigned dateFlags, unsigned timeFlags) const;
 
   // The value as a daylight-saving rule: minute, hour, DayOfWeek, week of the
   // month (day - 1) / 7 + 1, month; all zero for an invalid value.

@@ -21,6 +21,9 @@ class Map {
   // A missing key is inserted with a value-initialised V first.
   V& operator[](const K& key) { return (*m_data)[key]; }
   bool IsEmpty() const { return m_data->empty(); }
+  int Size() const { return static_cast<int>(m_data->size()); }
+  // The entry of the key, or end(); inserts nothing.
+  iterator Find(const K& key) const { return m_data->find(key); }
   iterator begin() const { return m_data->begin(); }
   iterator end() const { return m_data->end(); }
 

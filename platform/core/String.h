@@ -10,6 +10,7 @@
 namespace Ryx {
 
 class ByteArray;
+class Locale;
 template <class T>
 class Array;
 
@@ -29,6 +30,11 @@ namespace EncodingFlags {
 inline constexpr unsigned ByteOrderMark = 1;
 inline constexpr unsigned NoTerminator = 2;
 }  // namespace EncodingFlags
+
+// Flags of CompareLocalized.
+namespace CompareFlags {
+inline constexpr unsigned IgnoreCase = 1;
+}  // namespace CompareFlags
 
 // Flags of the Split family.
 namespace SplitFlags {
@@ -92,6 +98,10 @@ class String {
   bool operator<(const String& other) const { return Compare(other) < 0; }
   int Compare(const String& other) const;
   int CompareIgnoreCase(const String& other) const;
+  // -1, 0 or 1 by the collation rules of the user's current locale (the
+  // locale given only decides that the comparison happens: 0 when it is
+  // null). The same record gives 0; an empty left side -1, an empty right 1.
+  int CompareLocalized(const String& other, const Locale& locale, unsigned flags = 0) const;
   uint32_t Hash() const;
 
   // ---- Numbers
@@ -102,6 +112,9 @@ class String {
   static String FromIntBase2(unsigned value, int minimumDigits = 1);
   bool ToDouble(double& value) const;
   static String FromDouble(double value);
+  // In the locale's decimal style with its grouping ("1,234,567", "1.234.567");
+  // FromInt when the formatter fails; empty for a null locale.
+  static String FormatNumber(int32_t value, const Locale& locale);
 
   // ---- Numbered placeholders %1..%9 and %%
   static String FormatArgs(const String& format, const String* arguments, int count);
@@ -227,6 +240,15 @@ class String {
   // ---- ASCII case mapping
   String ToLowerAscii() const;
   String ToUpperAscii() const;
+
+  // ---- Case mapping by locale (full Unicode mapping, so "ß" upper-cases to
+  // "SS" and Turkish "i" to "İ"). Shared for the empty string or a null locale.
+  String ToLower(const Locale& locale) const;
+  String ToUpper(const Locale& locale) const;
+  // Each word's first character upper-cased and the rest lower-cased, one
+  // character at a time; a word starts the text and follows every white-space
+  // unit, which is copied as it is.
+  String ToTitleCase(const Locale& locale) const;
 
  private:
   struct Record;

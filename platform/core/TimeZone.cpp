@@ -1,30 +1,33 @@
 #include "platform/core/TimeZone.h"
 
-#include <fcntl.h>
-#include <unicode/simpletz.h>
-#include <unicode/strenum.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <mutex>
 #include <string>
 
-#include "port/clock/Clock.h"
+#include "platform/core/CFRef.h"
 #include "port/host/Folders.h"
+#include "port/host/SmallFiles.h"
 
 namespace Ryx {
 
 // ---- The shared record
 
 struct TimeZone::Record {
-  std::unique_ptr<icu::TimeZone> base;
+  explicit Record(cf::CFTimeZoneRef zone) : base(zone) {}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+  ~Record() {
+    cf::CFRelease(base);
+    cf::CFRelease(daylight);
+  }
+
+  cf::CFTimeZoneRef base;  // owned
   // A fixed zone of the standard offset plus the bias; only with rules of our own.
-  std::unique_ptr<icu::TimeZone> daylight;
+  cf::CFTimeZoneRef daylight = nullptr;  // owned
   DaylightRule start;
   DaylightRule end;
   int16_t bias = 0;
@@ -37,67 +40,19 @@ namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86400000;
 
-icu::UnicodeString ToIcu(const String& text) {
-  return icu::UnicodeString(text.Units(), text.Length());
-}
-
-String FromIcu(const icu::UnicodeString& text) {
-  return String::FromUtf16(text.getBuffer(), text.length());
-}
-
-// ICU answers "Etc/Unknown" for a name it does not know; CF answers NULL.
-std::unique_ptr<icu::TimeZone> CreateNamed(const icu::UnicodeString& name) {
-  if (name.isEmpty()) return nullptr;
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(name));
-  icu::UnicodeString id;
-  if (!zone || zone->getID(id) == icu::UnicodeString(u"Etc/Unknown")) return nullptr;
-  return zone;
-}
-
-std::unique_ptr<icu::TimeZone> CreateFixed(int offsetMinutes) {
-  char id[24];
-  const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-  std::snprintf(id, sizeof id, "GMT%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60,
-                magnitude % 60);
-  return std::make_unique<icu::SimpleTimeZone>(offsetMinutes * 60000,
-                                               icu::UnicodeString(id, -1, US_INV));
-}
-
-// CFTimeZoneGetSecondsFromGMT: raw offset plus daylight saving at `seconds`
-// (Core Foundation absolute time). A time ICU cannot place gives the raw offset.
-int32_t SecondsFromGmt(const icu::TimeZone& zone, double seconds) {
-  if (!std::isfinite(seconds)) return zone.getRawOffset() / 1000;
-  int32_t raw = 0, dst = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  zone.getOffset((seconds + host::kReferenceDateUnixSeconds) * 1000.0, false, raw, dst, status);
-  if (U_FAILURE(status)) return zone.getRawOffset() / 1000;
-  return (raw + dst) / 1000;
-}
-
-// CFTimeZoneIsDaylightSavingTime.
-bool IsDaylightAt(const icu::TimeZone& zone, double seconds) {
-  if (!std::isfinite(seconds)) return false;
-  int32_t raw = 0, dst = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  zone.getOffset((seconds + host::kReferenceDateUnixSeconds) * 1000.0, false, raw, dst, status);
-  return U_SUCCESS(status) && dst != 0;
+// CFTimeZoneGetSecondsFromGMT in whole seconds.
+int32_t SecondsFromGmt(cf::CFTimeZoneRef zone, double seconds) {
+  return static_cast<int32_t>(cf::CFTimeZoneGetSecondsFromGMT(zone, seconds));
 }
 
 int CurrentUtcYear() { return static_cast<int>(DateTime::Now().ToParts().year); }
 
-// ---- The default zone
-
-std::string ReadSmallFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::string();
-  std::string text;
-  char buffer[512];
-  ssize_t count;
-  while (text.size() < 4096 && (count = read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<size_t>(count));
-  close(fd);
-  return text;
+cf::CFTimeZoneRef CreateNamed(const String& name) {
+  if (name.IsEmpty()) return nullptr;
+  return cf::CFTimeZoneCreateWithName(cf::kCFAllocatorDefault, name.ToCFString(), false);
 }
+
+// ---- The default zone
 
 std::string Trimmed(const std::string& text) {
   const char* blanks = " \t\r\n";
@@ -107,13 +62,15 @@ std::string Trimmed(const std::string& text) {
 }
 
 bool IsKnownName(const std::string& name) {
-  return CreateNamed(icu::UnicodeString::fromUTF8(name)) != nullptr;
+  CFRef<cf::CFTimeZoneRef> zone(CreateNamed(String::FromUtf8(name.c_str(), static_cast<int>(name.size()))));
+  return zone.Get() != nullptr;
 }
 
 // /etc/timezone, else the /etc/localtime link's target below ".../zoneinfo/",
 // else UTC; both files under the machine root.
 std::string SystemZoneName() {
-  std::string name = ReadSmallFile(host::MachinePath("/etc/timezone"));
+  std::string name;
+  host::ReadSmallFile(host::MachinePath("/etc/timezone"), name, 4096);
   name = Trimmed(name.substr(0, name.find('\n')));
   if (IsKnownName(name)) return name;
 
@@ -135,21 +92,21 @@ std::string SystemZoneName() {
 
 std::mutex g_defaultMutex;
 bool g_defaultChosen = false;
-icu::UnicodeString g_defaultName;
 
-// Under g_defaultMutex. ICU's own default follows ours, so ICU never looks at TZ.
-void ChooseDefault(const icu::UnicodeString& name) {
-  g_defaultName = name;
+// Under g_defaultMutex. The stand-in's default, and with it ICU's, follows
+// ours, so ICU never looks at TZ.
+void ChooseDefault(const String& name) {
   g_defaultChosen = true;
-  if (std::unique_ptr<icu::TimeZone> zone = CreateNamed(name))
-    icu::TimeZone::adoptDefault(zone.release());
+  CFRef<cf::CFTimeZoneRef> zone(CreateNamed(name));
+  if (zone.Get()) cf::CFTimeZoneSetDefault(zone);
 }
 
-icu::UnicodeString DefaultName() {
+void EnsureDefaultChosen() {
   std::lock_guard<std::mutex> guard(g_defaultMutex);
-  if (!g_defaultChosen)
-    ChooseDefault(icu::UnicodeString::fromUTF8(SystemZoneName()));
-  return g_defaultName;
+  if (!g_defaultChosen) {
+    const std::string name = SystemZoneName();
+    ChooseDefault(String::FromUtf8(name.c_str(), static_cast<int>(name.size())));
+  }
 }
 
 }  // namespace
@@ -268,26 +225,38 @@ TimeZone::~TimeZone() {
 
 // ---- Construction
 
-TimeZone TimeZone::FromIcuName(const String& name) {
-  std::unique_ptr<icu::TimeZone> zone = CreateNamed(ToIcu(name));
-  if (!zone) return TimeZone();
-  Record* record = new Record;
-  record->base = std::move(zone);
-  return TimeZone(record);
+TimeZone::TimeZone(cf::CFTimeZoneRef zone) {
+  if (zone == nullptr) return;
+  cf::CFRetain(zone);
+  m_record = new Record(zone);
 }
 
-TimeZone TimeZone::Local() { return FromIcuName(FromIcu(DefaultName())); }
+TimeZone TimeZone::Adopt(Record* record) {
+  TimeZone zone;
+  zone.m_record = record;
+  return zone;
+}
 
-TimeZone TimeZone::FromName(const String& name) { return FromIcuName(name); }
+cf::CFTimeZoneRef TimeZone::ToCFTimeZone() const { return m_record ? m_record->base : nullptr; }
+
+TimeZone TimeZone::Local() {
+  EnsureDefaultChosen();
+  CFRef<cf::CFTimeZoneRef> zone(cf::CFTimeZoneCopyDefault());
+  return TimeZone(zone.Get());
+}
+
+TimeZone TimeZone::FromName(const String& name) {
+  CFRef<cf::CFTimeZoneRef> zone(CreateNamed(name));
+  return TimeZone(zone.Get());
+}
 
 Array<String> TimeZone::KnownNames() {
   Array<String> names;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::StringEnumeration> all(icu::TimeZone::createEnumeration(status));
-  if (!all || U_FAILURE(status)) return names;
-  while (const icu::UnicodeString* name = all->snext(status)) {
-    if (U_FAILURE(status)) break;
-    if (!name->isEmpty()) names.Append(FromIcu(*name));
+  CFRef<cf::CFArrayRef> all(cf::CFTimeZoneCopyKnownNames());
+  for (cf::CFIndex i = 0; i < cf::CFArrayGetCount(all); ++i) {
+    const String name =
+        String::FromCFString(static_cast<cf::CFStringRef>(cf::CFArrayGetValueAtIndex(all, i)));
+    if (!name.IsEmpty()) names.Append(name);
   }
   return names;
 }
@@ -300,17 +269,18 @@ TimeZone TimeZone::FromOffset(int offsetMinutes, const DaylightRule& start,
   if (startValid != endValid) return TimeZone();
   if (offsetMinutes < -OffsetLimit || offsetMinutes > OffsetLimit) return TimeZone();
 
-  Record* record = new Record;
-  record->base = CreateFixed(offsetMinutes);
+  Record* record = new Record(
+      cf::CFTimeZoneCreateWithTimeIntervalFromGMT(cf::kCFAllocatorDefault, offsetMinutes * 60.0));
   if (biasMinutes != 0 && startValid && endValid) {
     record->start = start;
     record->end = end;
     record->bias = biasMinutes;
     const DateTime reference = end.InstantThisYear().AddMilliseconds(kMillisecondsPerDay);
-    const int standard = SecondsFromGmt(*record->base, reference.Seconds()) / 60;
-    record->daylight = CreateFixed(standard + biasMinutes);
+    const int standard = SecondsFromGmt(record->base, reference.Seconds()) / 60;
+    record->daylight = cf::CFTimeZoneCreateWithTimeIntervalFromGMT(
+        cf::kCFAllocatorDefault, (standard + biasMinutes) * 60.0);
   }
-  return TimeZone(record);
+  return Adopt(record);
 }
 
 TimeZone TimeZone::Utc() {
@@ -364,7 +334,7 @@ int16_t TimeZone::OffsetMinutes() const {
   // Decision: a zone without rules of its own answers at the current moment
   // (StandardTimeReference would be +infinity).
   const DateTime at = m_record->HasRules() ? StandardTimeReference() : DateTime::Now();
-  return static_cast<int16_t>(SecondsFromGmt(*m_record->base, at.Seconds()) / 60);
+  return static_cast<int16_t>(SecondsFromGmt(m_record->base, at.Seconds()) / 60);
 }
 
 DateTime TimeZone::StandardTimeReference() const {
@@ -392,8 +362,8 @@ bool TimeZone::IsDaylightSavingTimeUtc(const DateTime& utc) const {
   const double t = utc.Seconds();
   if (!m_record->HasRules()) {
     const int offset = OffsetMinutes();
-    const bool atStandard = IsDaylightAt(*m_record->base, t + offset * 60.0);
-    const bool atDaylight = IsDaylightAt(*m_record->base, t + (offset + m_record->bias) * 60.0);
+    const bool atStandard = cf::CFTimeZoneIsDaylightSavingTime(m_record->base, t + offset * 60.0);
+    const bool atDaylight = cf::CFTimeZoneIsDaylightSavingTime(m_record->base, t + (offset + m_record->bias) * 60.0);
     if (atStandard == atDaylight) return atStandard;
   }
   const int64_t year = utc.ToParts().year;
@@ -407,7 +377,7 @@ bool TimeZone::IsDaylightSavingTimeUtc(const DateTime& utc) const {
 bool TimeZone::IsDaylightSavingTime(const DateTime& wallClock) const {
   if (!m_record) return false;
   const double t = wallClock.Seconds();
-  if (!m_record->HasRules()) return IsDaylightAt(*m_record->base, t);
+  if (!m_record->HasRules()) return cf::CFTimeZoneIsDaylightSavingTime(m_record->base, t);
 
   const double o = OffsetMinutes() * 60.0;
   const double b = m_record->bias * 60.0;
@@ -472,11 +442,13 @@ String TimeZone::ToText(bool withBias) const {
 bool TimeZone::SetDefaultName(const String& name) {
   std::lock_guard<std::mutex> guard(g_defaultMutex);
   if (name.IsEmpty()) {
-    ChooseDefault(icu::UnicodeString::fromUTF8(SystemZoneName()));
+    const std::string system = SystemZoneName();
+    ChooseDefault(String::FromUtf8(system.c_str(), static_cast<int>(system.size())));
     return true;
   }
-  if (!CreateNamed(ToIcu(name))) return false;
-  ChooseDefault(ToIcu(name));
+  CFRef<cf::CFTimeZoneRef> zone(CreateNamed(name));
+  if (!zone.Get()) return false;
+  ChooseDefault(name);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Time zones: the system's local zone or a named one (ICU stands in for
-// CFTimeZone), or a fixed offset from UTC with optional daylight-saving rules of
+// Time zones: the system's local zone or a named one (a Core Foundation zone of
+// port/cf, over ICU's zone data), or a fixed offset from UTC with optional daylight-saving rules of
 // its own in the POSIX manner Mm.w.d/hh:mm. A handle shares one immutable record
 // (atomic count), so handles may be copied and read from several threads.
 //
@@ -13,6 +13,7 @@
 #include "platform/core/Array.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/String.h"
+#include "port/cf/CFTimeZone.h"
 
 namespace Ryx {
 
@@ -54,12 +55,18 @@ class TimeZone {
   ~TimeZone();
 
   bool IsNull() const { return m_record == nullptr; }
+  // The zone's base Core Foundation zone; the caller does not own it. Null for
+  // a null zone.
+  cf::CFTimeZoneRef ToCFTimeZone() const;
 
   // ---- Construction (a null zone on failure)
   // The system's default zone (see SetDefaultName).
   static TimeZone Local();
   // A tz database name such as "Europe/Berlin"; null for a name ICU does not know.
   static TimeZone FromName(const String& name);
+  // An existing Core Foundation zone, retained, without rules of its own; null
+  // for null.
+  explicit TimeZone(cf::CFTimeZoneRef zone);
   // The non-empty names of every zone ICU knows.
   static Array<String> KnownNames();
   // Null when exactly one rule is valid, when both are valid and equal, or when the
@@ -111,7 +118,8 @@ class TimeZone {
   String ToText(bool withBias = false) const;
 
   // ---- The default zone (what the Mac's CFTimeZoneCopyDefault answers)
-  // ICU's default zone is always set by us, never from the TZ variable. On first
+  // The default zone (and with it ICU's) is always set by us, never from the TZ
+  // variable. On first
   // use it comes from the machine root's /etc/timezone, else the target of its
   // /etc/localtime link, else UTC. Test hook: a known name sets it and gives true;
   // the empty name reads the machine root again.
@@ -119,8 +127,9 @@ class TimeZone {
 
  private:
   struct Record;
-  explicit TimeZone(Record* record) : m_record(record) {}
-  static TimeZone FromIcuName(const String& name);
+  // Takes over a new record; a function, not a constructor, so that
+  // TimeZone(nullptr) is the one taking a CF zone.
+  static TimeZone Adopt(Record* record);
 
   Record* m_record = nullptr;
 };

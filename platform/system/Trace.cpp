@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/core/Array.h"
+#include "platform/core/TraceHook.h"
 #include "platform/system/Mutex.h"
 
 namespace Ryx {
@@ -30,6 +31,9 @@ TraceState& State() {
   }();
   return *state;
 }
+
+// The value types report through their hook into this trace.
+[[maybe_unused]] const bool g_sinkInstalled = (SetTraceSink(&DispatchTrace), true);
 
 }  // namespace
 

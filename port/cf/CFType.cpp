@@ -11,6 +11,7 @@
 #include "port/cf/CFNumber.h"
 #include "port/cf/CFPrivate.h"
 #include "port/cf/CFString.h"
+#include "port/cf/CFTimeZone.h"
 #include "port/cf/CFUUID.h"
 
 namespace cf {
@@ -29,6 +30,7 @@ enum : CFTypeID {
   kRunLoopTimerID,
   kRunLoopSourceID,
   kFileDescriptorID,
+  kTimeZoneID,
 };
 
 template <class T>
@@ -68,6 +70,7 @@ CFTypeID CFRunLoopGetTypeID() { return kRunLoopID; }
 CFTypeID CFRunLoopTimerGetTypeID() { return kRunLoopTimerID; }
 CFTypeID CFRunLoopSourceGetTypeID() { return kRunLoopSourceID; }
 CFTypeID CFFileDescriptorGetTypeID() { return kFileDescriptorID; }
+CFTypeID CFTimeZoneGetTypeID() { return kTimeZoneID; }
 
 CFTypeID CFGetTypeID(CFTypeRef object) {
   if (object == nullptr) return 0;
@@ -79,6 +82,7 @@ CFTypeID CFGetTypeID(CFTypeRef object) {
   if (As<DataObject>(object)) return kDataID;
   if (As<DateObject>(object)) return kDateID;
   if (As<UUIDObject>(object)) return kUUIDID;
+  if (As<TimeZoneObject>(object)) return kTimeZoneID;
   return detail::RunLoopKindOf(object);
 }
 
@@ -101,6 +105,8 @@ bool CFEqual(CFTypeRef a, CFTypeRef b) {
       return As<BooleanObject>(a)->Value() == As<BooleanObject>(b)->Value();
     case kDateID:
       return As<DateObject>(a)->Time() == As<DateObject>(b)->Time();
+    case kTimeZoneID:
+      return CFEqual(As<TimeZoneObject>(a)->Name(), As<TimeZoneObject>(b)->Name());
     case kArrayID: {
       const auto& x = As<ArrayObject>(a)->Values();
       const auto& y = As<ArrayObject>(b)->Values();
@@ -148,6 +154,8 @@ CFHashCode CFHash(CFTypeRef object) {
       const double t = As<DateObject>(object)->Time();
       return HashNumber(true, 0, t);
     }
+    case kTimeZoneID:
+      return CFHash(As<TimeZoneObject>(object)->Name());
     // Containers hash by their count, which equal containers share.
     case kArrayID:
       return As<ArrayObject>(object)->Values().size();

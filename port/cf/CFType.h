@@ -31,8 +31,10 @@ CFTypeID CFRunLoopGetTypeID();
 CFTypeID CFRunLoopTimerGetTypeID();
 CFTypeID CFRunLoopSourceGetTypeID();
 CFTypeID CFFileDescriptorGetTypeID();
+CFTypeID CFTimeZoneGetTypeID();
 
-// Same kind and same value; containers compare their elements in depth.
+// Same kind and same value; containers compare their elements in depth, time
+// zones their names.
 // Numbers compare by value across integer and floating types (1 == 1.0).
 // Two nulls are equal; null and an object are not.
 bool CFEqual(CFTypeRef a, CFTypeRef b);

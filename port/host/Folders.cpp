@@ -172,6 +172,7 @@ bool PlanUserFolder(OSType type, Plan& plan) {
   if (type == kLogsFolderType) BelowHome(plan, home, ".local/state");
   else if (type == kApplicationSupportFolderType) BelowHome(plan, home, ".local/share");
   else if (type == kCachedDataFolderType) BelowHome(plan, home, ".cache");
+  else if (type == kPreferencesFolderType) BelowHome(plan, home, ".config");
   else if (type == kApplicationsFolderType) BelowHome(plan, home, "Applications");
   else if (type == kTemporaryFolderType) {
     const std::string name = std::string(kTemporaryFolderPrefix) + "-" + std::to_string(geteuid());

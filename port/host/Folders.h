@@ -42,6 +42,7 @@ inline constexpr OSType kTemporaryFolderType = FourCharCode("temp");
 inline constexpr OSType kDesktopFolderType = FourCharCode("desk");
 inline constexpr OSType kDownloadsFolderType = FourCharCode("down");
 inline constexpr OSType kSharedUserDataFolderType = FourCharCode("sdat");
+inline constexpr OSType kPreferencesFolderType = FourCharCode("pref");
 
 // ---- Roots (thread-safe; tests set them before the code under test runs)
 
@@ -77,6 +78,7 @@ inline constexpr const char* kTemporaryFolderPrefix = "tovel-connect-setup";
 // | user, application support    | HOME/.local/share                            |
 // | local, application support   | ROOT/var/lib                                 |
 // | user, caches                 | HOME/.cache                                  |
+// | user, preferences            | HOME/.config                                 |
 // | local, caches                | ROOT/var/tmp (01777: every user writes locks there) |
 // | user, temporary              | ROOT/tmp/tovel-connect-setup-<euid> (0700, ours, no symlink) |
 // | user, desktop ... downloads  | from user-dirs.dirs; else HOME/Desktop, Documents, Pictures, Music, Videos, Downloads |

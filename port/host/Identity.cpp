@@ -1,6 +1,5 @@
 #include "port/host/Identity.h"
 
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 
 #include "port/cf/CFPropertyList.h"
 #include "port/host/Folders.h"
+#include "port/host/SmallFiles.h"
 
 namespace host {
 namespace {
@@ -25,6 +25,9 @@ struct Settings {
   GroupLookup groupLookup;
   std::optional<uid_t> uid;
   std::optional<gid_t> gid;
+  std::optional<uid_t> switchedUid;  // a simulated seteuid away from uid
+  std::optional<std::vector<UserEntry>> users;
+  std::optional<std::string> loginName;
 };
 
 std::mutex g_mutex;
@@ -42,47 +45,12 @@ void Put(T Settings::*member, std::type_identity_t<T> value) {
   g_settings.*member = std::move(value);
 }
 
-// Small files only: the ones read here hold a line or a short plist.
-constexpr size_t kMaxFileBytes = 1 << 20;
-
-bool ReadFile(const std::string& path, std::string& contents) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  contents.clear();
-  char buffer[4096];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    contents.append(buffer, static_cast<size_t>(n));
-    if (contents.size() > kMaxFileBytes) {
-      ok = false;
-      break;
-    }
-  }
-  close(fd);
-  return ok;
-}
-
 bool ReadProductVersion(std::string& version) {
-  std::string xml;
-  if (!ReadFile(MachinePath("/System/Library/CoreServices/SystemVersion.plist"), xml)) return false;
-  cf::CFPropertyListRef plist = cf::CFPropertyListCreateFromXMLBytes(
-      xml.data(), static_cast<cf::CFIndex>(xml.size()), nullptr);
-  static const char16_t kKey[] = u"ProductVersion";
-  cf::CFStringRef key = cf::CFStringCreateWithCharacters(nullptr, kKey, 14);
-  bool found = false;
-  if (cf::CFGetTypeID(plist) == cf::CFDictionaryGetTypeID()) {
-    cf::CFTypeRef value = cf::CFDictionaryGetValue(static_cast<cf::CFDictionaryRef>(plist), key);
-    if (cf::CFGetTypeID(value) == cf::CFStringGetTypeID()) {
-      version = cf::CFStringGetUTF8String(static_cast<cf::CFStringRef>(value));
-      found = true;
-    }
-  }
-  cf::CFRelease(key);
-  cf::CFRelease(plist);
+  cf::CFTypeRef value = CopyPropertyListFileValue(
+      MachinePath("/System/Library/CoreServices/SystemVersion.plist"), "ProductVersion");
+  const bool found = cf::CFGetTypeID(value) == cf::CFStringGetTypeID();
+  if (found) version = cf::CFStringGetUTF8String(static_cast<cf::CFStringRef>(value));
+  cf::CFRelease(value);
   return found;
 }
 
@@ -182,7 +150,7 @@ std::string MachineFactValue(MachineFact fact) {
     folder = g_settings.dmiFolder;
   }
   std::string contents;
-  if (!ReadFile(folder + "/" + DmiFileName(fact), contents)) return {};
+  if (!ReadSmallFile(folder + "/" + DmiFileName(fact), contents)) return {};
   contents = contents.substr(0, contents.find('\n'));
   while (!contents.empty() && (contents.back() == ' ' || contents.back() == '\t' ||
                                contents.back() == '\r'))
@@ -232,8 +200,9 @@ bool GroupMembers(const std::string& group, std::vector<std::string>& members) {
 void SetGroupLookup(GroupLookup lookup) { Put(&Settings::groupLookup, std::move(lookup)); }
 
 uid_t EffectiveUserId() {
-  const auto uid = Get(&Settings::uid);
-  return uid ? *uid : geteuid();
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_settings.switchedUid) return *g_settings.switchedUid;
+  return g_settings.uid ? *g_settings.uid : geteuid();
 }
 
 gid_t EffectiveGroupId() {
@@ -241,9 +210,88 @@ gid_t EffectiveGroupId() {
   return gid ? *gid : getegid();
 }
 
-void SetEffectiveUserId(std::optional<uid_t> uid) { Put(&Settings::uid, uid); }
+void SetEffectiveUserId(std::optional<uid_t> uid) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_settings.uid = uid;
+  g_settings.switchedUid.reset();
+}
 
 void SetEffectiveGroupId(std::optional<gid_t> gid) { Put(&Settings::gid, gid); }
+
+bool SwitchEffectiveUserId(uid_t uid) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_settings.uid) {
+      const uid_t effective = g_settings.switchedUid ? *g_settings.switchedUid : *g_settings.uid;
+      if (effective != 0 && uid != *g_settings.uid) return false;
+      if (uid == *g_settings.uid) g_settings.switchedUid.reset();
+      else g_settings.switchedUid = uid;
+      return true;
+    }
+  }
+  return seteuid(uid) == 0;
+}
+
+namespace {
+
+template <class Lookup>
+bool PasswordEntry(Lookup lookup, UserEntry& entry) {
+  std::vector<char> buffer(1024);
+  for (;;) {
+    passwd record{};
+    passwd* result = nullptr;
+    const int error = lookup(&record, buffer.data(), buffer.size(), &result);
+    if (error == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || result == nullptr) return false;
+    entry.name = record.pw_name ? record.pw_name : "";
+    entry.uid = record.pw_uid;
+    entry.gid = record.pw_gid;
+    entry.home = record.pw_dir ? record.pw_dir : "";
+    return true;
+  }
+}
+
+template <class Match>
+bool FindListedUser(const std::vector<UserEntry>& users, Match match, UserEntry& entry) {
+  for (const UserEntry& user : users) {
+    if (!match(user)) continue;
+    entry = user;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FindUserByName(const std::string& name, UserEntry& entry) {
+  if (auto users = Get(&Settings::users))
+    return FindListedUser(*users, [&](const UserEntry& user) { return user.name == name; }, entry);
+  if (name.empty()) return false;
+  return PasswordEntry([&](passwd* record, char* buffer, size_t size, passwd** result) {
+    return getpwnam_r(name.c_str(), record, buffer, size, result);
+  }, entry);
+}
+
+bool FindUserById(uid_t uid, UserEntry& entry) {
+  if (auto users = Get(&Settings::users))
+    return FindListedUser(*users, [&](const UserEntry& user) { return user.uid == uid; }, entry);
+  return PasswordEntry([&](passwd* record, char* buffer, size_t size, passwd** result) {
+    return getpwuid_r(uid, record, buffer, size, result);
+  }, entry);
+}
+
+void SetUsers(std::optional<std::vector<UserEntry>> users) { Put(&Settings::users, std::move(users)); }
+
+std::string LoginName() {
+  if (auto name = Get(&Settings::loginName)) return *name;
+  char name[256];
+  return getlogin_r(name, sizeof name) == 0 ? std::string(name) : std::string();
+}
+
+void SetLoginName(std::optional<std::string> name) { Put(&Settings::loginName, std::move(name)); }
 
 void ResetIdentity() {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -84,8 +84,33 @@ void SetGroupLookup(GroupLookup lookup);
 // not-root paths while running as root; they change no real credential.
 uid_t EffectiveUserId();
 gid_t EffectiveGroupId();
+// Also ends a switch made with SwitchEffectiveUserId.
 void SetEffectiveUserId(std::optional<uid_t> uid);
 void SetEffectiveGroupId(std::optional<gid_t> gid);
+
+// ---- Switching the effective user id (seteuid). While the user id is
+// overridden the switch is simulated too, by the POSIX rule: with effective
+// id 0 any id may be taken, otherwise only the overridden (real) one. Without
+// an override it is the real seteuid. False when refused.
+bool SwitchEffectiveUserId(uid_t uid);
+
+// ---- The user database (getpwnam, getpwuid)
+struct UserEntry {
+  std::string name;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string home;
+};
+// False when there is no such user.
+bool FindUserByName(const std::string& name, UserEntry& entry);
+bool FindUserById(uid_t uid, UserEntry& entry);
+// These users in place of the password database (the simulated Mac's);
+// nullopt puts the database back.
+void SetUsers(std::optional<std::vector<UserEntry>> users);
+
+// ---- The login name (getlogin): an override when set; empty when unknown.
+std::string LoginName();
+void SetLoginName(std::optional<std::string> name);
 
 // Every override and default back to what the code starts with.
 void ResetIdentity();

@@ -98,6 +98,10 @@ std::shared_ptr<SimHost> SimHost::Install(const std::string& root, const SimHost
     if (user.admin) members.push_back(user.name);
     return true;
   });
+  host::SetUsers(std::vector<host::UserEntry>{
+      {"root", 0, 0, "/var/root"},
+      {user.name, static_cast<uid_t>(user.uid), static_cast<gid_t>(user.gid), SimulatedHome(user)}});
+  host::SetLoginName(user.name);
   simHost->SetRole(options.role);
   host::InstallHost(simHost);
   return simHost;
@@ -112,6 +116,8 @@ void SimHost::Uninstall() {
   host::SetUserName(std::nullopt);
   host::SetFullUserName(std::nullopt);
   host::SetGroupLookup(nullptr);
+  host::SetUsers(std::nullopt);
+  host::SetLoginName(std::nullopt);
   host::SetEffectiveUserId(std::nullopt);
   host::SetEffectiveGroupId(std::nullopt);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The simulated host: the backend behind the SystemConfiguration stand-in, the
-// routing-table query, the identity seam, the framework map (a virtual
+// keychain stand-in (SimKeychain.h), the routing-table query, the identity seam, the framework map (a virtual
 // SystemConfiguration framework) and the program map (ping, arp and the
 // DNS-cache flush run our stand-in tool, which sends no packet). Installed
 // into the host backend switch of port/host before Ryx::Initialize; while it
@@ -18,6 +18,7 @@
 #include "port/host/HostBackend.h"
 #include "port/host/Sysctl.h"
 #include "port/sc/SCBackend.h"
+#include "sim/world/SimKeychain.h"
 #include "sim/world/SimRoot.h"
 #include "sim/world/World.h"
 
@@ -38,7 +39,10 @@ struct SimHostOptions {
 inline constexpr const char* kSystemConfigurationFramework =
     "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration";
 
-class SimHost final : public host::HostBackend, public sc::Backend, public host::RoutingTableBackend {
+class SimHost final : public host::HostBackend,
+                      public sc::Backend,
+                      public host::RoutingTableBackend,
+                      public SimKeychain {
  public:
   // Makes a new sim root (the folder must not exist) for a world.
   static bool CreateRoot(const std::string& root, const World& world, std::string& error);
@@ -88,7 +92,8 @@ class SimHost final : public host::HostBackend, public sc::Backend, public host:
   // Each tool run: the tool's name, then its arguments.
   std::vector<std::vector<std::string>> ToolLog() const { return m_root.ReadToolLog(); }
 
-  SimHost(std::string root, World world, Role role) : m_root(std::move(root)), m_world(std::move(world)), m_role(role) {}
+  SimHost(std::string root, World world, Role role)
+      : SimKeychain(root, world.user), m_root(std::move(root)), m_world(std::move(world)), m_role(role) {}
 
  private:
   bool Fault(const std::string& name);

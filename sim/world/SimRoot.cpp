@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "sim/world/KeychainStore.h"
 #include "sim/world/NetworkModel.h"
 #include "sim/world/WorldFile.h"
 
@@ -129,7 +130,8 @@ bool SimRoot::Create(const std::string& path, const World& world, double now, st
   const std::string state = ToXml(StateToPlist(InitialState(loaded, now)).Get());
   if (!MakePrivateFile(root.File("state.lock")) || !MakePrivateFile(root.File("prefs.lock")) ||
       !MakePrivateFile(root.File("tools.log")) || !WriteFileAtomically(root.File("world.plist"), xml) ||
-      state.empty() || !WriteFileAtomically(root.File("state.plist"), state)) {
+      state.empty() || !WriteFileAtomically(root.File("state.plist"), state) ||
+      !KeychainStore::Create(path, loaded)) {
     error = "cannot write the files of the sim root " + path;
     return false;
   }

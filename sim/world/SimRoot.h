@@ -6,6 +6,7 @@
 //   state.lock    taken for each short read or change of state.plist
 //   prefs.lock    the network preferences' system-wide lock (held across calls)
 //   tools.log     one line per stand-in tool run
+//   keychains.plist, keychains.lock   the simulated keychains (KeychainStore.h)
 // Locks are file locks (flock): they block across threads and processes and
 // go with the descriptor, so a process that dies lets go of them.
 

@@ -30,6 +30,8 @@ class SimWorldBuilder {
   SimWorldBuilder& Fault(const std::string& name, int64_t count);
   // Adds or replaces one key of the dynamic store.
   SimWorldBuilder& Override(const std::string& key, cf::CFPropertyListRef value);
+  WorldKeychain& SystemKeychain() { return m_world.systemKeychain; }
+  WorldKeychain& LoginKeychain() { return m_world.loginKeychain; }
 
   // Everything else of the world (OS, user, order, air ...); its own lists
   // of services, LANs and ARP entries come after the ones added here.

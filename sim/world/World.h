@@ -18,6 +18,10 @@
 //               Up, Peer}]
 //   Air       [{Bssid, Ssid, Channel, Rssi, Security, Lan, Owner}]
 //   Arp       [{Address, Mac (none: an incomplete entry), Device}]
+//   Keychains {System {..}, Login {..}}, each {Locked, UnlockAnswer (allow |
+//               cancel | deny: what the user does at the unlock prompt),
+//               Items [{Label, Description, Account, Service, Password}]}
+//               (test secrets only: the sim root is private)
 //   Faults    {name: count}   (see kFaultNames)
 //   DynamicStoreOverrides {key: value}  (false removes the key)
 
@@ -84,6 +88,18 @@ struct WorldArp {
   std::string device;
 };
 
+// A generic password; empty attributes are left out of the item.
+struct WorldKeychainItem {
+  std::string label, description, account, service;
+  std::string password;
+};
+
+struct WorldKeychain {
+  bool locked = false;
+  std::string unlockAnswer = "allow";
+  std::vector<WorldKeychainItem> items;
+};
+
 struct World {
   std::string osVersion = "10.8.5";
   WorldUser user;
@@ -94,6 +110,7 @@ struct World {
   std::vector<WorldLan> lans;
   std::vector<WorldBss> air;
   std::vector<WorldArp> arp;
+  WorldKeychain systemKeychain, loginKeychain;
   std::map<std::string, int64_t> faults;
   cf::Owned<cf::CFDictionaryRef> dynamicStoreOverrides;
 

@@ -1,6 +1,7 @@
 #include "sim/world/WorldFile.h"
 
 #include <set>
+#include <utility>
 
 #include "sim/world/Addresses.h"
 #include "sim/world/PlistValues.h"
@@ -239,6 +240,26 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
     Read(entry, "Device", arp.device, "ARP entry", problems);
     world.arp.push_back(arp);
   }
+  if (cf::CFDictionaryRef keychains = ReadDictionary(root, "Keychains", "Keychains", problems)) {
+    const auto readKeychain = [&](const char* key, WorldKeychain& keychain) {
+      const std::string what = std::string("keychain ") + key;
+      cf::CFDictionaryRef entry = ReadDictionary(keychains, key, what, problems);
+      if (!entry) return;
+      Read(entry, "Locked", keychain.locked, what, problems);
+      Read(entry, "UnlockAnswer", keychain.unlockAnswer, what, problems);
+      for (cf::CFDictionaryRef itemEntry : ReadEntries(entry, "Items", problems)) {
+        WorldKeychainItem item;
+        Read(itemEntry, "Label", item.label, what, problems);
+        Read(itemEntry, "Description", item.description, what, problems);
+        Read(itemEntry, "Account", item.account, what, problems);
+        Read(itemEntry, "Service", item.service, what, problems);
+        Read(itemEntry, "Password", item.password, what, problems);
+        keychain.items.push_back(item);
+      }
+    };
+    readKeychain("System", world.systemKeychain);
+    readKeychain("Login", world.loginKeychain);
+  }
   if (cf::CFDictionaryRef faults = ReadDictionary(root, "Faults", "Faults", problems)) {
     for (const auto& [key, value] : faults->Entries()) {
       int64_t count = 0;
@@ -361,6 +382,16 @@ bool CheckWorld(const World& world, std::string& error) {
       problems.Add("ARP entry: " + arp.address + " lies outside 127.0.0.0/8 or inside 127.0.0.0/24 in a world with peers");
     if (!arp.mac.empty() && !ParseMac(arp.mac, mac)) problems.Add("ARP entry: Mac \"" + arp.mac + "\" is no MAC address");
   }
+  for (const auto* keychain : {&world.systemKeychain, &world.loginKeychain}) {
+    const std::string& answer = keychain->unlockAnswer;
+    if (answer != "allow" && answer != "cancel" && answer != "deny")
+      problems.Add("keychain: UnlockAnswer must be allow, cancel or deny (not \"" + answer + "\")");
+    // Account and service name a generic password, as on the Mac.
+    std::set<std::pair<std::string, std::string>> keys;
+    for (const WorldKeychainItem& item : keychain->items)
+      if (!keys.insert({item.account, item.service}).second)
+        problems.Add("keychain: two items with account \"" + item.account + "\" and service \"" + item.service + "\"");
+  }
   for (const auto& [name, count] : world.faults) {
     if (!IsFaultName(name)) problems.Add("Faults: unknown fault \"" + name + "\"");
     if (count < -1) problems.Add("Faults: " + name + " must be -1 or more");
@@ -473,6 +504,27 @@ std::string WorldToXml(const World& input) {
     arp.push_back(std::move(entry));
   }
   if (!arp.empty()) SetValue(root.Get(), "Arp", DictionaryArray(arp).Get());
+
+  Dictionary keychains = NewDictionary();
+  for (const auto& [key, keychain] : {std::pair<const char*, const WorldKeychain*>{"System", &world.systemKeychain},
+                                      {"Login", &world.loginKeychain}}) {
+    Dictionary entry = NewDictionary();
+    SetBoolean(entry.Get(), "Locked", keychain->locked);
+    SetString(entry.Get(), "UnlockAnswer", keychain->unlockAnswer);
+    std::vector<Dictionary> items;
+    for (const WorldKeychainItem& item : keychain->items) {
+      Dictionary itemEntry = NewDictionary();
+      if (!item.label.empty()) SetString(itemEntry.Get(), "Label", item.label);
+      if (!item.description.empty()) SetString(itemEntry.Get(), "Description", item.description);
+      if (!item.account.empty()) SetString(itemEntry.Get(), "Account", item.account);
+      if (!item.service.empty()) SetString(itemEntry.Get(), "Service", item.service);
+      SetString(itemEntry.Get(), "Password", item.password);
+      items.push_back(std::move(itemEntry));
+    }
+    if (!items.empty()) SetValue(entry.Get(), "Items", DictionaryArray(items).Get());
+    SetValue(keychains.Get(), key, entry.Get());
+  }
+  SetValue(root.Get(), "Keychains", keychains.Get());
 
   if (!world.faults.empty()) {
     Dictionary faults = NewDictionary();

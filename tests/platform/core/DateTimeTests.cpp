@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/core/ByteArray.h"
+#include "platform/core/Locale.h"
 #include "platform/core/TimeSpan.h"
 #include "platform/core/TimeZone.h"
 #include "port/clock/Clock.h"
@@ -549,6 +551,60 @@ TEST(TimeSpan, TextsRoundTrip) {
     EXPECT_EQ(TimeSpan::Parse(TimeSpan(value).ToText()), value) << value;
     EXPECT_EQ(TimeSpan::ParseIso(TimeSpan(value).ToIsoText()), value) << value;
   }
+}
+
+}  // namespace
+
+// ---- Localized text (the words come from ICU's data; the style choice is ours)
+
+namespace {
+
+class LocalizedText : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Ryx::TimeZone::SetDefaultName("UTC")); }
+  void TearDown() override { Ryx::TimeZone::SetDefaultName(""); }
+
+  static std::string Text(const Ryx::Locale& locale, unsigned dateFlags, unsigned timeFlags) {
+    const Ryx::ByteArray bytes = test::dates::At(2010, 3, 4, 5, 6, 7)
+                                     .ToLocalizedText(locale, dateFlags, timeFlags)
+                                     .ToUtf8(Ryx::EncodingFlags::NoTerminator);
+    return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
+  }
+  static bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+};
+
+constexpr unsigned kShort = Ryx::LocalizedTextFlags::Short;
+constexpr unsigned kOmit = Ryx::LocalizedTextFlags::Omit;
+constexpr unsigned kLong = 0;
+
+TEST_F(LocalizedText, EachPartInTheStyleItsFlagsAskFor) {
+  const Ryx::Locale english = Ryx::Locale::EnUS();
+  const std::string shortDate = Text(english, kShort, kOmit);
+  EXPECT_TRUE(Has(shortDate, "10") && !Has(shortDate, "March") && !Has(shortDate, ":")) << shortDate;
+  const std::string longDate = Text(english, kLong, kOmit);
+  EXPECT_TRUE(Has(longDate, "March") && Has(longDate, "2010") && !Has(longDate, ":")) << longDate;
+  const std::string shortTime = Text(english, kOmit, kShort);
+  EXPECT_TRUE(Has(shortTime, "5:06") && !Has(shortTime, ":07") && !Has(shortTime, "10")) << shortTime;
+  const std::string longTime = Text(english, kOmit, kLong);
+  EXPECT_TRUE(Has(longTime, "5:06:07") && !Has(longTime, "2010")) << longTime;
+  const std::string both = Text(english, kShort, kShort);
+  EXPECT_TRUE(Has(both, "10") && Has(both, "5:06") && !Has(both, ":07")) << both;
+  const std::string omitWins = Text(english, kShort | kOmit, kShort);
+  EXPECT_EQ(omitWins, shortTime);
+  EXPECT_TRUE(Has(Text(Ryx::Locale::DeDE(), kLong, kOmit), "M\xC3\xA4rz"));
+}
+
+TEST_F(LocalizedText, EmptyWithoutAnythingToWrite) {
+  EXPECT_EQ(Text(Ryx::Locale::EnUS(), kOmit, kOmit), "");
+  EXPECT_EQ(Text(Ryx::Locale::EnUS(), kOmit | kShort, kOmit | kShort), "");
+  EXPECT_EQ(Text(Ryx::Locale(), kShort, kShort), "");
+  EXPECT_TRUE(Ryx::DateTime().ToLocalizedText(Ryx::Locale::EnUS(), kShort, kShort).IsEmpty());
+}
+
+TEST_F(LocalizedText, WrittenInTheDefaultZone) {
+  ASSERT_TRUE(Ryx::TimeZone::SetDefaultName("Asia/Tokyo"));  // 14:06 there
+  const std::string time = Text(Ryx::Locale::EnUS(), kOmit, kShort);
+  EXPECT_TRUE(Has(time, "2:06") && Has(time, "PM")) << time;
 }
 
 }  // namespace

@@ -466,6 +466,28 @@ TEST(TimeZoneNamed, SharedAcrossThreads) {
   for (std::thread& thread : threads) thread.join();
 }
 
+TEST(TimeZoneNamed, FromACoreFoundationZone) {
+  FixedNow now(At(2010, 7, 1, 12));
+  const cf::CFTimeZoneRef tokyo = cf::CFTimeZoneCreateWithTimeIntervalFromGMT(nullptr, 9 * 3600.0);
+  {
+    const TimeZone zone(tokyo);
+    EXPECT_EQ(cf::CFGetRetainCount(tokyo), 2);  // the handle holds it
+    EXPECT_EQ(zone.OffsetMinutes(), 540);
+    EXPECT_FALSE(zone.IsDaylightSavingTime(At(2010, 7, 1)));
+    EXPECT_TRUE(zone.DaylightStartRule().IsInvalid());
+    EXPECT_EQ(zone.ToCFTimeZone(), tokyo);
+    EXPECT_TRUE(zone == TimeZone::FromOffset(540));
+  }
+  EXPECT_EQ(cf::CFGetRetainCount(tokyo), 1);
+  cf::CFRelease(tokyo);
+
+  EXPECT_TRUE(TimeZone(nullptr).IsNull());
+  EXPECT_EQ(TimeZone().ToCFTimeZone(), nullptr);
+  const TimeZone berlin = TimeZone::FromName("Europe/Berlin");
+  EXPECT_EQ(Utf8(String::FromCFString(cf::CFTimeZoneGetName(berlin.ToCFTimeZone()))), "Europe/Berlin");
+  EXPECT_EQ(TimeZone(berlin.ToCFTimeZone()).OffsetMinutes(), 120);
+}
+
 // ---- The default zone from the machine root
 
 class DefaultZone : public ::testing::Test {

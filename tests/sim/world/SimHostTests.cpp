@@ -373,6 +373,15 @@ TEST_F(SimHostDhcp, InstallSetsTheIdentityAndUninstallPutsItBack) {
   std::vector<std::string> members;
   EXPECT_TRUE(host::GroupMembers(host::AdminGroupName(), members));
   EXPECT_EQ(members, std::vector<std::string>{"anna"});
+  // The simulated Mac's user database and login.
+  EXPECT_EQ(host::LoginName(), "anna");
+  host::UserEntry user;
+  ASSERT_TRUE(host::FindUserByName("anna", user));
+  EXPECT_EQ(user.uid, 502u);
+  EXPECT_EQ(user.home, "/Users/anna");
+  ASSERT_TRUE(host::FindUserById(0, user));
+  EXPECT_EQ(user.name, "root");
+  EXPECT_EQ(user.home, "/var/root");
   simHost->SetRole(Role::Root);
   EXPECT_EQ(host::EffectiveUserId(), 0u);
   EXPECT_EQ(host::EffectiveGroupId(), 0u);

@@ -37,7 +37,8 @@ class SimRootTest : public test::TempRootsTest {
 TEST_F(SimRootTest, IsPrivateAndHoldsItsFiles) {
   ASSERT_TRUE(Make());
   EXPECT_EQ(ModeOf(Path()), 0700u);
-  for (const char* name : {"world.plist", "state.plist", "state.lock", "prefs.lock", "tools.log"}) {
+  for (const char* name :
+       {"world.plist", "state.plist", "state.lock", "prefs.lock", "tools.log", "keychains.plist", "keychains.lock"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ModeOf(Path() + "/" + name), 0600u);
   }

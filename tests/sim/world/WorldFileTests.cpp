@@ -95,6 +95,13 @@ const Refusal kRefusals[] = {
     {"a service ID with a slash", [](SimWorldBuilder& b) { b.Ethernet("en7").id = "../x"; }, "hold no \"/\""},
     {"a service order naming no service", [](SimWorldBuilder& b) { b.Base().serviceOrder = {"missing"}; },
      "ServiceOrder: no service missing"},
+    {"an unlock answer that is none", [](SimWorldBuilder& b) { b.LoginKeychain().unlockAnswer = "later"; },
+     "UnlockAnswer must be allow, cancel or deny"},
+    {"two generic passwords of one account and service",
+     [](SimWorldBuilder& b) {
+       b.SystemKeychain().items = {{"Home", "", "AirPort", "svc", "a"}, {"Work", "", "AirPort", "svc", "b"}};
+     },
+     "two items with account \"AirPort\" and service \"svc\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldRefusal, testing::ValuesIn(kRefusals),
@@ -155,6 +162,27 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   EXPECT_EQ(world.lans[0].dhcp.poolLast, "127.30.2.199");
   EXPECT_EQ(world.lans[0].dhcp.leaseDelayMs, 1500);
   EXPECT_EQ(world.faults.at("CommitFails"), 2);
+}
+
+TEST(WorldFile, KeychainsKeepTheirStateAndItems) {
+  SimWorldBuilder builder;
+  builder.SystemKeychain().locked = true;
+  builder.SystemKeychain().unlockAnswer = "cancel";
+  builder.LoginKeychain().items = {{"Caf\xC3\xA9", "AirPort network password", "AirPort", "", "secret"}};
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
+  EXPECT_TRUE(world.systemKeychain.locked);
+  EXPECT_EQ(world.systemKeychain.unlockAnswer, "cancel");
+  EXPECT_FALSE(world.loginKeychain.locked);
+  EXPECT_EQ(world.loginKeychain.unlockAnswer, "allow");
+  ASSERT_EQ(world.loginKeychain.items.size(), 1u);
+  const WorldKeychainItem& item = world.loginKeychain.items[0];
+  EXPECT_EQ(item.label, "Caf\xC3\xA9");
+  EXPECT_EQ(item.description, "AirPort network password");
+  EXPECT_EQ(item.account, "AirPort");
+  EXPECT_EQ(item.service, "");
+  EXPECT_EQ(item.password, "secret");
 }
 
 TEST(WorldFile, WhatIsNoWorldIsRefused) {
