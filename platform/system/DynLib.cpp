@@ -18,7 +18,7 @@ struct DynLib::Record {
   Record& operator=(const Record&) = delete;
   // The last copy has gone.
   ~Record() {
-    if (handle != nullptr && dlclose(handle) != 0) Trace(LogLevel::Error, "Failed to unload library: %1", path);
+    if (handle != nullptr && host::CloseFramework(handle) != 0) Trace(LogLevel::Error, "Failed to unload library: %1", path);
   }
 
   String path;
@@ -43,7 +43,8 @@ void* DynLib::GetHandle() const { return m_record.IsNull() ? nullptr : m_record-
 
 void* DynLib::GetSymbol(const char* name) const {
   if (m_record.IsNull() || m_record->handle == nullptr || name == nullptr) return nullptr;
-  return dlsym(m_record->handle, name);
+  // Through the framework map, which knows what a simulated framework lacks.
+  return host::FrameworkSymbol(m_record->handle, name);
 }
 
 void* DynLib::GetSymbol(const String& name) const {

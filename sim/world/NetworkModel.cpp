@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "sim/world/Air.h"
+
 namespace sim {
 namespace {
 
@@ -111,6 +113,22 @@ const char* const kInactive = "__INACTIVE__";
 
 }  // namespace
 
+Dictionary AirPortEntity(const WorldWifi& wifi) {
+  Dictionary entity = NewDictionary();
+  auto preferred = NewArray();
+  for (const WorldPreferredNetwork& network : wifi.preferred) {
+    Dictionary entry = NewDictionary();
+    SetString(entry.Get(), "SSID_STR", network.ssid);
+    SetString(entry.Get(), "SecurityType", network.securityType);
+    SetString(entry.Get(), "Unique Network ID", network.networkId);
+    if (!network.passwordId.empty()) SetString(entry.Get(), "Unique Password ID", network.passwordId);
+    cf::CFArrayAppendValue(preferred.Get(), entry.Get());
+  }
+  SetValue(entity.Get(), "PreferredNetworks", preferred.Get());
+  SetBoolean(entity.Get(), "RememberRecentNetworks", wifi.rememberRecentNetworks);
+  return entity;
+}
+
 std::string ArpRecord::Key() const {
   return device + " " + FormatIpv4(address) + " " + (complete ? FormatMac(mac) : std::string("incomplete"));
 }
@@ -144,6 +162,7 @@ Dictionary InitialPreferences(const World& world) {
     SetValue(service.Get(), "IPv4", ipv4.Get());
     if (!described.dns.empty()) SetStrings(dns.Get(), "ServerAddresses", described.dns);
     SetValue(service.Get(), "DNS", dns.Get());
+    if (described.type == "IEEE80211") SetValue(service.Get(), kAirPortEntity, AirPortEntity(described.wifi).Get());
     SetValue(services.Get(), described.id, service.Get());
     Dictionary link = NewDictionary();
     SetString(link.Get(), "__LINK__", "/NetworkServices/" + described.id);
@@ -173,6 +192,7 @@ State InitialState(const World& world, double now) {
     if (!service.link.empty()) state.links[service.device] = service.link;
   for (const WorldLan& lan : world.lans) state.lanUp[lan.id] = lan.up;
   state.faults = world.faults;
+  InitialAir(world, state, now);
   UpdateLeases(world, state, now);
   return state;
 }

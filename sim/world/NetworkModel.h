@@ -20,6 +20,12 @@ namespace sim {
 inline constexpr const char* kCurrentSetId = "9D0A7A6E-5C6B-4C38-9F4B-0E1D2C3B4A59";
 
 Dictionary InitialPreferences(const World& world);
+// A Wi-Fi service's interface configuration, kept in its preferences under
+// kAirPortEntity: "PreferredNetworks" (dictionaries with "SSID_STR",
+// "SecurityType", "Unique Network ID" and, for a secured network with a
+// stored password, "Unique Password ID") and "RememberRecentNetworks".
+inline constexpr const char* kAirPortEntity = "AirPort";
+Dictionary AirPortEntity(const WorldWifi& wifi);
 State InitialState(const World& world, double now);
 
 // Brings the leases in line with the running preferences, links and LANs:

@@ -9,6 +9,8 @@
 #include "port/host/Programs.h"
 #include "port/sc/SCError.h"
 #include "port/sc/SCNetworkConfiguration.h"
+#include "port/cw/CoreWLAN.h"
+#include "sim/world/Air.h"
 #include "sim/world/NetworkModel.h"
 #include "sim/world/RoutingMessages.h"
 #include "sim/world/WorldFile.h"
@@ -20,9 +22,43 @@ const char* const kTools[][2] = {
     {"/sbin/ping", "ping"},
     {"/usr/sbin/arp", "arp"},
     {"/usr/bin/dscacheutil", "dscacheutil"},
+    {kNetworksetupTool, "networksetup"},
+    {kAirportTool, "airport"},
 };
 
 constexpr const char* kRefreshService = "SCNetworkInterfaceForceConfigurationRefresh";
+constexpr const char* kVersionService = "CoreWLANFrameworkVersionNumber";
+const char* const kCoreWlanConstants[] = {"kCWScanKeyMerge", "kCWScanKeySSID", "kCWScanKeyScanType",
+                                          "kCWAssocKeyPassphrase"};
+
+// The version the virtual CoreWLAN copies when it is loaded: one host per
+// process, so one value.
+double g_coreWlanVersion = 0;
+
+// What the stand-in's objects are made from: a network as the radio of that
+// service sees it.
+cw::detail::NetworkData NetworkDataOf(const WorldBss& seen, const WorldService& service) {
+  SecuritySpec spec;
+  ParseSecurity(seen.security, spec);
+  cw::detail::NetworkData data;
+  data.ssid = seen.ssid;
+  Mac mac{};
+  ParseMac(seen.bssid, mac);
+  data.bssid = FormatMac(mac);
+  data.channel = static_cast<int>(seen.channel);
+  data.band = BandOf(seen.channel);
+  data.rssi = static_cast<int>(seen.rssi);
+  data.elements = BuildElements(seen, true);
+  data.securities = CwSecurities(spec);
+  data.security = CwSecurity(spec);
+  data.phyModes = BssPhyBits(seen);
+  const int common = data.phyModes & PhyBitsOf(service.wifi.phyModes);
+  data.activePhy = (common & 8) ? 4 : (common & 4) ? 3 : (common & 1) ? 1 : (common & 2) ? 2 : 0;
+  data.securityMode = Cw1SecurityMode(spec);
+  return data;
+}
+
+cw::Failure FailureOf(const AirError& error) { return cw::Failure{error.code, error.text}; }
 
 // What the virtual framework's exported function reaches.
 bool ForceRefreshEntry(const void* interface) {
@@ -88,6 +124,16 @@ std::shared_ptr<SimHost> SimHost::Install(const std::string& root, const SimHost
                             frameworks + (world.refreshSymbol ? "/libsim_systemconfiguration.so"
                                                               : "/libsim_bareframework.so"));
   host::RegisterFrameworkService(kRefreshService, reinterpret_cast<void*>(&ForceRefreshEntry));
+  host::UnregisterFramework(cw::kCoreWLANFrameworkPath);
+  if (world.coreWlan.present)
+    host::RegisterFramework(cw::kCoreWLANFrameworkPath,
+                            frameworks + (world.coreWlan.hasVersion ? "/libsim_corewlan.so"
+                                                                     : "/libsim_corewlan_noversion.so"),
+                            world.coreWlan.missingSymbols);
+  g_coreWlanVersion = world.coreWlan.version;
+  host::RegisterFrameworkService(kVersionService, &g_coreWlanVersion);
+  for (const char* name : kCoreWlanConstants)
+    host::RegisterFrameworkService(name, const_cast<void*>(static_cast<const void*>(cw::FrameworkStringConstant(name))));
 
   host::SetDefaultProductVersion(world.osVersion);
   host::SetUserName(world.user.name);
@@ -112,6 +158,9 @@ void SimHost::Uninstall() {
   for (const auto& [macPath, name] : kTools) host::UnregisterProgram(macPath);
   host::UnregisterFramework(kSystemConfigurationFramework);
   host::UnregisterFrameworkService(kRefreshService);
+  host::UnregisterFramework(cw::kCoreWLANFrameworkPath);
+  host::UnregisterFrameworkService(kVersionService);
+  for (const char* name : kCoreWlanConstants) host::UnregisterFrameworkService(name);
   host::SetDefaultProductVersion("");
   host::SetUserName(std::nullopt);
   host::SetFullUserName(std::nullopt);
@@ -262,6 +311,153 @@ bool SimHost::ForceConfigurationRefresh(const std::string& bsdName, int& status)
   return true;
 }
 
+// ---- cw::Backend
+
+int SimHost::CoreWlanFamily() {
+  if (!m_world.coreWlan.present || !host::IsFrameworkLoaded(cw::kCoreWLANFrameworkPath)) return 0;
+  // Without its version number the framework is the first one.
+  if (!m_world.coreWlan.hasVersion) return 100;
+  return m_world.coreWlan.version >= 200 ? 200 : 100;
+}
+
+bool SimHost::WifiInterface(const std::string& bsdName, cw::InterfaceCapabilities& capabilities) {
+  const WorldService* service = m_world.FindDevice(bsdName);
+  if (!service || service->type != "IEEE80211") return false;
+  capabilities = cw::InterfaceCapabilities();
+  for (int64_t channel : RadioChannels(*service)) capabilities.channels.push_back(static_cast<int>(channel));
+  capabilities.phyModes = PhyBitsOf(service->wifi.phyModes);
+  capabilities.wep = service->wifi.wep;
+  capabilities.wpa = service->wifi.wpa;
+  capabilities.wpa2 = service->wifi.wpa2;
+  capabilities.tkip = service->wifi.tkip;
+  capabilities.ccmp = service->wifi.ccmp;
+  return true;
+}
+
+bool SimHost::PowerIsOn(const std::string& bsdName) {
+  bool on = false;
+  m_root.Read([&](const State& state) {
+    auto radio = state.radios.find(bsdName);
+    on = radio != state.radios.end() && radio->second.power;
+  });
+  return on;
+}
+
+bool SimHost::SetPower(const std::string& bsdName, bool on, cw::Failure& failure) {
+  bool done = false;
+  const double now = host::Now();
+  m_root.Update([&](State& state) { return done = SetRadioPower(m_world, state, bsdName, on, now); });
+  if (!done) failure = cw::Failure{kAirNoInterface, "There is no Wi-Fi interface " + bsdName};
+  return done;
+}
+
+bool SimHost::Scan(const std::string& bsdName, const std::string& ssid, bool merge,
+                   std::vector<cw::detail::NetworkData>& networks, cw::Failure& failure) {
+  const WorldService* service = m_world.FindDevice(bsdName);
+  std::vector<WorldBss> seen;
+  AirError error{kAirScanFailed, "The simulated world is not readable"};
+  bool scanned = false;
+  m_root.Update([&](State& state) {
+    scanned = ScanAir(m_world, state, bsdName, ssid, merge, seen, error);
+    return true;
+  });
+  if (!scanned) {
+    failure = FailureOf(error);
+    return false;
+  }
+  networks.clear();
+  for (const WorldBss& bss : seen) networks.push_back(NetworkDataOf(bss, *service));
+  return true;
+}
+
+std::vector<cw::detail::NetworkData> SimHost::CachedScan(const std::string& bsdName) {
+  std::vector<cw::detail::NetworkData> networks;
+  const WorldService* service = m_world.FindDevice(bsdName);
+  if (!service) return networks;
+  m_root.Read([&](const State& state) {
+    auto radio = state.radios.find(bsdName);
+    if (radio == state.radios.end()) return;
+    for (const WorldBss& bss : radio->second.cache) networks.push_back(NetworkDataOf(bss, *service));
+  });
+  return networks;
+}
+
+bool SimHost::Join(const std::string& bsdName, const cw::detail::NetworkData& network, const std::string& key,
+                   cw::Failure& failure) {
+  AirError error{kAirJoinFailed, "The simulated world is not readable"};
+  bool joined = false;
+  const double now = host::Now();
+  m_root.Update([&](State& state) {
+    joined = JoinAir(m_world, state, bsdName, network.bssid, network.ssid, key, now, error);
+    return true;
+  });
+  if (!joined) failure = FailureOf(error);
+  return joined;
+}
+
+void SimHost::Leave(const std::string& bsdName) {
+  const double now = host::Now();
+  m_root.Update([&](State& state) {
+    LeaveAir(m_world, state, bsdName, now);
+    return true;
+  });
+}
+
+bool SimHost::Current(const std::string& bsdName, cw::detail::NetworkData& network) {
+  const WorldService* service = m_world.FindDevice(bsdName);
+  if (!service) return false;
+  bool joined = false;
+  m_root.Read([&](const State& state) {
+    const WorldBss* bss = JoinedBss(state, bsdName);
+    if (!bss) return;
+    network = NetworkDataOf(*bss, *service);
+    joined = true;
+  });
+  return joined;
+}
+
+bool SimHost::ReadConfiguration(const std::string& bsdName, cw::detail::ConfigurationData& configuration) {
+  if (!IsWifiDevice(m_world, bsdName)) return false;
+  return m_root.Read([&](const State& state) {
+    configuration = cw::detail::ConfigurationData();
+    auto radio = state.radios.find(bsdName);
+    if (radio == state.radios.end()) return;
+    for (const WorldProfile& profile : radio->second.profiles)
+      configuration.profiles.push_back(cw::detail::ProfileData{profile.ssid, static_cast<int>(profile.security)});
+    configuration.rememberJoined = radio->second.rememberJoined;
+  });
+}
+
+bool SimHost::CommitConfiguration(const std::string& bsdName, const cw::detail::ConfigurationData& configuration,
+                                  cw::Failure& failure) {
+  if (!IsWifiDevice(m_world, bsdName)) {
+    failure = cw::Failure{kAirNoInterface, "There is no Wi-Fi interface " + bsdName};
+    return false;
+  }
+  // As the preferences: only the administrator stores them.
+  if (!IsRoot()) {
+    failure = cw::Failure{kAirNotPermitted, "Storing the Wi-Fi configuration needs administrator rights"};
+    return false;
+  }
+  bool fails = false;
+  const bool saved = m_root.Update([&](State& state) {
+    fails = state.ConsumeFault("WifiCommitFails");
+    if (fails) return true;
+    Radio& radio = state.radios[bsdName];
+    radio.profiles.clear();
+    for (const cw::detail::ProfileData& profile : configuration.profiles)
+      radio.profiles.push_back(WorldProfile{profile.ssid, profile.security});
+    radio.rememberJoined = configuration.rememberJoined;
+    state.Count("WifiCommits");
+    return true;
+  });
+  if (fails || !saved) {
+    failure = cw::Failure{kAirJoinFailed, "The Wi-Fi configuration could not be stored"};
+    return false;
+  }
+  return true;
+}
+
 // ---- host::RoutingTableBackend
 
 int SimHost::CopyRoutingTable(const int*, unsigned, std::vector<uint8_t>& messages) {
@@ -292,6 +488,54 @@ bool SimHost::SetLanUp(const std::string& lan, bool up) {
     UpdateLeases(m_world, state, now);
     return true;
   });
+}
+
+bool SimHost::SetBsses(const std::string& owner, const std::vector<WorldBss>& bsses) {
+  for (const WorldBss& bss : bsses) {
+    SecuritySpec spec;
+    Mac mac{};
+    if (!ParseMac(bss.bssid, mac) || !ParseSecurity(bss.security, spec) || (!bss.lan.empty() && !m_world.FindLan(bss.lan)))
+      return false;
+  }
+  const double now = host::Now();
+  return m_root.Update([&](State& state) {
+    SetOwnerBsses(m_world, state, owner, bsses, now);
+    return true;
+  });
+}
+
+bool SimHost::SetBssUp(const std::string& bssid, bool up) {
+  Mac wanted{};
+  if (!ParseMac(bssid, wanted)) return false;
+  bool found = false;
+  const double now = host::Now();
+  m_root.Update([&](State& state) {
+    for (WorldBss& bss : state.air) {
+      Mac mac{};
+      if (ParseMac(bss.bssid, mac) && mac == wanted) {
+        bss.up = up;
+        found = true;
+      }
+    }
+    SettleAir(m_world, state, now);
+    return found;
+  });
+  return found;
+}
+
+std::vector<WorldBss> SimHost::Air() const {
+  std::vector<WorldBss> air;
+  m_root.Read([&](const State& state) { air = state.air; });
+  return air;
+}
+
+Radio SimHost::RadioOf(const std::string& device) const {
+  Radio radio;
+  m_root.Read([&](const State& state) {
+    auto found = state.radios.find(device);
+    if (found != state.radios.end()) radio = found->second;
+  });
+  return radio;
 }
 
 bool SimHost::InjectFault(const std::string& name, int64_t count) {

@@ -1,8 +1,10 @@
 #pragma once
-// The simulated host: the backend behind the SystemConfiguration stand-in, the
-// keychain stand-in (SimKeychain.h), the routing-table query, the identity seam, the framework map (a virtual
-// SystemConfiguration framework) and the program map (ping, arp and the
-// DNS-cache flush run our stand-in tool, which sends no packet). Installed
+// The simulated host: the backend behind the SystemConfiguration and CoreWLAN
+// stand-ins, the keychain stand-in (SimKeychain.h), the routing-table query,
+// the identity seam, the framework map (virtual SystemConfiguration and
+// CoreWLAN frameworks) and the program map (ping, arp, the DNS-cache flush,
+// networksetup and the wireless tool run our stand-in tool, which sends no
+// packet). Installed
 // into the host backend switch of port/host before Ryx::Initialize; while it
 // is installed the HTTP layer reaches loopback only.
 //
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "port/cw/CWBackend.h"
 #include "port/host/HostBackend.h"
 #include "port/host/Sysctl.h"
 #include "port/sc/SCBackend.h"
@@ -38,9 +41,13 @@ struct SimHostOptions {
 
 inline constexpr const char* kSystemConfigurationFramework =
     "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration";
+inline constexpr const char* kNetworksetupTool = "/usr/sbin/networksetup";
+inline constexpr const char* kAirportTool =
+    "/System/Library/PrivateFrameworks/Apple80211.framework/Resources/airport";
 
 class SimHost final : public host::HostBackend,
                       public sc::Backend,
+                      public cw::Backend,
                       public host::RoutingTableBackend,
                       public SimKeychain {
  public:
@@ -71,6 +78,22 @@ class SimHost final : public host::HostBackend,
   std::string HardwareAddress(const std::string& bsdName) override;
   bool ForceConfigurationRefresh(const std::string& bsdName, int& status) override;
 
+  // ---- cw::Backend
+  int CoreWlanFamily() override;
+  bool WifiInterface(const std::string& bsdName, cw::InterfaceCapabilities& capabilities) override;
+  bool PowerIsOn(const std::string& bsdName) override;
+  bool SetPower(const std::string& bsdName, bool on, cw::Failure& failure) override;
+  bool Scan(const std::string& bsdName, const std::string& ssid, bool merge,
+            std::vector<cw::detail::NetworkData>& networks, cw::Failure& failure) override;
+  std::vector<cw::detail::NetworkData> CachedScan(const std::string& bsdName) override;
+  bool Join(const std::string& bsdName, const cw::detail::NetworkData& network, const std::string& key,
+            cw::Failure& failure) override;
+  void Leave(const std::string& bsdName) override;
+  bool Current(const std::string& bsdName, cw::detail::NetworkData& network) override;
+  bool ReadConfiguration(const std::string& bsdName, cw::detail::ConfigurationData& configuration) override;
+  bool CommitConfiguration(const std::string& bsdName, const cw::detail::ConfigurationData& configuration,
+                           cw::Failure& failure) override;
+
   // ---- host::RoutingTableBackend
   int CopyRoutingTable(const int* name, unsigned count, std::vector<uint8_t>& messages) override;
 
@@ -83,9 +106,18 @@ class SimHost final : public host::HostBackend,
   // Plugs the device's cable into a LAN (a wireless one: joins it); empty unplugs.
   bool SetLink(const std::string& device, const std::string& lan);
   bool SetLanUp(const std::string& lan, bool up);
+  // The peer hook: replaces every network the owner (a simulated router)
+  // sends; stations joined to one that went or changed lose it.
+  bool SetBsses(const std::string& owner, const std::vector<WorldBss>& bsses);
+  // Switches one network on or off the air.
+  bool SetBssUp(const std::string& bssid, bool up);
+  // The networks in the air now, and a radio's state (empty for no radio).
+  std::vector<WorldBss> Air() const;
+  Radio RadioOf(const std::string& device) const;
   // Arms a fault for the next count calls (-1: every call, 0: off).
   bool InjectFault(const std::string& name, int64_t count);
-  // "Commits", "Applies", "PreferencesLocks", "Refreshes", "Pings", "ArpClears", "DnsFlushes".
+  // "Commits", "Applies", "PreferencesLocks", "Refreshes", "Pings", "ArpClears", "DnsFlushes",
+  // "Scans", "Joins", "WifiCommits".
   int64_t Counter(const std::string& name) const;
   // The stored preferences (a copy).
   Dictionary StoredPreferences() const;

@@ -1,5 +1,8 @@
 #include "sim/world/State.h"
 
+#include "port/cf/CFArray.h"
+#include "port/cf/CFData.h"
+
 namespace sim {
 
 int64_t State::Counter(const std::string& name) const {
@@ -29,6 +32,98 @@ void PutMap(cf::CFMutableDictionaryRef root, const std::string& key, const Map& 
   SetValue(root, key, dictionary.Get());
 }
 
+Dictionary BssToPlist(const WorldBss& bss) {
+  Dictionary entry = NewDictionary();
+  SetString(entry.Get(), "Bssid", bss.bssid);
+  SetString(entry.Get(), "Ssid", bss.ssid);
+  SetBoolean(entry.Get(), "Hidden", bss.hidden);
+  SetInteger(entry.Get(), "Channel", bss.channel);
+  SetInteger(entry.Get(), "Rssi", bss.rssi);
+  SetString(entry.Get(), "Security", bss.security);
+  SetString(entry.Get(), "Key", bss.key);
+  SetString(entry.Get(), "PhyModes", bss.phyModes);
+  SetString(entry.Get(), "Lan", bss.lan);
+  SetString(entry.Get(), "Owner", bss.owner);
+  SetBoolean(entry.Get(), "Up", bss.up);
+  return entry;
+}
+
+WorldBss BssFromPlist(cf::CFDictionaryRef entry) {
+  WorldBss bss;
+  bss.bssid = StringOf(entry, "Bssid").value_or("");
+  bss.ssid = StringOf(entry, "Ssid").value_or("");
+  bss.hidden = BooleanOf(entry, "Hidden").value_or(false);
+  bss.channel = IntegerOf(entry, "Channel").value_or(0);
+  bss.rssi = IntegerOf(entry, "Rssi").value_or(0);
+  bss.security = StringOf(entry, "Security").value_or("");
+  bss.key = StringOf(entry, "Key").value_or("");
+  bss.phyModes = StringOf(entry, "PhyModes").value_or("");
+  bss.lan = StringOf(entry, "Lan").value_or("");
+  bss.owner = StringOf(entry, "Owner").value_or("");
+  bss.up = BooleanOf(entry, "Up").value_or(false);
+  return bss;
+}
+
+cf::Owned<cf::CFArrayRef> BssArray(const std::vector<WorldBss>& bsses) {
+  auto array = NewArray();
+  for (const WorldBss& bss : bsses) cf::CFArrayAppendValue(array.Get(), BssToPlist(bss).Get());
+  return cf::Owned<cf::CFArrayRef>(array.Take());
+}
+
+std::vector<WorldBss> BssesOf(cf::CFArrayRef array) {
+  std::vector<WorldBss> bsses;
+  if (!array) return bsses;
+  for (cf::CFTypeRef value : array->Values())
+    if (cf::CFGetTypeID(value) == cf::CFDictionaryGetTypeID())
+      bsses.push_back(BssFromPlist(static_cast<cf::CFDictionaryRef>(value)));
+  return bsses;
+}
+
+// Names of a profile are bytes: kept as data.
+Dictionary RadioToPlist(const Radio& radio) {
+  Dictionary entry = NewDictionary();
+  SetBoolean(entry.Get(), "Power", radio.power);
+  SetString(entry.Get(), "Joined", radio.joined);
+  SetValue(entry.Get(), "JoinedAs", BssToPlist(radio.joinedAs).Get());
+  SetValue(entry.Get(), "Cache", BssArray(radio.cache).Get());
+  auto profiles = NewArray();
+  for (const WorldProfile& profile : radio.profiles) {
+    Dictionary item = NewDictionary();
+    cf::Owned<cf::CFDataRef> ssid(cf::CFDataCreate(nullptr, reinterpret_cast<const uint8_t*>(profile.ssid.data()),
+                                                   static_cast<cf::CFIndex>(profile.ssid.size())));
+    SetValue(item.Get(), "Ssid", ssid.Get());
+    SetInteger(item.Get(), "Security", profile.security);
+    cf::CFArrayAppendValue(profiles.Get(), item.Get());
+  }
+  SetValue(entry.Get(), "Profiles", profiles.Get());
+  SetBoolean(entry.Get(), "RememberJoined", radio.rememberJoined);
+  return entry;
+}
+
+Radio RadioFromPlist(cf::CFDictionaryRef entry) {
+  Radio radio;
+  radio.power = BooleanOf(entry, "Power").value_or(false);
+  radio.joined = StringOf(entry, "Joined").value_or("");
+  if (cf::CFDictionaryRef joinedAs = DictionaryOf(entry, "JoinedAs")) radio.joinedAs = BssFromPlist(joinedAs);
+  radio.cache = BssesOf(ArrayOf(entry, "Cache"));
+  if (cf::CFArrayRef profiles = ArrayOf(entry, "Profiles")) {
+    for (cf::CFTypeRef value : profiles->Values()) {
+      if (cf::CFGetTypeID(value) != cf::CFDictionaryGetTypeID()) continue;
+      auto item = static_cast<cf::CFDictionaryRef>(value);
+      WorldProfile profile;
+      cf::CFTypeRef ssid = ValueOf(item, "Ssid");
+      if (cf::CFGetTypeID(ssid) == cf::CFDataGetTypeID()) {
+        auto data = static_cast<cf::CFDataRef>(ssid);
+        profile.ssid.assign(data->Bytes().begin(), data->Bytes().end());
+      }
+      profile.security = IntegerOf(item, "Security").value_or(0);
+      radio.profiles.push_back(profile);
+    }
+  }
+  radio.rememberJoined = BooleanOf(entry, "RememberJoined").value_or(false);
+  return radio;
+}
+
 }  // namespace
 
 Dictionary StateToPlist(const State& state) {
@@ -51,6 +146,11 @@ Dictionary StateToPlist(const State& state) {
   SetStrings(root.Get(), "ClearedArp", std::vector<std::string>(state.clearedArp.begin(), state.clearedArp.end()));
   PutMap(root.Get(), "Faults", state.faults, SetInteger);
   PutMap(root.Get(), "Counters", state.counters, SetInteger);
+  SetValue(root.Get(), "Air", BssArray(state.air).Get());
+  PutMap(root.Get(), "Radios", state.radios,
+         [](cf::CFMutableDictionaryRef dictionary, const std::string& device, const Radio& radio) {
+           SetValue(dictionary, device, RadioToPlist(radio).Get());
+         });
   return root;
 }
 
@@ -94,6 +194,11 @@ bool StateFromPlist(cf::CFDictionaryRef plist, State& state) {
   };
   integers("Faults", loaded.faults);
   integers("Counters", loaded.counters);
+  loaded.air = BssesOf(ArrayOf(plist, "Air"));
+  each("Radios", [&](const std::string& name, cf::CFTypeRef value) {
+    if (cf::CFGetTypeID(value) == cf::CFDictionaryGetTypeID())
+      loaded.radios[name] = RadioFromPlist(static_cast<cf::CFDictionaryRef>(value));
+  });
   state = std::move(loaded);
   return true;
 }

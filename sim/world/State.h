@@ -1,14 +1,18 @@
 #pragma once
 // The mutable side of a simulated world, kept in state.plist: the stored and
 // the running network preferences, links, LANs that are up, DHCP leases and
-// their addresses, cleared ARP entries, armed faults and counters.
+// their addresses, cleared ARP entries, armed faults and counters, the
+// networks in the air and the Wi-Fi radios.
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 
+#include <vector>
+
 #include "sim/world/PlistValues.h"
+#include "sim/world/World.h"
 
 namespace sim {
 
@@ -17,6 +21,16 @@ struct Lease {
   double requestedAt = 0;  // world time (seconds since 2001) of the request
   std::string address;
   bool selfAssigned = false;  // 169.254/16: no DHCP server answered
+};
+
+// A Wi-Fi interface's radio and its CoreWLAN 2 configuration.
+struct Radio {
+  bool power = true;
+  std::string joined;  // the BSSID of the network joined; empty: none
+  WorldBss joinedAs;   // that network as it was when joined
+  std::vector<WorldBss> cache;  // the last scan's results as seen
+  std::vector<WorldProfile> profiles;
+  bool rememberJoined = false;
 };
 
 struct State {
@@ -30,6 +44,8 @@ struct State {
   std::set<std::string> clearedArp;             // "<device> <address> <mac>"
   std::map<std::string, int64_t> faults;
   std::map<std::string, int64_t> counters;
+  std::vector<WorldBss> air;             // the networks in the air now
+  std::map<std::string, Radio> radios;  // Wi-Fi device -> radio
 
   int64_t Counter(const std::string& name) const;
   void Count(const std::string& name) { ++counters[name]; }

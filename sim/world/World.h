@@ -5,18 +5,29 @@
 // world.plist, a dictionary (every key may be left out):
 //   Os        {Version "10.8.4"}
 //   User      {Name, FullName, Uid, Gid, Admin}
-//   Frameworks {SystemConfiguration {Present, RefreshSymbol}}
+//   Frameworks {SystemConfiguration {Present, RefreshSymbol},
+//               CoreWLAN {Present, Version (a number, or "none": the framework
+//                         exports no version), MissingSymbols [names]}}
 //   Services  [{Id, Name, Type (IEEE80211 | Ethernet | FireWire | Bluetooth | PPP),
 //               Device (the BSD name; for PPP the device it runs over), Mac,
 //               Enabled, IPv4 {Method (DHCP | Manual), Address, SubnetMask, Router},
 //               Dns [..], Link (the LAN the interface's link reaches: the
-//               cable's for a wired one, the joined network's for Wi-Fi)}]
+//               cable's for a wired one),
+//               Wifi {Power, PhyModes ("abgn": the letters it supports),
+//                     Channels [numbers], Ciphers {Wep, Wpa, Wpa2, Tkip, Ccmp},
+//                     Joined (a BSSID), CachedScan (the cache starts with
+//                     what a scan sees), RememberRecentNetworks,
+//                     Preferred [{Ssid, SecurityType, NetworkId, PasswordId}]
+//                       (both: the SystemConfiguration interface configuration),
+//                     RememberJoinedNetworks, Profiles [{Ssid, Security}]
+//                       (both: the CoreWLAN 2 configuration)}}]
 //   ServiceOrder [service ids]   (default: the order of Services)
 //   Lans      [{Id, Subnet "127.A.B.0/24" (A at least 1), Gateway (the .1 host, the
 //               router; may be left out), GatewayMac,
 //               Dhcp {Enabled, PoolFirst, PoolLast, LeaseDelayMs}, Dns [..],
 //               Up, Peer}]
-//   Air       [{Bssid, Ssid, Channel, Rssi, Security, Lan, Owner}]
+//   Air       [{Bssid, Ssid, Hidden, Channel, Rssi, Security (Air.h), Key,
+//               PhyModes ("bgn"), Lan, Owner, Up}]
 //   Arp       [{Address, Mac (none: an incomplete entry), Device}]
 //   Keychains {System {..}, Login {..}}, each {Locked, UnlockAnswer (allow |
 //               cancel | deny: what the user does at the unlock prompt),
@@ -43,6 +54,33 @@ struct WorldUser {
   bool admin = true;
 };
 
+// A preferred network of the SystemConfiguration interface configuration.
+struct WorldPreferredNetwork {
+  std::string ssid;
+  std::string securityType = "Open";  // "Open", "WEP", "WPA Personal", "WPA2 Personal", ...
+  std::string networkId, passwordId;  // GUID texts; made up when left out
+};
+
+// A preferred network of the CoreWLAN 2 configuration.
+struct WorldProfile {
+  std::string ssid;
+  int64_t security = 0;  // the framework's security code
+};
+
+// The radio of a Wi-Fi service and its stored settings.
+struct WorldWifi {
+  bool power = true;
+  std::string phyModes = "abgn";
+  std::vector<int64_t> channels;  // empty: 1-11, 36-48, 149-165
+  bool wep = true, wpa = true, wpa2 = true, tkip = true, ccmp = true;
+  std::string joined;  // the BSSID the interface has joined at the start
+  bool cachedScan = false;
+  bool rememberRecentNetworks = false;
+  std::vector<WorldPreferredNetwork> preferred;
+  bool rememberJoinedNetworks = false;
+  std::vector<WorldProfile> profiles;
+};
+
 struct WorldService {
   std::string id;
   std::string name;
@@ -54,6 +92,7 @@ struct WorldService {
   std::string address, subnetMask, router;  // Manual
   std::vector<std::string> dns;             // the preferences' servers
   std::string link;                         // a LAN id, or none
+  WorldWifi wifi;                           // IEEE80211 only
 };
 
 struct WorldDhcp {
@@ -73,13 +112,25 @@ struct WorldLan {
   std::string peer;  // who serves the gateway address, if anybody
 };
 
-// A network in the air (kept for the Wi-Fi model; not acted on yet).
+// A network in the air. Hidden: its beacons carry no name, only a scan
+// for the name finds it.
 struct WorldBss {
   std::string bssid, ssid;
+  bool hidden = false;
   int64_t channel = 6;
   int64_t rssi = -50;
-  std::string security = "open";
+  std::string security = "open";  // Air.h
+  std::string key;                // WEP key, passphrase or 64-digit PSK
+  std::string phyModes;           // empty: "bgn" on 2.4 GHz, "an" on 5 GHz
   std::string lan, owner;
+  bool up = true;
+};
+
+struct WorldCoreWlan {
+  bool present = false;
+  bool hasVersion = true;  // false: the framework exports no version number
+  double version = 200.0;
+  std::vector<std::string> missingSymbols;
 };
 
 struct WorldArp {
@@ -105,6 +156,7 @@ struct World {
   WorldUser user;
   bool systemConfigurationPresent = true;
   bool refreshSymbol = true;
+  WorldCoreWlan coreWlan;
   std::vector<WorldService> services;
   std::vector<std::string> serviceOrder;
   std::vector<WorldLan> lans;
@@ -116,6 +168,9 @@ struct World {
 
   const WorldService* FindService(const std::string& id) const;
   const WorldLan* FindLan(const std::string& id) const;
+  // The first Wi-Fi service (the one the 10.5 tools act on); null when none.
+  const WorldService* FirstWifi() const;
+  const WorldService* FindDevice(const std::string& device) const;
   bool HasPeers() const;
 };
 
@@ -129,6 +184,10 @@ inline constexpr const char* kFaultNames[] = {
     "ArpExitsWithError",  // arp fails (exit code 1, text on standard error)
     "ArpWritesError",     // arp succeeds but writes to standard error
     "DnsFlushFails",      // dscacheutil fails (exit code 1)
+    "JoinFailures",       // a Wi-Fi join fails whatever the key
+    "JoinLandsElsewhere", // a Wi-Fi join ends on another network in range
+    "ScanFails",          // a Wi-Fi scan fails
+    "WifiCommitFails",    // storing the CoreWLAN 2 configuration fails
 };
 bool IsFaultName(const std::string& name);
 

@@ -1,9 +1,11 @@
 #include "sim/world/WorldFile.h"
 
+#include <cstdio>
 #include <set>
 #include <utility>
 
 #include "sim/world/Addresses.h"
+#include "sim/world/Air.h"
 #include "sim/world/PlistValues.h"
 
 namespace sim {
@@ -17,6 +19,18 @@ const WorldService* World::FindService(const std::string& id) const {
 const WorldLan* World::FindLan(const std::string& id) const {
   for (const WorldLan& lan : lans)
     if (lan.id == id) return &lan;
+  return nullptr;
+}
+
+const WorldService* World::FirstWifi() const {
+  for (const WorldService& service : services)
+    if (service.type == "IEEE80211") return &service;
+  return nullptr;
+}
+
+const WorldService* World::FindDevice(const std::string& device) const {
+  for (const WorldService& service : services)
+    if (service.device == device && service.type != "PPP") return &service;
   return nullptr;
 }
 
@@ -139,6 +153,33 @@ bool Read(cf::CFDictionaryRef dictionary, const std::string& key, bool& out, con
   return true;
 }
 
+template <>
+bool Read(cf::CFDictionaryRef dictionary, const std::string& key, double& out, const std::string& what,
+          Problems& problems) {
+  if (!ValueOf(dictionary, key)) return true;
+  auto value = RealOf(dictionary, key);
+  if (!value) return problems.Add(what + ": " + key + " must be a number");
+  out = *value;
+  return true;
+}
+
+bool ReadIntegers(cf::CFDictionaryRef dictionary, const std::string& key, std::vector<int64_t>& out,
+                  const std::string& what, Problems& problems) {
+  cf::CFArrayRef array = ArrayOf(dictionary, key);
+  if (!ValueOf(dictionary, key)) return true;
+  if (!array) return problems.Add(what + ": " + key + " must be an array of integers");
+  std::vector<int64_t> values;
+  for (cf::CFTypeRef value : array->Values()) {
+    int64_t number = 0;
+    if (cf::CFGetTypeID(value) != cf::CFNumberGetTypeID() || cf::CFNumberIsFloatType(static_cast<cf::CFNumberRef>(value)) ||
+        !cf::CFNumberGetValue(static_cast<cf::CFNumberRef>(value), cf::kCFNumberSInt64Type, &number))
+      return problems.Add(what + ": " + key + " must be an array of integers");
+    values.push_back(number);
+  }
+  out = values;
+  return true;
+}
+
 cf::CFDictionaryRef ReadDictionary(cf::CFDictionaryRef dictionary, const std::string& key, const std::string& what,
                                    Problems& problems) {
   cf::CFTypeRef value = ValueOf(dictionary, key);
@@ -148,6 +189,40 @@ cf::CFDictionaryRef ReadDictionary(cf::CFDictionaryRef dictionary, const std::st
 }
 
 // Each element of the array under key must be a dictionary.
+std::vector<cf::CFDictionaryRef> ReadEntries(cf::CFDictionaryRef dictionary, const std::string& key,
+                                             Problems& problems);
+
+void ReadWifi(cf::CFDictionaryRef entry, WorldWifi& wifi, const std::string& what, Problems& problems) {
+  Read(entry, "Power", wifi.power, what, problems);
+  Read(entry, "PhyModes", wifi.phyModes, what, problems);
+  ReadIntegers(entry, "Channels", wifi.channels, what, problems);
+  if (cf::CFDictionaryRef ciphers = ReadDictionary(entry, "Ciphers", what, problems)) {
+    Read(ciphers, "Wep", wifi.wep, what, problems);
+    Read(ciphers, "Wpa", wifi.wpa, what, problems);
+    Read(ciphers, "Wpa2", wifi.wpa2, what, problems);
+    Read(ciphers, "Tkip", wifi.tkip, what, problems);
+    Read(ciphers, "Ccmp", wifi.ccmp, what, problems);
+  }
+  Read(entry, "Joined", wifi.joined, what, problems);
+  Read(entry, "CachedScan", wifi.cachedScan, what, problems);
+  Read(entry, "RememberRecentNetworks", wifi.rememberRecentNetworks, what, problems);
+  for (cf::CFDictionaryRef item : ReadEntries(entry, "Preferred", problems)) {
+    WorldPreferredNetwork network;
+    Read(item, "Ssid", network.ssid, what + " Preferred", problems);
+    Read(item, "SecurityType", network.securityType, what + " Preferred", problems);
+    Read(item, "NetworkId", network.networkId, what + " Preferred", problems);
+    Read(item, "PasswordId", network.passwordId, what + " Preferred", problems);
+    wifi.preferred.push_back(network);
+  }
+  Read(entry, "RememberJoinedNetworks", wifi.rememberJoinedNetworks, what, problems);
+  for (cf::CFDictionaryRef item : ReadEntries(entry, "Profiles", problems)) {
+    WorldProfile profile;
+    Read(item, "Ssid", profile.ssid, what + " Profiles", problems);
+    Read(item, "Security", profile.security, what + " Profiles", problems);
+    wifi.profiles.push_back(profile);
+  }
+}
+
 std::vector<cf::CFDictionaryRef> ReadEntries(cf::CFDictionaryRef dictionary, const std::string& key,
                                              Problems& problems) {
   std::vector<cf::CFDictionaryRef> entries;
@@ -182,6 +257,12 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
       Read(sc, "Present", world.systemConfigurationPresent, "SystemConfiguration", problems);
       Read(sc, "RefreshSymbol", world.refreshSymbol, "SystemConfiguration", problems);
     }
+    if (cf::CFDictionaryRef cw = ReadDictionary(frameworks, "CoreWLAN", "Frameworks", problems)) {
+      Read(cw, "Present", world.coreWlan.present, "CoreWLAN", problems);
+      if (StringOf(cw, "Version") == std::optional<std::string>("none")) world.coreWlan.hasVersion = false;
+      else Read(cw, "Version", world.coreWlan.version, "CoreWLAN", problems);
+      ReadStrings(cw, "MissingSymbols", world.coreWlan.missingSymbols, "CoreWLAN", problems);
+    }
   }
   for (cf::CFDictionaryRef entry : ReadEntries(root, "Services", problems)) {
     WorldService service;
@@ -200,6 +281,8 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
     }
     ReadStrings(entry, "Dns", service.dns, what, problems);
     Read(entry, "Link", service.link, what, problems);
+    if (cf::CFDictionaryRef wifi = ReadDictionary(entry, "Wifi", what, problems))
+      ReadWifi(wifi, service.wifi, what, problems);
     world.services.push_back(service);
   }
   ReadStrings(root, "ServiceOrder", world.serviceOrder, "ServiceOrder", problems);
@@ -226,11 +309,15 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
     const std::string what = "BSS " + StringOf(entry, "Bssid").value_or("?");
     Read(entry, "Bssid", bss.bssid, what, problems);
     Read(entry, "Ssid", bss.ssid, what, problems);
+    Read(entry, "Hidden", bss.hidden, what, problems);
     Read(entry, "Channel", bss.channel, what, problems);
     Read(entry, "Rssi", bss.rssi, what, problems);
     Read(entry, "Security", bss.security, what, problems);
+    Read(entry, "Key", bss.key, what, problems);
+    Read(entry, "PhyModes", bss.phyModes, what, problems);
     Read(entry, "Lan", bss.lan, what, problems);
     Read(entry, "Owner", bss.owner, what, problems);
+    Read(entry, "Up", bss.up, what, problems);
     world.air.push_back(bss);
   }
   for (cf::CFDictionaryRef entry : ReadEntries(root, "Arp", problems)) {
@@ -277,9 +364,23 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
 }
 
 // The values a description may leave out.
+// A stable made-up GUID text for the n-th identifier a world leaves out.
+std::string MadeUpGuid(unsigned kind, unsigned number) {
+  char text[40];
+  std::snprintf(text, sizeof text, "5EED0000-0000-4000-8%03X-%012X", kind & 0xFFF, number);
+  return text;
+}
+
 void FillDefaults(World& world) {
-  for (WorldService& service : world.services)
+  unsigned number = 0;
+  for (WorldService& service : world.services) {
     if (service.name.empty()) service.name = service.type == "IEEE80211" ? "Wi-Fi" : service.type;
+    for (WorldPreferredNetwork& network : service.wifi.preferred) {
+      ++number;
+      if (network.networkId.empty()) network.networkId = MadeUpGuid(1, number);
+      if (network.passwordId.empty() && network.securityType != "Open") network.passwordId = MadeUpGuid(2, number);
+    }
+  }
   if (world.serviceOrder.empty())
     for (const WorldService& service : world.services) world.serviceOrder.push_back(service.id);
   for (WorldLan& lan : world.lans) {
@@ -301,6 +402,49 @@ cf::Owned<cf::CFArrayRef> DictionaryArray(const std::vector<Dictionary>& entries
   auto array = NewArray();
   for (const Dictionary& entry : entries) cf::CFArrayAppendValue(array.Get(), entry.Get());
   return cf::Owned<cf::CFArrayRef>(array.Take());
+}
+
+Dictionary WifiToPlist(const WorldWifi& wifi) {
+  Dictionary entry = NewDictionary(), ciphers = NewDictionary();
+  SetBoolean(entry.Get(), "Power", wifi.power);
+  SetString(entry.Get(), "PhyModes", wifi.phyModes);
+  if (!wifi.channels.empty()) {
+    auto channels = NewArray();
+    for (int64_t channel : wifi.channels) {
+      cf::Owned<cf::CFNumberRef> number(cf::CFNumberCreate(nullptr, cf::kCFNumberSInt64Type, &channel));
+      cf::CFArrayAppendValue(channels.Get(), number.Get());
+    }
+    SetValue(entry.Get(), "Channels", channels.Get());
+  }
+  SetBoolean(ciphers.Get(), "Wep", wifi.wep);
+  SetBoolean(ciphers.Get(), "Wpa", wifi.wpa);
+  SetBoolean(ciphers.Get(), "Wpa2", wifi.wpa2);
+  SetBoolean(ciphers.Get(), "Tkip", wifi.tkip);
+  SetBoolean(ciphers.Get(), "Ccmp", wifi.ccmp);
+  SetValue(entry.Get(), "Ciphers", ciphers.Get());
+  if (!wifi.joined.empty()) SetString(entry.Get(), "Joined", wifi.joined);
+  SetBoolean(entry.Get(), "CachedScan", wifi.cachedScan);
+  SetBoolean(entry.Get(), "RememberRecentNetworks", wifi.rememberRecentNetworks);
+  std::vector<Dictionary> preferred;
+  for (const WorldPreferredNetwork& network : wifi.preferred) {
+    Dictionary item = NewDictionary();
+    SetString(item.Get(), "Ssid", network.ssid);
+    SetString(item.Get(), "SecurityType", network.securityType);
+    SetString(item.Get(), "NetworkId", network.networkId);
+    if (!network.passwordId.empty()) SetString(item.Get(), "PasswordId", network.passwordId);
+    preferred.push_back(std::move(item));
+  }
+  SetValue(entry.Get(), "Preferred", DictionaryArray(preferred).Get());
+  SetBoolean(entry.Get(), "RememberJoinedNetworks", wifi.rememberJoinedNetworks);
+  std::vector<Dictionary> profiles;
+  for (const WorldProfile& profile : wifi.profiles) {
+    Dictionary item = NewDictionary();
+    SetString(item.Get(), "Ssid", profile.ssid);
+    SetInteger(item.Get(), "Security", profile.security);
+    profiles.push_back(std::move(item));
+  }
+  SetValue(entry.Get(), "Profiles", DictionaryArray(profiles).Get());
+  return entry;
 }
 
 }  // namespace
@@ -369,11 +513,34 @@ bool CheckWorld(const World& world, std::string& error) {
     if (!ParseMac(lan.gatewayMac, mac)) problems.Add(what + ": GatewayMac \"" + lan.gatewayMac + "\" is no MAC address");
     for (const std::string& dns : lan.dns) SimulationAddress(dns, what + " Dns", problems);
   }
+  std::set<std::string> bssids;
   for (const WorldBss& bss : world.air) {
     Mac mac;
-    if (!ParseMac(bss.bssid, mac)) problems.Add("BSS: Bssid \"" + bss.bssid + "\" is no MAC address");
-    if (!bss.lan.empty() && !world.FindLan(bss.lan)) problems.Add("BSS " + bss.bssid + ": Lan names no LAN");
+    const std::string what = "BSS " + bss.bssid;
+    if (!ParseMac(bss.bssid, mac) || mac == Mac{}) problems.Add("BSS: Bssid \"" + bss.bssid + "\" is no MAC address");
+    else if (!bssids.insert(FormatMac(mac)).second) problems.Add(what + ": the Bssid is used twice");
+    if (!bss.lan.empty() && !world.FindLan(bss.lan)) problems.Add(what + ": Lan names no LAN");
+    if (bss.ssid.size() > 32) problems.Add(what + ": an SSID has at most 32 bytes");
+    SecuritySpec spec;
+    if (!ParseSecurity(bss.security, spec)) problems.Add(what + ": unknown Security \"" + bss.security + "\"");
+    else if (spec.kind == SecuritySpec::Kind::Wep && bss.key.empty()) problems.Add(what + ": a WEP network needs a Key");
+    else if (spec.kind == SecuritySpec::Kind::Wpa && !spec.enterprise && bss.key.empty())
+      problems.Add(what + ": a WPA network needs a Key");
+    if (PhyBitsOf(bss.phyModes) < 0) problems.Add(what + ": PhyModes holds letters other than a, b, g and n");
+    if (bss.channel < 1 || bss.channel > 196) problems.Add(what + ": Channel " + std::to_string(bss.channel) + " is no channel");
   }
+  for (const WorldService& service : world.services) {
+    const std::string what = "service " + service.id;
+    if (service.type != "IEEE80211") continue;
+    if (PhyBitsOf(service.wifi.phyModes) < 0) problems.Add(what + ": PhyModes holds letters other than a, b, g and n");
+    Mac mac;
+    if (!service.wifi.joined.empty() && !ParseMac(service.wifi.joined, mac))
+      problems.Add(what + ": Joined \"" + service.wifi.joined + "\" is no BSSID");
+    for (const WorldPreferredNetwork& network : service.wifi.preferred)
+      if (network.ssid.empty()) problems.Add(what + ": a preferred network needs an Ssid");
+  }
+  if (world.coreWlan.hasVersion && !(world.coreWlan.version >= 0))
+    problems.Add("CoreWLAN: Version must be a number of 0 or more, or \"none\"");
   for (const WorldArp& arp : world.arp) {
     uint32_t address = 0;
     Mac mac;
@@ -439,6 +606,12 @@ std::string WorldToXml(const World& input) {
   SetBoolean(sc.Get(), "Present", world.systemConfigurationPresent);
   SetBoolean(sc.Get(), "RefreshSymbol", world.refreshSymbol);
   SetValue(frameworks.Get(), "SystemConfiguration", sc.Get());
+  Dictionary cw = NewDictionary();
+  SetBoolean(cw.Get(), "Present", world.coreWlan.present);
+  if (world.coreWlan.hasVersion) SetReal(cw.Get(), "Version", world.coreWlan.version);
+  else SetString(cw.Get(), "Version", "none");
+  SetStrings(cw.Get(), "MissingSymbols", world.coreWlan.missingSymbols);
+  SetValue(frameworks.Get(), "CoreWLAN", cw.Get());
   SetValue(root.Get(), "Frameworks", frameworks.Get());
 
   std::vector<Dictionary> services;
@@ -457,6 +630,7 @@ std::string WorldToXml(const World& input) {
     SetValue(entry.Get(), "IPv4", ipv4.Get());
     if (!service.dns.empty()) SetStrings(entry.Get(), "Dns", service.dns);
     if (!service.link.empty()) SetString(entry.Get(), "Link", service.link);
+    if (service.type == "IEEE80211") SetValue(entry.Get(), "Wifi", WifiToPlist(service.wifi).Get());
     services.push_back(std::move(entry));
   }
   SetValue(root.Get(), "Services", DictionaryArray(services).Get());
@@ -486,11 +660,15 @@ std::string WorldToXml(const World& input) {
     Dictionary entry = NewDictionary();
     SetString(entry.Get(), "Bssid", bss.bssid);
     SetString(entry.Get(), "Ssid", bss.ssid);
+    SetBoolean(entry.Get(), "Hidden", bss.hidden);
     SetInteger(entry.Get(), "Channel", bss.channel);
     SetInteger(entry.Get(), "Rssi", bss.rssi);
     SetString(entry.Get(), "Security", bss.security);
+    if (!bss.key.empty()) SetString(entry.Get(), "Key", bss.key);
+    if (!bss.phyModes.empty()) SetString(entry.Get(), "PhyModes", bss.phyModes);
     if (!bss.lan.empty()) SetString(entry.Get(), "Lan", bss.lan);
     if (!bss.owner.empty()) SetString(entry.Get(), "Owner", bss.owner);
+    SetBoolean(entry.Get(), "Up", bss.up);
     air.push_back(std::move(entry));
   }
   if (!air.empty()) SetValue(root.Get(), "Air", DictionaryArray(air).Get());
