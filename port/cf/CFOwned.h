@@ -31,6 +31,8 @@ class Owned {
   }
 
   T Get() const { return m_reference; }
+  // For the stand-ins whose objects have methods (port/cw).
+  T operator->() const { return m_reference; }
   explicit operator bool() const { return m_reference != nullptr; }
   // Hands the reference to the caller.
   T Take() { return std::exchange(m_reference, nullptr); }

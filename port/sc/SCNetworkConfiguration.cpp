@@ -130,8 +130,50 @@ SCNetworkInterfaceRef SCNetworkServiceGetInterface(SCNetworkServiceRef service) 
     const std::string address = Impl(object.prefs.Get())->backend->HardwareAddress(Utf8(device));
     if (!address.empty()) interface->hardwareAddress = cf::Owned<cf::CFStringRef>(MakeString(address));
   }
+  interface->prefs = object.prefs;
+  interface->servicePath = object.path;
   object.interface = cf::Owned<SCNetworkInterfaceRef>(interface);
   return interface;
+}
+
+namespace {
+
+// The path of the interface's configuration; empty for an interface without one.
+std::string ConfigurationPath(const InterfaceObject& interface) {
+  if (!interface.prefs || interface.type != kSCNetworkInterfaceTypeIEEE80211) return std::string();
+  return interface.servicePath + "/" + Utf8(kSCEntNetAirPort);
+}
+
+}  // namespace
+
+cf::CFDictionaryRef SCNetworkInterfaceGetConfiguration(SCNetworkInterfaceRef interface) {
+  BeginCall(__func__);
+  if (!Check(interface)) return nullptr;
+  const std::string path = ConfigurationPath(*Impl(interface));
+  cf::CFDictionaryRef config = path.empty() ? nullptr : DictionaryAt(*Impl(Impl(interface)->prefs.Get()), path);
+  if (!config) SetStatus(kSCStatusNoKey);
+  return config;
+}
+
+bool SCNetworkInterfaceSetConfiguration(SCNetworkInterfaceRef interface, cf::CFDictionaryRef config) {
+  BeginCall(__func__);
+  if (!Check(interface)) return false;
+  InterfaceObject& object = *Impl(interface);
+  const std::string path = ConfigurationPath(object);
+  cf::CFMutableDictionaryRef service = path.empty() ? nullptr : DictionaryAt(*Impl(object.prefs.Get()), object.servicePath);
+  if (!service || (config && cf::CFGetTypeID(config) != cf::CFDictionaryGetTypeID())) {
+    SetStatus(kSCStatusInvalidArgument);
+    return false;
+  }
+  if (config) {
+    cf::Owned<cf::CFPropertyListRef> copy(
+        cf::CFPropertyListCreateDeepCopy(nullptr, config, cf::kCFPropertyListMutableContainers));
+    cf::CFDictionarySetValue(service, kSCEntNetAirPort, copy.Get());
+  } else {
+    cf::CFDictionaryRemoveValue(service, kSCEntNetAirPort);
+  }
+  Impl(object.prefs.Get())->changed = true;
+  return true;
 }
 
 bool SCNetworkServiceGetEnabled(SCNetworkServiceRef service) {

@@ -49,6 +49,13 @@ cf::CFStringRef SCNetworkInterfaceGetInterfaceType(SCNetworkInterfaceRef interfa
 cf::CFStringRef SCNetworkInterfaceGetBSDName(SCNetworkInterfaceRef interface);
 // Null when the interface has none.
 cf::CFStringRef SCNetworkInterfaceGetHardwareAddressString(SCNetworkInterfaceRef interface);
+// The interface's own configuration in the preferences snapshot: a Wi-Fi
+// interface's is its service's kSCEntNetAirPort entity. Null (kSCStatusNoKey)
+// when it has none, or for another kind of interface.
+cf::CFDictionaryRef SCNetworkInterfaceGetConfiguration(SCNetworkInterfaceRef interface);
+// Replaces it with a copy of config (null removes it); false
+// (kSCStatusInvalidArgument) for an interface that keeps none.
+bool SCNetworkInterfaceSetConfiguration(SCNetworkInterfaceRef interface, cf::CFDictionaryRef config);
 // Renews the interface's configuration. The library reaches it only through
 // the SystemConfiguration framework loaded at run time (the simulated host's
 // virtual framework calls this).

@@ -56,6 +56,9 @@ class InterfaceObject final : public InterfaceBase {
   cf::Owned<cf::CFStringRef> typeText;
   cf::Owned<cf::CFStringRef> bsdName;
   cf::Owned<cf::CFStringRef> hardwareAddress;
+  // The service it came from, where its configuration lives.
+  cf::Owned<SCPreferencesRef> prefs;
+  std::string servicePath;
 };
 
 class ServiceObject final : public ServiceBase {

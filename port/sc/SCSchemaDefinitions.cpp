@@ -27,6 +27,7 @@ const cf::CFStringRef kSCEntNetInterface = Constant("Interface");
 const cf::CFStringRef kSCEntNetIPv4 = Constant("IPv4");
 const cf::CFStringRef kSCEntNetDNS = Constant("DNS");
 const cf::CFStringRef kSCEntNetLink = Constant("Link");
+const cf::CFStringRef kSCEntNetAirPort = Constant("AirPort");
 
 const cf::CFStringRef kSCPropNetInterfaceDeviceName = Constant("DeviceName");
 const cf::CFStringRef kSCPropNetInterfaceType = Constant("Type");

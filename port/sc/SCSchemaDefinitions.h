@@ -26,6 +26,7 @@ extern const cf::CFStringRef kSCEntNetInterface;  // "Interface"
 extern const cf::CFStringRef kSCEntNetIPv4;       // "IPv4"
 extern const cf::CFStringRef kSCEntNetDNS;        // "DNS"
 extern const cf::CFStringRef kSCEntNetLink;       // "Link"
+extern const cf::CFStringRef kSCEntNetAirPort;    // "AirPort": a Wi-Fi interface's configuration
 
 // Interface entity.
 extern const cf::CFStringRef kSCPropNetInterfaceDeviceName;  // "DeviceName"

@@ -37,6 +37,28 @@ WorldArp& SimWorldBuilder::Arp(const std::string& address, const std::string& ma
   return m_arp.back();
 }
 
+WorldBss& SimWorldBuilder::Bss(const std::string& bssid, const std::string& ssid, const std::string& security) {
+  WorldBss bss;
+  bss.bssid = bssid;
+  bss.ssid = ssid;
+  bss.security = security;
+  m_air.push_back(bss);
+  return m_air.back();
+}
+
+SimWorldBuilder& SimWorldBuilder::CoreWlan(double version) {
+  m_world.coreWlan.present = true;
+  m_world.coreWlan.hasVersion = true;
+  m_world.coreWlan.version = version;
+  return *this;
+}
+
+SimWorldBuilder& SimWorldBuilder::CoreWlanWithoutVersion() {
+  m_world.coreWlan.present = true;
+  m_world.coreWlan.hasVersion = false;
+  return *this;
+}
+
 SimWorldBuilder& SimWorldBuilder::Fault(const std::string& name, int64_t count) {
   m_world.faults[name] = count;
   return *this;
@@ -58,6 +80,7 @@ World SimWorldBuilder::Build() const {
   world.services.insert(world.services.begin(), m_services.begin(), m_services.end());
   world.lans.insert(world.lans.begin(), m_lans.begin(), m_lans.end());
   world.arp.insert(world.arp.begin(), m_arp.begin(), m_arp.end());
+  world.air.insert(world.air.begin(), m_air.begin(), m_air.end());
   return world;
 }
 

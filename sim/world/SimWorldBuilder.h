@@ -5,7 +5,9 @@
 //   SimWorldBuilder builder;
 //   builder.Lan("home", "127.20.1.0/24").dhcp.leaseDelayMs = 2000;
 //   builder.Ethernet("en0").link = "home";
-//   builder.Wifi("en1");
+//   builder.Wifi("en1").wifi.joined = "02:7f:14:01:00:02";
+//   builder.Bss("02:7f:14:01:00:02", "Home", "wpa2").key = "secret passphrase";
+//   builder.CoreWlan(200.18);
 //   ASSERT_TRUE(builder.CreateRoot(path, error));
 
 #include <deque>
@@ -27,6 +29,11 @@ class SimWorldBuilder {
   WorldService& Ppp(const std::string& overDevice);
   WorldLan& Lan(const std::string& id, const std::string& subnet);
   WorldArp& Arp(const std::string& address, const std::string& mac, const std::string& device);
+  // A network in the air (Air.h has the security descriptions).
+  WorldBss& Bss(const std::string& bssid, const std::string& ssid, const std::string& security = "open");
+  // The CoreWLAN framework of that version; without a version number.
+  SimWorldBuilder& CoreWlan(double version);
+  SimWorldBuilder& CoreWlanWithoutVersion();
   SimWorldBuilder& Fault(const std::string& name, int64_t count);
   // Adds or replaces one key of the dynamic store.
   SimWorldBuilder& Override(const std::string& key, cf::CFPropertyListRef value);
@@ -34,7 +41,7 @@ class SimWorldBuilder {
   WorldKeychain& LoginKeychain() { return m_world.loginKeychain; }
 
   // Everything else of the world (OS, user, order, air ...); its own lists
-  // of services, LANs and ARP entries come after the ones added here.
+  // of services, LANs, networks and ARP entries come after the ones added here.
   World& Base() { return m_world; }
   World Build() const;
   std::string ToXml() const;
@@ -46,6 +53,7 @@ class SimWorldBuilder {
   std::deque<WorldService> m_services;
   std::deque<WorldLan> m_lans;
   std::deque<WorldArp> m_arp;
+  std::deque<WorldBss> m_air;
   World m_world;
 };
 

@@ -112,5 +112,51 @@ TEST_F(SCNetworkConfigurationTest, NameAndEnabledStateAndTheirChangeInTheSnapsho
   EXPECT_TRUE(SCNetworkServiceGetEnabled(seen.Get()));
 }
 
+TEST_F(SCNetworkConfigurationTest, AWifiInterfaceKeepsItsConfigurationInItsService) {
+  sim::WorldService& wifi = builder.Wifi("en1");
+  wifi.wifi.preferred = {{"Home", "WPA2 Personal", "", ""}};
+  wifi.wifi.rememberRecentNetworks = true;
+  sim::WorldService& wired = builder.Ethernet("en0");
+  ASSERT_TRUE(Start());
+  auto prefs = OpenPreferences();
+  Owned<SCNetworkServiceRef> service(SCNetworkServiceCopy(prefs.Get(), Text(wifi.id).Get()));
+  SCNetworkInterfaceRef interface = SCNetworkServiceGetInterface(service.Get());
+  cf::CFDictionaryRef config = SCNetworkInterfaceGetConfiguration(interface);
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(sim::BooleanOf(config, "RememberRecentNetworks"), true);
+  cf::CFArrayRef preferred = sim::ArrayOf(config, "PreferredNetworks");
+  ASSERT_EQ(cf::CFArrayGetCount(preferred), 1);
+  auto entry = static_cast<cf::CFDictionaryRef>(cf::CFArrayGetValueAtIndex(preferred, 0));
+  EXPECT_EQ(sim::StringOf(entry, "SSID_STR"), "Home");
+  EXPECT_EQ(sim::StringOf(entry, "SecurityType"), "WPA2 Personal");
+
+  // A change lives in the snapshot until it is committed.
+  sim::Dictionary changed = sim::NewDictionary();
+  sim::SetBoolean(changed.Get(), "RememberRecentNetworks", false);
+  ASSERT_TRUE(SCNetworkInterfaceSetConfiguration(interface, changed.Get()));
+  EXPECT_EQ(sim::BooleanOf(SCNetworkInterfaceGetConfiguration(interface), "RememberRecentNetworks"), false);
+  auto other = OpenPreferences("other");
+  Owned<SCNetworkServiceRef> seen(SCNetworkServiceCopy(other.Get(), Text(wifi.id).Get()));
+  EXPECT_EQ(sim::BooleanOf(SCNetworkInterfaceGetConfiguration(SCNetworkServiceGetInterface(seen.Get())),
+                           "RememberRecentNetworks"),
+            true);
+  ASSERT_TRUE(SCPreferencesLock(prefs.Get(), true));
+  ASSERT_TRUE(SCPreferencesCommitChanges(prefs.Get()));
+  SCPreferencesUnlock(prefs.Get());
+  auto after = OpenPreferences("after");
+  Owned<SCNetworkServiceRef> stored(SCNetworkServiceCopy(after.Get(), Text(wifi.id).Get()));
+  cf::CFDictionaryRef read = SCNetworkInterfaceGetConfiguration(SCNetworkServiceGetInterface(stored.Get()));
+  EXPECT_EQ(sim::BooleanOf(read, "RememberRecentNetworks"), false);
+  EXPECT_FALSE(sim::ArrayOf(read, "PreferredNetworks"));
+
+  // A wired interface keeps none.
+  Owned<SCNetworkServiceRef> cable(SCNetworkServiceCopy(prefs.Get(), Text(wired.id).Get()));
+  SCNetworkInterfaceRef ethernet = SCNetworkServiceGetInterface(cable.Get());
+  EXPECT_EQ(SCNetworkInterfaceGetConfiguration(ethernet), nullptr);
+  EXPECT_EQ(SCError(), kSCStatusNoKey);
+  EXPECT_FALSE(SCNetworkInterfaceSetConfiguration(ethernet, changed.Get()));
+  EXPECT_EQ(SCError(), kSCStatusInvalidArgument);
+}
+
 }  // namespace
 }  // namespace sc

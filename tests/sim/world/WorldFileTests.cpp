@@ -102,6 +102,28 @@ const Refusal kRefusals[] = {
        b.SystemKeychain().items = {{"Home", "", "AirPort", "svc", "a"}, {"Work", "", "AirPort", "svc", "b"}};
      },
      "two items with account \"AirPort\" and service \"svc\""},
+    {"an unknown security", [](SimWorldBuilder& b) { b.Bss("02:00:00:00:01:01", "Net", "wpa3"); },
+     "BSS 02:00:00:00:01:01: unknown Security \"wpa3\""},
+    {"a WPA network without a key", [](SimWorldBuilder& b) { b.Bss("02:00:00:00:01:01", "Net", "wpa2"); },
+     "a WPA network needs a Key"},
+    {"a WEP network without a key", [](SimWorldBuilder& b) { b.Bss("02:00:00:00:01:01", "Net", "wep"); },
+     "a WEP network needs a Key"},
+    {"a network of no BSSID", [](SimWorldBuilder& b) { b.Bss("00:00:00:00:00:00", "Net"); }, "is no MAC address"},
+    {"two networks of one BSSID",
+     [](SimWorldBuilder& b) {
+       b.Bss("02:00:00:00:01:01", "One");
+       b.Bss("2:0:0:0:1:1", "Two");
+     },
+     "the Bssid is used twice"},
+    {"a network on no LAN", [](SimWorldBuilder& b) { b.Bss("02:00:00:00:01:01", "Net").lan = "nowhere"; },
+     "Lan names no LAN"},
+    {"a name of 33 bytes", [](SimWorldBuilder& b) { b.Bss("02:00:00:00:01:01", std::string(33, 'x')); },
+     "an SSID has at most 32 bytes"},
+    {"PHY letters of no mode", [](SimWorldBuilder& b) { b.Bss("02:00:00:00:01:01", "Net").phyModes = "ac"; },
+     "PhyModes holds letters other than a, b, g and n"},
+    {"a radio joined to no BSSID", [](SimWorldBuilder& b) { b.Wifi("en1").wifi.joined = "router"; },
+     "Joined \"router\" is no BSSID"},
+    {"a negative CoreWLAN version", [](SimWorldBuilder& b) { b.CoreWlan(-1); }, "CoreWLAN: Version must be"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldRefusal, testing::ValuesIn(kRefusals),
@@ -185,6 +207,74 @@ TEST(WorldFile, KeychainsKeepTheirStateAndItems) {
   EXPECT_EQ(item.password, "secret");
 }
 
+TEST(WorldFile, TheAirAndTheRadiosAreKept) {
+  SimWorldBuilder builder;
+  builder.Lan("home", "127.30.2.0/24");
+  builder.CoreWlanWithoutVersion().Base().coreWlan.missingSymbols = {"kCWAssocKeyPassphrase"};
+  WorldWifi& wifi = builder.Wifi("en1").wifi;
+  wifi.power = false;
+  wifi.phyModes = "bg";
+  wifi.channels = {1, 6, 11};
+  wifi.tkip = false;
+  wifi.joined = "02:7f:1e:02:00:02";
+  wifi.cachedScan = true;
+  wifi.rememberRecentNetworks = true;
+  wifi.preferred = {{"Home", "WPA2 Personal", "", ""}, {"Cafe", "Open", "", ""}};
+  wifi.rememberJoinedNetworks = true;
+  wifi.profiles = {{"Home", 4}};
+  WorldBss& bss = builder.Bss("02:7f:1e:02:00:02", "Home", "wpa+wpa2-tkip+ccmp");
+  bss.key = "home passphrase";
+  bss.hidden = true;
+  bss.channel = 36;
+  bss.rssi = -61;
+  bss.phyModes = "an";
+  bss.lan = "home";
+  bss.owner = "router";
+  bss.up = false;
+
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
+  EXPECT_TRUE(world.coreWlan.present);
+  EXPECT_FALSE(world.coreWlan.hasVersion);
+  EXPECT_EQ(world.coreWlan.missingSymbols, std::vector<std::string>{"kCWAssocKeyPassphrase"});
+  const WorldWifi& read = world.services.at(0).wifi;
+  EXPECT_FALSE(read.power);
+  EXPECT_EQ(read.phyModes, "bg");
+  EXPECT_EQ(read.channels, (std::vector<int64_t>{1, 6, 11}));
+  EXPECT_TRUE(read.wep && read.wpa && read.wpa2 && read.ccmp);
+  EXPECT_FALSE(read.tkip);
+  EXPECT_EQ(read.joined, "02:7f:1e:02:00:02");
+  EXPECT_TRUE(read.cachedScan && read.rememberRecentNetworks && read.rememberJoinedNetworks);
+  ASSERT_EQ(read.preferred.size(), 2u);
+  EXPECT_EQ(read.preferred[0].ssid, "Home");
+  EXPECT_EQ(read.preferred[0].securityType, "WPA2 Personal");
+  // Left out, the identifiers are made up: a password one only for a secured network.
+  EXPECT_EQ(read.preferred[0].networkId.size(), 36u);
+  EXPECT_EQ(read.preferred[0].passwordId.size(), 36u);
+  EXPECT_EQ(read.preferred[1].passwordId, "");
+  ASSERT_EQ(read.profiles.size(), 1u);
+  EXPECT_EQ(read.profiles[0].ssid, "Home");
+  EXPECT_EQ(read.profiles[0].security, 4);
+  ASSERT_EQ(world.air.size(), 1u);
+  const WorldBss& air = world.air[0];
+  EXPECT_EQ(air.ssid, "Home");
+  EXPECT_EQ(air.security, "wpa+wpa2-tkip+ccmp");
+  EXPECT_EQ(air.key, "home passphrase");
+  EXPECT_TRUE(air.hidden);
+  EXPECT_EQ(air.channel, 36);
+  EXPECT_EQ(air.rssi, -61);
+  EXPECT_EQ(air.phyModes, "an");
+  EXPECT_EQ(air.lan, "home");
+  EXPECT_EQ(air.owner, "router");
+  EXPECT_FALSE(air.up);
+
+  builder.CoreWlan(200.18);
+  ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
+  EXPECT_TRUE(world.coreWlan.hasVersion);
+  EXPECT_EQ(world.coreWlan.version, 200.18);
+}
+
 TEST(WorldFile, WhatIsNoWorldIsRefused) {
   World world;
   std::string error;
@@ -206,7 +296,9 @@ TEST(WorldFile, TheShippedDemoWorldLoads) {
   EXPECT_EQ(world.osVersion, "10.8.4");
   ASSERT_EQ(world.services.size(), 2u);
   EXPECT_EQ(world.services[1].type, "IEEE80211");
-  EXPECT_EQ(world.services[1].link, "router");
+  EXPECT_EQ(world.services[1].wifi.joined, "02:7f:14:01:00:02");
+  EXPECT_TRUE(world.coreWlan.present);
+  EXPECT_EQ(world.coreWlan.version, 200.18);
   ASSERT_EQ(world.lans.size(), 1u);
   EXPECT_EQ(world.lans[0].gateway, "127.20.1.1");
   EXPECT_EQ(world.lans[0].peer, "router");
