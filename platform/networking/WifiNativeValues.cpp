@@ -80,7 +80,7 @@ cf::Owned<cf::CFNumberRef> MakeNumber(int value) {
 }
 
 cf::Owned<cf::CFDataRef> MakeUtf8Data(const String& text) {
-  const ByteArray bytes = text.ToUtf8();
+  const ByteArray bytes = text.ToUtf8(EncodingFlags::NoTerminator);
   return cf::Owned<cf::CFDataRef>(cf::CFDataCreate(nullptr, bytes.ConstData(), bytes.Length()));
 }
 
@@ -93,6 +93,13 @@ cf::CFTypeRef Get(cf::CFDictionaryRef dictionary, const char* key) {
 void Set(cf::CFMutableDictionaryRef dictionary, const char* key, cf::CFTypeRef value) {
   const cf::Owned<cf::CFStringRef> name = MakeString(key);
   cf::CFDictionarySetValue(dictionary, name.Get(), value);
+}
+
+MacAddress BssidFromText(const String& text) {
+  String bssid = text;
+  if (bssid.StartsWith(String("<"))) bssid = bssid.Substring(1);
+  if (bssid.EndsWith(String(">"))) bssid = bssid.Substring(0, bssid.Length() - 1);
+  return MacAddress::Parse(bssid);
 }
 
 String Description(cf::CFTypeRef value) {

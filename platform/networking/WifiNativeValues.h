@@ -8,6 +8,7 @@
 
 #include "platform/core/ByteArray.h"
 #include "platform/core/String.h"
+#include "platform/networking/MacAddress.h"
 #include "port/cf/CFArray.h"
 #include "port/cf/CFData.h"
 #include "port/cf/CFDictionary.h"
@@ -41,6 +42,10 @@ cf::Owned<cf::CFDataRef> MakeUtf8Data(const String& text);
 // The value under a key given as UTF-8; null when absent.
 cf::CFTypeRef Get(cf::CFDictionaryRef dictionary, const char* key);
 void Set(cf::CFMutableDictionaryRef dictionary, const char* key, cf::CFTypeRef value);
+
+// A BSSID as CoreWLAN 2 writes it: one leading "<" and one trailing ">"
+// are dropped, the rest is parsed (all zero when it is no address).
+MacAddress BssidFromText(const String& text);
 
 // The description of any value, for traces.
 String Description(cf::CFTypeRef value);

@@ -23,14 +23,6 @@ int BandOfChannel(int channel) {
   return static_cast<int>(FrequencyToBand(ChannelToFrequency(static_cast<unsigned>(channel))));
 }
 
-// "<02:7f:...>" as CoreWLAN 2 writes it: one "<" and one ">" go.
-MacAddress ParseBracketedBssid(const String& text) {
-  String bssid = text;
-  if (bssid.StartsWith(String("<"))) bssid = bssid.Substring(1);
-  if (bssid.EndsWith(String(">"))) bssid = bssid.Substring(0, bssid.Length() - 1);
-  return MacAddress::Parse(bssid);
-}
-
 bool Contains(const Array<WLanSecurity>& list, const WLanSecurity& security) {
   return std::find(list.begin(), list.end(), security) != list.end();
 }
@@ -66,7 +58,7 @@ String WifiNetwork::GetSsid() const {
 
 MacAddress WifiNetwork::GetBssid() const {
   const cw::CWNetwork* network = AsNetwork(m_network.Get());
-  if (IsCoreWLan2(m_loader)) return network == nullptr ? MacAddress() : ParseBracketedBssid(String::FromCFString(network->bssid().Get()));
+  if (IsCoreWLan2(m_loader)) return network == nullptr ? MacAddress() : Native::BssidFromText(String::FromCFString(network->bssid().Get()));
   if (IsCoreWLan1(m_loader)) return network == nullptr ? MacAddress() : MacAddress::FromByteArray(Native::Bytes(network->bssidData().Get()));
   return MacAddress::Parse(Native::Text(Get(Native::AsDictionary(m_network.Get()), "BSSID")));
 }
