@@ -34,6 +34,10 @@ class MacCoreWLan2Proxy final : public WifiProxy {
   bool DeleteProfilesWithSsid(const String& ssid) override;
   bool InsertProfile(const WLanConnectionProfile& profile, int index) override;
   int IndexOfProfile(const WLanConnectionProfile& profile) override;
+
+ private:
+  // Stores the profile first (when asked), then joins.
+  bool Join(const WLanConnectionProfile& profile, bool save);
 };
 
 }  // namespace Ryx::Networking
