@@ -35,6 +35,10 @@ class MacCoreWLan1Proxy final : public WifiProxy {
   bool DeleteProfilesWithSsid(const String& ssid) override;
   bool InsertProfile(const WLanConnectionProfile& profile, int index) override;
   int IndexOfProfile(const WLanConnectionProfile& profile) override;
+
+ private:
+  // Joins, then stores the profile first (when asked).
+  bool Join(const WLanConnectionProfile& profile, bool save);
 };
 
 }  // namespace Ryx::Networking
