@@ -35,6 +35,10 @@ class Mac10_5WifiProxy final : public WifiProxy {
   bool DeleteProfilesWithSsid(const String& ssid) override;
   bool InsertProfile(const WLanConnectionProfile& profile, int index) override;
   int IndexOfProfile(const WLanConnectionProfile& profile) override;
+
+ private:
+  // Stores the profile first (when asked), then joins through the tool.
+  bool Join(const WLanConnectionProfile& profile, bool save);
 };
 
 }  // namespace Ryx::Networking
