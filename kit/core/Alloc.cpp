@@ -44,9 +44,7 @@ void vask_free(void* block) {
 }
 
 void vask_wipe(void* block, size_t size) {
-  if (!block) return;
-  volatile unsigned char* p = static_cast<volatile unsigned char*>(block);
-  while (size--) *p++ = 0;
+  if (block) explicit_bzero(block, size);  // a store the compiler may not drop
 }
 
 void vask_free_text_wiped(char* text) {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kit/core/Messages.h"
 
@@ -201,11 +204,14 @@ bool grow(Parser* p, T*& area, T* inside, size_t used, size_t& capacity, size_t 
   return true;
 }
 
-bool push(Parser* p, uint8_t symbol) {
-  if (p->depth == p->stackCapacity) {
-    if (p->stackCapacity > SIZE_MAX / 2) return fail(p, VASK_JSON_ERROR_OUT_OF_MEMORY, p->position);
-    if (!grow(p, p->stack, p->insideStack, p->depth, p->stackCapacity, p->stackCapacity * 2)) return false;
-  }
+// Out of line, so that push stays small enough to inline into the grammar.
+__attribute__((noinline)) bool growStack(Parser* p) {
+  if (p->stackCapacity > SIZE_MAX / 2) return fail(p, VASK_JSON_ERROR_OUT_OF_MEMORY, p->position);
+  return grow(p, p->stack, p->insideStack, p->depth, p->stackCapacity, p->stackCapacity * 2);
+}
+
+inline bool push(Parser* p, uint8_t symbol) {
+  if (p->depth == p->stackCapacity && !growStack(p)) return false;
   p->stack[p->depth++] = symbol;
   return true;
 }
@@ -295,6 +301,7 @@ bool grammar(Parser* p, Token token) {
       }
       case STR:
         --p->depth;
+        p->string[p->stringLength] = '\0';  // the text is terminated once, for its handler
         return callHandler(p, [p](const VASK_JSON_Handlers& h, void* u) {
           return h.string(u, p->string, p->stringLength, p->stringFlags);
         });
@@ -310,6 +317,7 @@ bool grammar(Parser* p, Token token) {
         p->stack[p->depth - 1] = T_RBRACKET;
         return push(p, ITEMS);
       case NAME:
+        p->string[p->stringLength] = '\0';
         if (!callHandler(p, [p](const VASK_JSON_Handlers& h, void* u) {
               return h.memberName(u, p->string, p->stringLength, p->stringFlags);
             }))
@@ -350,7 +358,7 @@ bool growString(Parser* p) {
   size_t wanted = p->stringLength * 2 + 2;
   char* grown = static_cast<char*>(suiteCall(p, nullptr, wanted));
   if (!grown) return fail(p, VASK_JSON_ERROR_OUT_OF_MEMORY, p->position);
-  std::memcpy(grown, p->string, p->stringLength + 1);
+  std::memcpy(grown, p->string, p->stringLength);
   if (p->string != p->insideString) {
     wipe(p->string, p->stringCapacity);
     suiteFree(p, p->string);
@@ -360,13 +368,36 @@ bool growString(Parser* p) {
   return true;
 }
 
+// The buffer always keeps one byte free for the terminating NUL, which is
+// written only when the string is handed out.
 bool appendByte(Parser* p, char byte) {
   if (p->stringCapacity - p->stringLength <= 1) {
     if (p->stringLength > (SIZE_MAX - 2) / 2) return fail(p, VASK_JSON_ERROR_OUT_OF_MEMORY, p->position);
     if (!growString(p)) return false;
   }
   p->string[p->stringLength++] = byte;
-  p->string[p->stringLength] = '\0';
+  return true;
+}
+
+// Appends a run of bytes, growing the buffer at the very bytes (and so to the
+// same sizes, and failing at the same positions) as appending them one by one
+// would; `at` is the input position of the first of them.
+bool appendRun(Parser* p, const uint8_t* bytes, size_t count, size_t at) {
+  while (p->stringCapacity - p->stringLength <= count) {
+    const size_t before = p->stringCapacity - 1 - p->stringLength;  // bytes that fit before the growth
+    std::memcpy(p->string + p->stringLength, bytes, before);
+    p->stringLength += before;
+    bytes += before;
+    count -= before;
+    at += before;
+    p->position = at + 1;
+    if (!appendByte(p, char(*bytes))) return false;
+    ++bytes;
+    --count;
+    ++at;
+  }
+  std::memcpy(p->string + p->stringLength, bytes, count);
+  p->stringLength += count;
   return true;
 }
 
@@ -700,6 +731,148 @@ bool feed(Parser* p, uint8_t b) {
   return replayDetected(p, false);
 }
 
+// ---- the UTF-8 fast path ----
+//
+// UTF-8 input with no sequence open is lexed here straight from the bytes: a
+// byte below 0x80 is its own code point, so it goes to the lexer without the
+// decoder, and the hot cases are taken a token or a run at a time (blanks,
+// structural characters, plain string bytes, digits). Every step does what
+// lex() would do with those code points, positions and buffer growth
+// included. At a byte it does not take (a lead byte outside a string, a
+// sequence that is ill-formed or not complete in this chunk) it stops, and
+// the decoder takes that byte as it always did.
+
+enum ByteClass : uint8_t { C_OTHER, C_BLANK, C_QUOTE, C_STRUCTURAL };
+struct ByteTables {
+  uint8_t kind[256];
+  uint8_t token[256];  // of a structural character
+  bool plain[256];     // taken into a string as it is: not a control character, quote, backslash or above 0x7F
+  constexpr ByteTables() : kind(), token(), plain() {
+    for (int b = 0; b < 256; ++b) plain[b] = b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+    kind[int(' ')] = kind[int('\t')] = kind[int('\n')] = kind[int('\r')] = C_BLANK;
+    kind[int('"')] = C_QUOTE;
+    const char structural[] = "{}[]:,";
+    const Token tokens[] = {T_LBRACE, T_RBRACE, T_LBRACKET, T_RBRACKET, T_COLON, T_COMMA};
+    for (int k = 0; k < 6; ++k) {
+      kind[int(structural[k])] = C_STRUCTURAL;
+      token[int(structural[k])] = tokens[k];
+    }
+  }
+};
+constexpr ByteTables kBytes;
+
+// The length of the well-formed UTF-8 sequence at bytes (lead byte 0x80 or
+// above), or 0 when it is ill-formed or does not end before `end`.
+size_t wellFormedSequence(const uint8_t* bytes, const uint8_t* end) {
+  const uint8_t b = bytes[0];
+  size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (length == 0 || size_t(end - bytes) < length) return 0;
+  uint32_t c = b & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((bytes[k] & 0xC0) != 0x80) return 0;
+    c = c << 6 | (bytes[k] & 0x3F);
+  }
+  static constexpr uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMinimum[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+  return length;
+}
+
+// Inside a string: takes plain bytes, whole well-formed sequences and the
+// closing quote. Stops at the end of the chunk, after the closing quote, or
+// at a byte it leaves to lex() or the decoder (a backslash, a control
+// character, a sequence it does not take).
+bool scanString(Parser* p, const uint8_t* in, size_t& i, size_t length, size_t origin) {
+  while (i < length) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they are in the chunk and fit the buffer
+    // without a growth: copied first, counted up to the first byte that is not plain.
+    while (length - i >= 16 && p->stringCapacity - p->stringLength > 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p->string + p->stringLength), v);
+      const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));  // also every byte above 0x7F
+      const unsigned mask = unsigned(_mm_movemask_epi8(stop));
+      const size_t run = mask ? size_t(__builtin_ctz(mask)) : 16;
+      p->stringLength += run;
+      i += run;
+      if (mask) break;
+    }
+    if (i == length) return true;
+#endif
+    const size_t start = i;
+    while (i < length && kBytes.plain[in[i]]) ++i;
+    if (i > start && !appendRun(p, in + start, i - start, origin + start)) return false;
+    if (i == length) return true;
+    const uint8_t stop = in[i];
+    if (stop == '"') {
+      p->lexState = LEX_BETWEEN;
+      p->position = origin + ++i;
+      return grammar(p, T_STRING);
+    }
+    if (stop < 0x80) return true;  // a backslash or a control character
+    const size_t n = wellFormedSequence(in + i, in + length);
+    if (n == 0) return true;  // the decoder reports it, or waits for the rest
+    p->stringFlags |= n == 4 ? VASK_JSON_STRING_HAS_NON_ASCII | VASK_JSON_STRING_HAS_NON_BMP
+                             : VASK_JSON_STRING_HAS_NON_ASCII;
+    p->position = origin + i + n;  // as when the decoder hands the code point over
+    for (size_t k = 0; k < n; ++k)
+      if (!appendByte(p, char(in[i + k]))) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Takes bytes from in[i] on; leaves i at the first byte it did not take.
+bool fastUtf8(Parser* p, const uint8_t* in, size_t& i, size_t length) {
+  const size_t origin = p->position - i;  // input position of in[0]
+  while (i < length) {
+    const uint8_t state = p->lexState;
+    if (state == LEX_BETWEEN) {
+      const uint8_t b = in[i];
+      const uint8_t kind = kBytes.kind[b];
+      if (kind == C_BLANK) {
+        ++i;
+        continue;
+      }
+      if (kind == C_STRUCTURAL && p->depth) {
+        p->tokenStart = origin + i;
+        p->position = origin + ++i;
+        if (!grammar(p, Token(kBytes.token[b]))) return false;
+        continue;
+      }
+      if (kind == C_QUOTE && p->depth) {
+        p->tokenStart = origin + i;
+        p->lexState = LEX_STRING;
+        p->stringLength = 0;
+        p->stringFlags = 0;
+        ++i;
+        if (!scanString(p, in, i, length, origin)) return false;
+        continue;
+      }
+    } else if (state == LEX_STRING) {
+      const size_t before = i;
+      if (!scanString(p, in, i, length, origin)) return false;
+      if (i != before) continue;
+    } else if (state == NUM_INT || state == NUM_FRACTION) {
+      const bool fraction = state == NUM_FRACTION;
+      while (i < length && isDigit(in[i])) addDigit(p, in[i++], fraction);
+      if (i == length) break;
+    } else if (state == NUM_EXPONENT) {
+      while (i < length && isDigit(in[i])) addExponentDigit(p, in[i++]);
+      if (i == length) break;
+    }
+    // Any other code point below 0x80 goes to the lexer as the decoder would hand it over.
+    const uint8_t c = in[i];
+    if (c >= 0x80) break;
+    const size_t at = origin + i++;
+    p->position = at + 1;
+    if (!lex(p, c, at)) return false;
+  }
+  p->position = origin + i;
+  return true;
+}
+
 bool endOfInput(Parser* p) {
   if (p->encoding == VASK_JSON_ENCODING_DETECT && p->detectedCount && !replayDetected(p, true)) return false;
   if (p->unitLength || p->unitBytes || p->highSurrogate) return fail(p, VASK_JSON_ERROR_INCOMPLETE, p->position);
@@ -782,7 +955,14 @@ bool VASK_JSON_Parser_Parse(VASK_JSON_Parser* p, const void* bytes, size_t lengt
   p->started = true;
   const auto* in = static_cast<const uint8_t*>(bytes);
   bool ok = true;
-  for (size_t i = 0; ok && i < length; ++i) ok = feed(p, in[i]);
+  size_t i = 0;
+  while (ok && i < length) {
+    if (p->encoding == VASK_JSON_ENCODING_UTF8 && p->unitLength == 0) {
+      ok = fastUtf8(p, in, i, length);
+      if (!ok || i == length) break;
+    }
+    ok = feed(p, in[i++]);
+  }
   if (ok && final) ok = endOfInput(p);
   if (!ok || final) finish(p);
   return ok;

@@ -79,7 +79,10 @@ bool pushEntry(VASK_XML_ParseContext* c, VASK_XML_Struct* entry) {
   return true;
 }
 
-void begin(VASK_XML_ParseContext* c, bool known, int32_t element, const char* localName, bool attribute) {
+constexpr int32_t kFindRow = -2;  // begin(): look the row up among the current row's children
+
+void begin(VASK_XML_ParseContext* c, bool known, int32_t element, const char* localName, bool attribute,
+           int32_t childRow = kFindRow) {
   if (c->result) return;
   if (c->state == 3) {
     vask_parse_fail(c, VASK_XML_PARSE_SYNTAX, VASK_MSG_ELEMENT_AFTER_END, MessageName(localName).text);
@@ -95,6 +98,8 @@ void begin(VASK_XML_ParseContext* c, bool known, int32_t element, const char* lo
         vask_parse_fail(c, VASK_XML_PARSE_UNEXPECTED, VASK_MSG_UNEXPECTED_INITIAL, localName);
         return;
       }
+    } else if (childRow != kFindRow) {
+      row = childRow;
     } else if (!VASK_XML_Find_ChildNode(&row, s, c->row, element)) {
       row = -1;
     }
@@ -182,6 +187,10 @@ void vask_parse_begin_known(VASK_XML_ParseContext* c, int32_t element, const cha
   begin(c, true, element, localName, attribute);
 }
 
+void vask_parse_begin_child(VASK_XML_ParseContext* c, int32_t childRow, int32_t element, const char* localName) {
+  begin(c, true, element, localName, false, childRow);
+}
+
 void VASK_XML_Parse_StartElement(VASK_XML_ParseContext* c, const char* namespaceUri, const char* localName,
                                  bool attribute) {
   if (c->result) return;
@@ -229,6 +238,7 @@ VASK_XML_ParseContext* VASK_XML_ParseContext_Create(const VASK_XML_Schema* schem
   c->allowance = allowance;
   c->flags = flags;
   c->state = (flags & VASK_XML_PARSE_FLAG_APPEND) ? 1 : 0;
+  for (auto& rows : c->children) rows.row = -1;
   VASK_Buffer_Init(&c->text, 0);
   const bool json = flags & VASK_XML_PARSE_FLAG_JSON;
   if (!(json ? vask_parse_bind_json(c) : vask_parse_bind_xml(c))) {

@@ -49,6 +49,16 @@ struct VASK_XML_ParseContext {
   size_t allowance;
   uint32_t flags;
   bool endDelivered;  // the end of input is delivered only once
+  // The child rows of the rows met (JSON member names and array items), by row modulo 16, and per
+  // stack level the row the last member name there was found at (where the next search starts).
+  // Kept small: allocating a block above about 1 KiB makes glibc merge all its small free blocks first.
+  struct ChildRows {
+    int32_t row;  // -1: none looked up yet
+    int32_t first, end;
+    bool found;
+    bool distinctNames;  // no two of the rows have elements of the same local name
+  } children[16];
+  int32_t lastMemberRow[VASK_XML_PARSE_STACK_SIZE];
 };
 
 // The whole-message read callback: true with fewer bytes than asked means the end.
@@ -93,6 +103,8 @@ VASK_XML_ParseResult VASK_XML_Parse_Simple(VASK_ReadCallback read, void* readCon
 void vask_parse_fail(VASK_XML_ParseContext* context, VASK_XML_ParseResult result, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void vask_parse_begin_known(VASK_XML_ParseContext* context, int32_t element, const char* localName, bool attribute);
+// The same for an element that is already known to be the given child row of the current row.
+void vask_parse_begin_child(VASK_XML_ParseContext* context, int32_t childRow, int32_t element, const char* localName);
 bool vask_parse_bind_json(VASK_XML_ParseContext* context);
 bool vask_parse_bind_xml(VASK_XML_ParseContext* context);
 VASK_XML_ParseResult vask_parse_feed_xml(VASK_XML_ParseContext* context, const char* data, size_t length, bool final);

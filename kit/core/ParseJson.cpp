@@ -1,6 +1,4 @@
 // The JSON binding, the kit's handler table for the JSON parser.
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "kit/core/Messages.h"
@@ -15,6 +13,44 @@ const VASK_XML_SchemaNode& row(const Context* c) { return c->schema->nodes[c->ro
 const char* rowName(const Context* c) { return vask_element_name(c->schema, row(c).element); }
 bool rowIs(const Context* c, VASK_XML_Type type) { return row(c).type == type; }
 int goOn(const Context* c) { return c->result == 0; }
+
+// The child rows of the current row, looked up once per row.
+const Context::ChildRows* childRows(Context* c) {
+  Context::ChildRows& rows = c->children[uint32_t(c->row) % 16];
+  if (rows.row != c->row) {
+    rows.row = c->row;
+    rows.found = VASK_XML_Find_ChildNodes(&rows.first, &rows.end, c->schema, c->row) != nullptr;
+    rows.distinctNames = true;
+    for (int32_t a = rows.first; rows.found && a < rows.end && rows.distinctNames; ++a) {
+      const char* name = vask_element_name(c->schema, c->schema->nodes[a].element);
+      for (int32_t b = a + 1; b < rows.end && rows.distinctNames; ++b)
+        rows.distinctNames = std::strcmp(name, vask_element_name(c->schema, c->schema->nodes[b].element)) != 0;
+    }
+  }
+  return rows.found ? &rows : nullptr;
+}
+
+// An element name equals the member name (which holds no NUL) of that length.
+bool sameName(const char* name, const char* bytes, size_t length) {
+  if (length == 0) return name[0] == '\0';
+  return name[0] == bytes[0] && std::strncmp(name, bytes, length) == 0 && name[length] == '\0';
+}
+
+// The decimal text of an integer, as printf writes it; returns its length.
+size_t decimal(char* text, int64_t value) {
+  char digits[20];
+  size_t n = 0;
+  uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+  do {
+    digits[n++] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  size_t length = 0;
+  if (value < 0) text[length++] = '-';
+  while (n) text[length++] = digits[--n];
+  text[length] = '\0';
+  return length;
+}
 
 // The value text of a scalar, then the element's end.
 int value(Context* c, const char* text, size_t length) {
@@ -63,8 +99,7 @@ int onNumber(void* u, double, int64_t integer, uint32_t flags) {
   if (flags & VASK_JSON_NUMBER_INEXACT) return wrongKind(c, VASK_MSG_NUMBER_FRACTIONAL);
   if (!rowIs(c, VASK_XML_TYPE_INT) && !rowIs(c, VASK_XML_TYPE_LONG)) return wrongKind(c, VASK_MSG_INVALID_NUMBER);
   char text[24];
-  int length = std::snprintf(text, sizeof text, "%" PRId64, integer);
-  return value(c, text, size_t(length));
+  return value(c, text, decimal(text, integer));
 }
 
 // Object or array start: the row must be a struct; the top element begins here.
@@ -94,12 +129,17 @@ int onMemberName(void* u, const char* bytes, size_t length, uint32_t flags) {
     vask_parse_fail(c, VASK_XML_PARSE_UNEXPECTED, VASK_MSG_INVALID_MEMBER_NAME, rowName(c));
     return 0;
   }
-  int32_t first, end;
-  if (VASK_XML_Find_ChildNodes(&first, &end, c->schema, c->row)) {
-    for (int32_t r = first; r < end; ++r) {
+  if (const Context::ChildRows* rows = childRows(c)) {
+    // Members mostly come in the rows' order: with distinct names, the search
+    // may start after the row of the member before, as any match is the only one.
+    int32_t& last = c->lastMemberRow[c->depth];
+    int32_t start = rows->first;
+    if (rows->distinctNames && last >= rows->first && last < rows->end) start = last;
+    for (int32_t k = 0, r = start; k < rows->end - rows->first; ++k, ++r) {
+      if (r == rows->end) r = rows->first;
       int32_t element = c->schema->nodes[r].element;
       const char* name = vask_element_name(c->schema, element);
-      if (std::strlen(name) != length || std::memcmp(name, bytes, length) != 0) continue;
+      if (!sameName(name, bytes, length)) continue;
       for (const VASK_XML_Member* m = c->stack[c->depth] ? c->stack[c->depth]->value.list.head : nullptr; m;
            m = m->next) {
         if (m->element == element) {
@@ -107,7 +147,8 @@ int onMemberName(void* u, const char* bytes, size_t length, uint32_t flags) {
           return 0;
         }
       }
-      vask_parse_begin_known(c, element, name, false);
+      last = r + 1 < rows->end ? r + 1 : r;
+      vask_parse_begin_child(c, r, element, name);  // the first row of that name is the first of its element
       return goOn(c);
     }
   }
@@ -118,11 +159,11 @@ int onMemberName(void* u, const char* bytes, size_t length, uint32_t flags) {
 int onArrayItem(void* u) {
   Context* c = ctx(u);
   if (c->result) return 0;
-  int32_t first, end;
-  if (rowIs(c, VASK_XML_TYPE_STRUCT) && VASK_XML_Find_ChildNodes(&first, &end, c->schema, c->row) &&
-      end - first == 1 && (c->schema->nodes[first].flags & VASK_XML_NODE_REPEATED)) {
+  const Context::ChildRows* rows = rowIs(c, VASK_XML_TYPE_STRUCT) ? childRows(c) : nullptr;
+  if (rows && rows->end - rows->first == 1 && (c->schema->nodes[rows->first].flags & VASK_XML_NODE_REPEATED)) {
+    const int32_t first = rows->first;
     int32_t element = c->schema->nodes[first].element;
-    vask_parse_begin_known(c, element, vask_element_name(c->schema, element), false);
+    vask_parse_begin_child(c, first, element, vask_element_name(c->schema, element));
     return goOn(c);
   }
   vask_parse_fail(c, VASK_XML_PARSE_INVALID_VALUE, VASK_MSG_UNEXPECTED_ARRAY_ITEM, rowName(c));

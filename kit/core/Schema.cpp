@@ -1,6 +1,7 @@
 // Schema lookups and validation.
 #include "kit/core/Schema.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -144,30 +145,106 @@ bool matches(const VASK_XML_Member* m, const VASK_XML_SchemaNode& row) {
   return m->element == row.element && (m->type == row.type || m->type == VASK_XML_TYPE_BLANK);
 }
 
+// The child rows of each parent row a validation meets, looked up once per
+// validation: the run of rows and whether their elements are distinct (as the
+// tables promise; then each member has at most one row to look for).
+struct ChildRuns {
+  struct Run {
+    int32_t row = -1;
+    int32_t first = 0, end = 0;
+    bool any = false, distinct = false;
+  };
+  static constexpr int32_t kSlots = 64;
+  Run slots[kSlots];
+
+  const Run& of(const VASK_XML_Schema* s, int32_t row) {
+    Run& run = slots[row % kSlots];
+    if (run.row == row) return run;
+    run.row = row;
+    run.any = VASK_XML_Find_ChildNodes(&run.first, &run.end, s, row) != nullptr;
+    run.distinct = true;
+    for (int32_t a = run.first; run.any && a < run.end && run.distinct; ++a)
+      for (int32_t b = a + 1; b < run.end && run.distinct; ++b)
+        run.distinct = s->nodes[a].element != s->nodes[b].element;
+    return run;
+  }
+};
+
+// The row of the run with that element, or -1; members mostly follow the
+// rows' order, so the search starts at the row of the member before.
+int32_t rowOf(const VASK_XML_Schema* s, const ChildRuns::Run& run, int32_t element, int32_t& guess) {
+  if (s->nodes[guess].element == element) return guess;
+  if (guess + 1 < run.end && s->nodes[guess + 1].element == element) return ++guess;
+  for (int32_t r = run.first; r < run.end; ++r) {
+    if (s->nodes[r].element == element) return guess = r;
+  }
+  return -1;
+}
+
 bool validateNode(const VASK_XML_Schema* s, const VASK_XML_Member* node, bool errorMode, int32_t row, char* message,
-                  size_t size);
+                  size_t size, ChildRuns& runs);
+
+bool countFails(const VASK_XML_Schema* s, const VASK_XML_SchemaNode& child, unsigned count, bool errorMode,
+                const char* name, char* message, size_t size) {
+  bool missing = count == 0 && !(child.flags & VASK_XML_NODE_OPTIONAL) &&
+                 (!errorMode || (child.flags & VASK_XML_NODE_ERROR_MODE));
+  bool tooMany = count > 1 && !(child.flags & VASK_XML_NODE_REPEATED);
+  if (!missing && !tooMany) return false;
+  VASK_XML_FormatError(message, size, VASK_MSG_VALIDATE_COUNT, name, count, vask_element_name(s, child.element));
+  return true;
+}
+
+// Distinct elements, at most kCountedRows rows: each member is looked up once
+// to count it, and once to find its row; the same checks in the same order as below.
+constexpr int32_t kCountedRows = 64;
+
+bool validateIndexed(const VASK_XML_Schema* s, const VASK_XML_Member* node, bool errorMode, const char* name,
+                     const ChildRuns::Run& run, char* message, size_t size, ChildRuns& runs) {
+  unsigned counts[kCountedRows];
+  std::fill(counts, counts + (run.end - run.first), 0u);
+  int32_t guess = run.first;
+  for (const VASK_XML_Member* m = node->value.list.head; m; m = m->next) {
+    int32_t r = rowOf(s, run, m->element, guess);
+    if (r >= 0 && matches(m, s->nodes[r])) ++counts[r - run.first];
+  }
+  for (int32_t r = run.first; r < run.end; ++r)
+    if (countFails(s, s->nodes[r], counts[r - run.first], errorMode, name, message, size)) return false;
+  guess = run.first;
+  for (const VASK_XML_Member* m = node->value.list.head; m; m = m->next) {
+    int32_t found = rowOf(s, run, m->element, guess);
+    if (found >= 0 && !matches(m, s->nodes[found])) {
+      vask_log(VASK_LOG_WARNING, VASK_MSG_VALIDATE_TYPE, vask_element_name(s, m->element), name,
+               s->nodes[found].type);
+      found = -1;
+    }
+    if (found < 0) {
+      VASK_XML_FormatError(message, size, VASK_MSG_VALIDATE_DISALLOWED, name, vask_element_name(s, m->element));
+      return false;
+    }
+    if (m->type == VASK_XML_TYPE_STRUCT && !validateNode(s, m, errorMode, found, message, size, runs)) return false;
+  }
+  return true;
+}
 
 bool validateStruct(const VASK_XML_Schema* s, const VASK_XML_Member* node, bool errorMode, int32_t row,
-                    char* message, size_t size) {
+                    char* message, size_t size, ChildRuns& runs) {
   const char* name = vask_element_name(s, s->nodes[row].element);
-  int32_t first, end;
-  if (!VASK_XML_Find_ChildNodes(&first, &end, s, row)) {
+  const ChildRuns::Run& run = runs.of(s, row);
+  if (!run.any) {
     if (!node->value.list.head) return true;
     VASK_XML_FormatError(message, size, VASK_MSG_VALIDATE_CHILDLESS, name);
     return false;
   }
+  if (run.distinct && run.end - run.first <= kCountedRows) {
+    const ChildRuns::Run copy = run;  // the slot may be taken by a row further down
+    return validateIndexed(s, node, errorMode, name, copy, message, size, runs);
+  }
+  const int32_t first = run.first, end = run.end;
   for (int32_t r = first; r < end; ++r) {
-    const VASK_XML_SchemaNode& child = s->nodes[r];
     unsigned count = 0;
     for (const VASK_XML_Member* m = node->value.list.head; m; m = m->next)
-      if (matches(m, child)) ++count;
-    bool missing = count == 0 && !(child.flags & VASK_XML_NODE_OPTIONAL) &&
-                   (!errorMode || (child.flags & VASK_XML_NODE_ERROR_MODE));
-    bool tooMany = count > 1 && !(child.flags & VASK_XML_NODE_REPEATED);
-    if (missing || tooMany) {
-      VASK_XML_FormatError(message, size, VASK_MSG_VALIDATE_COUNT, name, count, vask_element_name(s, child.element));
-      return false;
-    }
+      if (matches(m, s->nodes[r])) ++count;
+    if (countFails(s, s->nodes[r], count, errorMode, name, message, size)) return false;
   }
   for (const VASK_XML_Member* m = node->value.list.head; m; m = m->next) {
     int32_t found = -1;
@@ -181,16 +258,16 @@ bool validateStruct(const VASK_XML_Schema* s, const VASK_XML_Member* node, bool 
       VASK_XML_FormatError(message, size, VASK_MSG_VALIDATE_DISALLOWED, name, vask_element_name(s, m->element));
       return false;
     }
-    if (m->type == VASK_XML_TYPE_STRUCT && !validateNode(s, m, errorMode, found, message, size)) return false;
+    if (m->type == VASK_XML_TYPE_STRUCT && !validateNode(s, m, errorMode, found, message, size, runs)) return false;
   }
   return true;
 }
 
 bool validateNode(const VASK_XML_Schema* s, const VASK_XML_Member* node, bool errorMode, int32_t row, char* message,
-                  size_t size) {
+                  size_t size, ChildRuns& runs) {
   if (!node || row < 0 || size_t(row) >= s->nodeCount || !matches(node, s->nodes[row])) return false;
   if (node->type != VASK_XML_TYPE_STRUCT) return true;
-  return validateStruct(s, node, errorMode, row, message, size);
+  return validateStruct(s, node, errorMode, row, message, size, runs);
 }
 
 }  // namespace
@@ -198,7 +275,8 @@ bool validateNode(const VASK_XML_Schema* s, const VASK_XML_Member* node, bool er
 bool VASK_XML_ValidateEx(const VASK_XML_Schema* schema, const VASK_XML_Member* node, bool errorMode, int32_t row,
                          char* message, size_t messageSize) {
   if (message && messageSize) message[0] = '\0';
-  return validateNode(schema, node, errorMode, row, message, messageSize);
+  ChildRuns runs;
+  return validateNode(schema, node, errorMode, row, message, messageSize, runs);
 }
 
 bool VASK_XML_ValidateRow(const VASK_XML_Schema* schema, const VASK_XML_Member* node, bool errorMode, int32_t row) {

@@ -133,6 +133,8 @@ class LoopImpl final : public RunLoopObject {
   std::vector<std::u16string> runningModes;  // innermost last
   bool stopRequested = false;
   bool detached = false;  // its thread ended: nothing can be added any more
+  bool hasHook = false;
+  CFRunLoopWaitHook hook{};
   std::atomic<bool> waiting{false};
 
  private:
@@ -253,6 +255,7 @@ bool RemoveFrom(LoopImpl* loop, std::vector<T*>& list, T* item, const std::u16st
 }
 
 bool IsEmptyMode(const LoopImpl* loop, const std::u16string& mode) {
+  if (loop->hasHook) return false;
   for (const SourceImpl* source : loop->sources)
     if (source->IsValid() && loop->Matches(source->modes, mode)) return false;
   for (const TimerImpl* timer : loop->timers)
@@ -413,10 +416,38 @@ int32_t Run(LoopImpl* loop, const std::u16string& mode, int64_t deadline,
         if (block.mode == mode || loop->Matches({block.mode}, mode)) wakeAt = 0;
     }
 
+    CFRunLoopWaitHook hook{};
+    bool hooked = false;
+    {
+      std::lock_guard<std::mutex> lock(g_lock);
+      hooked = loop->hasHook;
+      hook = loop->hook;
+    }
+    int timeout = PollTimeout(wakeAt);
+    const size_t ownCount = fds.size();
+    int hookedCount = 0;
+    if (hooked) {
+      // The other library's descriptors follow ours; its limit may shorten the wait.
+      std::vector<pollfd> extra(64);
+      int limit = -1;
+      for (;;) {
+        hookedCount = hook.prepare(hook.info, extra.data(), static_cast<int>(extra.size()), &limit);
+        if (hookedCount <= static_cast<int>(extra.size())) break;
+        extra.resize(static_cast<size_t>(hookedCount));
+      }
+      fds.insert(fds.end(), extra.begin(), extra.begin() + std::max(0, hookedCount));
+      if (limit >= 0 && (timeout < 0 || limit < timeout)) timeout = limit;
+    }
     loop->waiting = true;
-    const int ready = poll(fds.data(), fds.size(), PollTimeout(wakeAt));
+    int ready = poll(fds.data(), fds.size(), timeout);
     loop->waiting = false;
     if (ready > 0 && fds[0].revents) loop->Drain();
+    if (hooked) {
+      handled = hook.dispatch(hook.info, fds.data() + ownCount, hookedCount) || handled;
+      fds.resize(ownCount);
+      ready = 0;
+      for (const pollfd& fd : fds) ready += fd.revents != 0;
+    }
 
     for (size_t i = 1; ready > 0 && i < fds.size(); ++i) {
       DescriptorImpl* d = watched[i - 1];
@@ -548,6 +579,29 @@ CFStringRef CFRunLoopCopyCurrentMode(CFRunLoopRef loopRef) {
     mode = loop->runningModes.back();
   }
   return CFStringCreateWithCharacters(nullptr, mode.data(), static_cast<CFIndex>(mode.size()));
+}
+
+void CFRunLoopSetWaitHook(CFRunLoopRef loopRef, const CFRunLoopWaitHook* hook) {
+  LoopImpl* loop = I(loopRef);
+  if (loop == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    loop->hasHook = hook != nullptr;
+    loop->hook = hook ? *hook : CFRunLoopWaitHook{};
+  }
+  loop->Wake();
+}
+
+CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef loopRef, CFRunLoopMode mode) {
+  LoopImpl* loop = I(loopRef);
+  int64_t next = host::kNoDeadline;
+  if (loop && mode) {
+    const std::u16string name = NameOf(mode);
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (const TimerImpl* timer : loop->timers)
+      if (timer->valid && loop->Matches(timer->modes, name)) next = std::min(next, timer->deadline);
+  }
+  return FireDateOf(next);
 }
 
 void CFRunLoopAddCommonMode(CFRunLoopRef loopRef, CFRunLoopMode mode) {

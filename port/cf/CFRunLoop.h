@@ -83,12 +83,30 @@ void CFRunLoopWakeUp(CFRunLoopRef loop);
 bool CFRunLoopIsWaiting(CFRunLoopRef loop);
 // The mode of the innermost run, or null when not running; the caller owns it.
 CFStringRef CFRunLoopCopyCurrentMode(CFRunLoopRef loop);
+// The fire date of the next timer that runs in the mode; a huge value when none.
+CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef loop, CFRunLoopMode mode);
 // Marks a mode as common: what is added to kCFRunLoopCommonModes runs in it too.
 void CFRunLoopAddCommonMode(CFRunLoopRef loop, CFRunLoopMode mode);
 
 // Queues a callback for the loop's thread, run once by a run in the mode (or
 // any common mode for kCFRunLoopCommonModes); wakes the loop. Any thread.
 void CFRunLoopPerformBlock(CFRunLoopRef loop, CFTypeRef mode, std::function<void()> block);
+
+// ---- Sharing the wait with another event library (our own addition)
+// A loop with a wait hook lets the hook add descriptors and a time limit to
+// every wait, in every mode, and then handle what became ready; GLib's main
+// context runs inside the loop this way, so there is only one loop. Set it
+// on the loop's own thread.
+struct CFRunLoopWaitHook {
+  void* info;
+  // Before the wait: up to `capacity` descriptors into `fds` (struct pollfd),
+  // answering how many, and the longest wait in milliseconds (-1: no limit).
+  int (*prepare)(void* info, void* fds, int capacity, int* timeoutMilliseconds);
+  // After the wait, with the descriptors' results; true when it handled something.
+  bool (*dispatch)(void* info, void* fds, int count);
+};
+// Null removes the hook. A loop with a hook never counts as empty.
+void CFRunLoopSetWaitHook(CFRunLoopRef loop, const CFRunLoopWaitHook* hook);
 
 // ---- Signalled sources (the callers' own event sources)
 struct CFRunLoopSourceContext {

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "platform/core/ByteArray.h"
+#include "platform/core/Guid.h"
 #include "platform/core/String.h"
 #include "platform/networking/WLanConnectionProfile.h"
 #include "platform/networking/WLanKeys.h"
+#include "port/cf/CFArray.h"
 #include "sim/world/NetworkModel.h"
 
 namespace sim {
@@ -142,6 +144,59 @@ void Drop(const World& world, State& state, const std::string& device, double no
   radio.joinedAs = WorldBss();
   state.links.erase(device);
   UpdateLeases(world, state, now);
+}
+
+std::string SecurityTypeName(const SecuritySpec& spec) {
+  switch (spec.kind) {
+    case SecuritySpec::Kind::Open: return "Open";
+    case SecuritySpec::Kind::Wep: return "WEP";
+    case SecuritySpec::Kind::Wpa: break;
+  }
+  const std::string generation = spec.rsnElement ? "WPA2" : "WPA";
+  return generation + (spec.enterprise ? " Enterprise" : " Personal");
+}
+
+// What a system that remembers joined networks does after a join: the
+// network goes first in the preferred networks the framework in use keeps
+// (the CoreWLAN 2 configuration, else the interface configuration), while
+// its setting to remember is on.
+void Remember(const World& world, State& state, const WorldService& service, const WorldBss& bss) {
+  if (!service.wifi.systemRemembers || bss.ssid.empty()) return;
+  SecuritySpec spec;
+  ParseSecurity(bss.security, spec);
+  if (world.coreWlan.present && world.coreWlan.hasVersion && world.coreWlan.version >= 200) {
+    Radio& radio = state.radios[service.device];
+    if (!radio.rememberJoined) return;
+    std::erase_if(radio.profiles, [&](const WorldProfile& profile) { return profile.ssid == bss.ssid; });
+    radio.profiles.insert(radio.profiles.begin(), WorldProfile{bss.ssid, CwSecurity(spec)});
+    return;
+  }
+  bool changed = false;
+  for (Dictionary* tree : {&state.preferences, &state.running}) {
+    auto* services = const_cast<cf::CFMutableDictionaryRef>(DictionaryOf(tree->Get(), "NetworkServices"));
+    auto* entity = const_cast<cf::CFMutableDictionaryRef>(DictionaryOf(DictionaryOf(services, service.id), kAirPortEntity));
+    if (!entity || !BooleanOf(entity, "RememberRecentNetworks").value_or(false)) continue;
+    cf::CFArrayRef old = ArrayOf(entity, "PreferredNetworks");
+    cf::Owned<cf::CFMutableArrayRef> list(cf::CFArrayCreateMutable(nullptr, 0, &cf::kCFTypeArrayCallBacks));
+    Dictionary entry = NewDictionary();
+    SetString(entry.Get(), "SSID_STR", bss.ssid);
+    SetString(entry.Get(), "SecurityType", SecurityTypeName(spec));
+    const Ryx::ByteArray id = Ryx::Guid::NewGuid().ToString().ToUtf8(Ryx::EncodingFlags::NoTerminator);
+    SetString(entry.Get(), "Unique Network ID",
+              std::string(reinterpret_cast<const char*>(id.ConstData()), static_cast<size_t>(id.Length())));
+    cf::CFArrayAppendValue(list.Get(), entry.Get());
+    for (cf::CFIndex i = 0; i < cf::CFArrayGetCount(old); ++i) {
+      cf::CFTypeRef value = cf::CFArrayGetValueAtIndex(old, i);
+      if (cf::CFGetTypeID(value) == cf::CFDictionaryGetTypeID() &&
+          StringOf(static_cast<cf::CFDictionaryRef>(value), "SSID_STR") == bss.ssid)
+        continue;
+      cf::CFArrayAppendValue(list.Get(), value);
+    }
+    SetValue(entity, "PreferredNetworks", list.Get());
+    changed = true;
+  }
+  // A snapshot taken before is stale now, as after any other writer.
+  if (changed) ++state.generation;
 }
 
 bool SameNetwork(const WorldBss& a, const WorldBss& b) {
@@ -439,6 +494,7 @@ bool JoinAir(const World& world, State& state, const std::string& device, const 
   }
   Drop(world, state, device, now);
   Associate(world, state, device, target, now);
+  Remember(world, state, *service, target);
   return true;
 }
 

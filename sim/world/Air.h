@@ -24,6 +24,10 @@
 
 namespace sim {
 
+// The 10.5 tools that drive the radio (stand-ins of the tool program).
+inline constexpr const char* kNetworksetupTool = "/usr/sbin/networksetup";
+inline constexpr const char* kAirportTool = "/System/Library/PrivateFrameworks/Apple80211.framework/Resources/airport";
+
 struct SecuritySpec {
   enum class Kind { Open, Wep, Wpa };
   Kind kind = Kind::Open;
@@ -43,8 +47,9 @@ inline constexpr uint8_t kSuiteWep40 = 1, kSuiteTkip = 2, kSuiteCcmp = 4, kSuite
 // secured network.
 uint16_t CapabilityField(const SecuritySpec& spec);
 // The elements in the order a beacon sends them: SSID (0; empty when the
-// name is not shown), supported rates (1), DS parameter set (3), ERP (42) for
-// g on 2.4 GHz, RSN (48), HT capabilities (45) for n, WPA (221).
+// name is not shown), supported rates (1), DS parameter set (3), ERP (42) and
+// extended rates (50) for g on 2.4 GHz, RSN (48), HT capabilities (45) for n,
+// WPA (221).
 std::vector<uint8_t> BuildElements(const WorldBss& bss, bool showName);
 // Only the WPA (221) and RSN (48) elements of the security.
 std::vector<uint8_t> SecurityElements(const SecuritySpec& spec);

@@ -22,6 +22,7 @@
 #include "port/host/Sysctl.h"
 #include "port/sc/SCBackend.h"
 #include "sim/world/SimKeychain.h"
+#include "sim/world/Air.h"
 #include "sim/world/SimRoot.h"
 #include "sim/world/World.h"
 
@@ -41,9 +42,6 @@ struct SimHostOptions {
 
 inline constexpr const char* kSystemConfigurationFramework =
     "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration";
-inline constexpr const char* kNetworksetupTool = "/usr/sbin/networksetup";
-inline constexpr const char* kAirportTool =
-    "/System/Library/PrivateFrameworks/Apple80211.framework/Resources/airport";
 
 class SimHost final : public host::HostBackend,
                       public sc::Backend,
@@ -103,7 +101,8 @@ class SimHost final : public host::HostBackend,
   Role GetRole() const { return m_role; }
   // Switches the simulated identity of this process.
   void SetRole(Role role);
-  // Plugs the device's cable into a LAN (a wireless one: joins it); empty unplugs.
+  // Plugs the device's cable into a LAN; empty unplugs. For a Wi-Fi device only
+  // the link changes: it joins no network (that is the radio's join).
   bool SetLink(const std::string& device, const std::string& lan);
   bool SetLanUp(const std::string& lan, bool up);
   // The peer hook: replaces every network the owner (a simulated router)

@@ -20,7 +20,9 @@
 //                     Preferred [{Ssid, SecurityType, NetworkId, PasswordId}]
 //                       (both: the SystemConfiguration interface configuration),
 //                     RememberJoinedNetworks, Profiles [{Ssid, Security}]
-//                       (both: the CoreWLAN 2 configuration)}}]
+//                       (both: the CoreWLAN 2 configuration),
+//                     SystemRemembers (a join adds the network to the
+//                       preferred ones while the setting to remember is on)}}]
 //   ServiceOrder [service ids]   (default: the order of Services)
 //   Lans      [{Id, Subnet "127.A.B.0/24" (A at least 1), Gateway (the .1 host, the
 //               router; may be left out), GatewayMac,
@@ -79,6 +81,7 @@ struct WorldWifi {
   std::vector<WorldPreferredNetwork> preferred;
   bool rememberJoinedNetworks = false;
   std::vector<WorldProfile> profiles;
+  bool systemRemembers = false;
 };
 
 struct WorldService {

@@ -221,6 +221,7 @@ void ReadWifi(cf::CFDictionaryRef entry, WorldWifi& wifi, const std::string& wha
     Read(item, "Security", profile.security, what + " Profiles", problems);
     wifi.profiles.push_back(profile);
   }
+  Read(entry, "SystemRemembers", wifi.systemRemembers, what, problems);
 }
 
 std::vector<cf::CFDictionaryRef> ReadEntries(cf::CFDictionaryRef dictionary, const std::string& key,
@@ -444,6 +445,7 @@ Dictionary WifiToPlist(const WorldWifi& wifi) {
     profiles.push_back(std::move(item));
   }
   SetValue(entry.Get(), "Profiles", DictionaryArray(profiles).Get());
+  SetBoolean(entry.Get(), "SystemRemembers", wifi.systemRemembers);
   return entry;
 }
 

@@ -16,6 +16,7 @@
 #include "port/cf/CFBoolean.h"
 #include "port/cf/CFData.h"
 #include "sim/world/Addresses.h"
+#include "port/host/Identity.h"
 #include "sim/world/Air.h"
 #include "sim/world/KeychainStore.h"
 #include "sim/world/NetworkModel.h"
@@ -193,48 +194,35 @@ cf::CFMutableDictionaryRef AirPortEntity(sim::Dictionary& preferences, const std
   return const_cast<cf::CFMutableDictionaryRef>(sim::DictionaryOf(service, sim::kAirPortEntity));
 }
 
-std::vector<uint8_t> BytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-// The attribute's bytes of a keychain item; null when it has none.
-const std::vector<uint8_t>* AttributeOf(const sim::StoredKeychainItem& item, uint32_t tag) {
-  for (const auto& [itemTag, bytes] : item.attributes)
-    if (itemTag == tag) return &bytes;
-  return nullptr;
-}
-
-// Keeps the network's password where the system's own Wi-Fi looks for it:
-// the system keychain's one item of the SSID, under the entry's password ID
-// before 10.7 and by the SSID from 10.7 on.
-bool StorePassword(const Call& call, const std::string& ssid, const std::string& passwordId, const std::string& key) {
-  constexpr uint32_t kLabel = 0x6C61626C, kDescription = 0x64657363, kAccount = 0x61636374, kService = 0x73766365;
-  const std::string description = "AirPort network password";
-  int minor = 0;
-  std::sscanf(call.world.osVersion.c_str(), "10.%d", &minor);
-  const bool bySsid = minor >= 7;
-  sim::KeychainStore store(call.root.Path());
-  return store.Update([&](sim::KeychainsState& keychains) {
-    sim::StoredKeychain& keychain = keychains.system;
-    std::vector<sim::StoredKeychainItem> kept;
-    for (sim::StoredKeychainItem& item : keychain.items) {
-      const std::vector<uint8_t>* label = AttributeOf(item, kLabel);
-      const std::vector<uint8_t>* itemDescription = AttributeOf(item, kDescription);
-      const bool ofSsid = item.itemClass == sim::kGenericPasswordClass && label && *label == BytesOf(ssid) &&
-                          itemDescription && *itemDescription == BytesOf(description);
-      if (!ofSsid) kept.push_back(std::move(item));
+// The network's password where the system's Wi-Fi looks for it before 10.7:
+// a generic password of the system keychain, account the SSID, service the
+// preferred network's password ID. False with the reason.
+bool SaveKeychainPassword(const Call& call, const std::string& ssid, const std::string& passwordId,
+                          const std::string& key, std::string& reason) {
+  reason = "the keychain cannot be read";
+  bool saved = false;
+  const bool written = sim::KeychainStore(call.root.Path()).Update([&](sim::KeychainsState& state) {
+    sim::StoredKeychain& keychain = state.system;
+    if (keychain.locked) {
+      reason = "the system keychain is locked";
+      return false;
     }
-    keychain.items = std::move(kept);
     sim::StoredKeychainItem item;
     item.id = keychain.nextId++;
     item.itemClass = sim::kGenericPasswordClass;
-    item.attributes = {{kLabel, BytesOf(ssid)},
-                       {kDescription, BytesOf(description)},
-                       {kAccount, BytesOf(bySsid ? "AirPort" : ssid)},
-                       {kService, BytesOf(bySsid ? "com.apple.network.wlan.ssid." + ssid : passwordId)}};
-    item.secret = BytesOf(key);
+    item.attributes = {{host::FourCharCode("labl"), Bytes(ssid)},
+                       {host::FourCharCode("desc"), Bytes("AirPort network password")},
+                       {host::FourCharCode("acct"), Bytes(ssid)},
+                       {host::FourCharCode("svce"), Bytes(passwordId)}};
+    item.secret = Bytes(key);
     item.accessDescription = ssid;
+    item.trustedApplications = {sim::kAirportTool};
     keychain.items.push_back(std::move(item));
-    return true;
+    return saved = true;
   });
+  return saved && written;
 }
 
 int AddPreferredNetwork(Call& call) {
@@ -272,8 +260,13 @@ int AddPreferredNetwork(Call& call) {
     std::fprintf(stderr, "** Error: The preferences are locked by another program.\n");
     return 1;
   }
+  const std::string passwordId = open ? std::string() : NewGuidText();
+  std::string reason;
+  if (!open && !SaveKeychainPassword(call, a[2], passwordId, a[5], reason)) {
+    std::fprintf(stderr, "** Error: The password could not be stored: %s.\n", reason.c_str());
+    return 1;
+  }
   bool stored = false;
-  std::string passwordId;
   call.root.Update([&](State& state) {
     sim::Dictionary preferences(const_cast<cf::CFMutableDictionaryRef>(static_cast<cf::CFDictionaryRef>(
         cf::CFPropertyListCreateDeepCopy(nullptr, state.preferences.Get(), cf::kCFPropertyListMutableContainers))));
@@ -286,11 +279,7 @@ int AddPreferredNetwork(Call& call) {
     sim::SetString(entry.Get(), "SSID_STR", a[2]);
     sim::SetString(entry.Get(), "SecurityType", type);
     sim::SetString(entry.Get(), "Unique Network ID", NewGuidText());
-    // The key itself goes to the keychain under this ID (below).
-    if (!open) {
-      passwordId = NewGuidText();
-      sim::SetString(entry.Get(), "Unique Password ID", passwordId);
-    }
+    if (!open) sim::SetString(entry.Get(), "Unique Password ID", passwordId);
     const long count = cf::CFArrayGetCount(list.Get());
     cf::CFArrayInsertValueAtIndex(list.Get(), index > count ? count : index, entry.Get());
     sim::SetValue(entity, "PreferredNetworks", list.Get());
@@ -303,10 +292,6 @@ int AddPreferredNetwork(Call& call) {
   });
   if (!stored) {
     std::fprintf(stderr, "** Error: The preferred networks could not be stored.\n");
-    return 1;
-  }
-  if (!open && !StorePassword(call, a[2], passwordId, a[5])) {
-    std::fprintf(stderr, "** Error: The password could not be stored in the keychain.\n");
     return 1;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include "port/cf/CFRunLoop.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -359,6 +360,59 @@ TEST(RunLoop, ThreadEndReleasesWhatItsLoopHeld) {
   });
   EXPECT_EQ(CFGetRetainCount(timer), 1);
   CFRelease(timer);
+}
+
+}  // namespace
+
+namespace {
+
+// A second event library sharing the wait: it watches one descriptor.
+struct PipeHook {
+  int fd = -1;
+  int limit = -1;
+  int prepared = 0;
+  int dispatched = 0;
+  static int Prepare(void* info, void* fds, int capacity, int* timeout) {
+    auto* self = static_cast<PipeHook*>(info);
+    ++self->prepared;
+    *timeout = self->limit;
+    if (capacity < 1) return 1;
+    static_cast<pollfd*>(fds)[0] = {self->fd, POLLIN, 0};
+    return 1;
+  }
+  static bool Dispatch(void* info, void* fds, int count) {
+    auto* self = static_cast<PipeHook*>(info);
+    if (count < 1 || !(static_cast<pollfd*>(fds)[0].revents & POLLIN)) return false;
+    char c;
+    EXPECT_EQ(read(self->fd, &c, 1), 1);
+    ++self->dispatched;
+    return true;
+  }
+};
+
+TEST(RunLoop, WaitHookSharesTheWaitAndCountsAsHandled) {
+  OnFreshThread([] {
+    Pipe p;
+    PipeHook state;
+    state.fd = p.fds[0];
+    const CFRunLoopWaitHook hook{&state, &PipeHook::Prepare, &PipeHook::Dispatch};
+    CFRunLoopSetWaitHook(CFRunLoopGetCurrent(), &hook);
+    // A mode with only the hook is not empty: the run waits its time out.
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true), kCFRunLoopRunTimedOut);
+    EXPECT_GT(state.prepared, 0);
+    EXPECT_EQ(state.dispatched, 0);
+    p.Write();
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10.0, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(state.dispatched, 1);
+    // The hook's own limit shortens a long wait (real time: the point is the limit).
+    state.limit = 5;
+    const int64_t start = RealMilliseconds();
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.2, false), kCFRunLoopRunTimedOut);
+    EXPECT_GT(state.prepared, 3);  // woken by the limit, not only at the end
+    EXPECT_LT(RealMilliseconds() - start, 5000);
+    CFRunLoopSetWaitHook(CFRunLoopGetCurrent(), nullptr);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10.0, false), kCFRunLoopRunFinished);
+  });
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ class CoreWlanTest : public test::SimHostTest {
  protected:
   void SetUp() override {
     builder.Lan("home", "127.20.1.0/24").dhcp.leaseDelayMs = 1000;
-    builder.Wifi("en1");
+    wifi = &builder.Wifi("en1");
     sim::WorldBss& open = builder.Bss(kOpen, "Tovel7AB3C");
     open.rssi = -45;
     open.lan = "home";
@@ -92,6 +92,8 @@ class CoreWlanTest : public test::SimHostTest {
   }
 
   Owned<CWInterfaceRef> Interface(const char* name = "en1") { return CWInterface::interfaceWithName(Str(name).Get()); }
+
+  sim::WorldService* wifi = nullptr;  // the builder keeps it where it is
 };
 
 TEST(CoreWlanNullHost, NoClassExistsAndNothingAnswers) {
@@ -352,6 +354,25 @@ TEST_F(CoreWlanTest, InjectedFailuresFailTheNextJoinsWhateverTheKey) {
   EXPECT_FALSE(interface.Get()->ssid());
 }
 
+TEST_F(CoreWlanTest, InjectedFaultsFailAScanAndLandAJoinElsewhere) {
+  builder.CoreWlan(200.18);
+  ASSERT_TRUE(Start());
+  LoadedFramework framework;
+  Owned<CWInterfaceRef> interface = Interface();
+  ASSERT_TRUE(simHost->InjectFault("ScanFails", 1));
+  Owned<NSErrorRef> error;
+  EXPECT_FALSE(interface->scanForNetworksWithSSID(nullptr, &error));
+  EXPECT_EQ(Text(error), "The scan did not complete (CoreWLAN error -3909)");
+  Owned<cf::CFArrayRef> results = interface->scanForNetworksWithName(Str("IEEE").Get(), nullptr);
+  ASSERT_EQ(cf::CFArrayGetCount(results.Get()), 1);
+
+  ASSERT_TRUE(simHost->InjectFault("JoinLandsElsewhere", 1));
+  EXPECT_TRUE(interface->associateToNetworkPassword(Networks(results)[0], Str("password").Get(), nullptr));
+  EXPECT_EQ(Utf8(interface->ssid()), "Tovel7AB3C");  // the first other network in range
+  EXPECT_TRUE(interface->associateToNetworkPassword(Networks(results)[0], Str("password").Get(), nullptr));
+  EXPECT_EQ(Utf8(interface->ssid()), "IEEE");
+}
+
 TEST_F(CoreWlanTest, TheFirstFamilyScansWithParametersAndJoinsWithAPassphrase) {
   builder.CoreWlan(108);
   ASSERT_TRUE(Start());
@@ -435,6 +456,33 @@ TEST_F(CoreWlanTest, TheConfigurationIsStoredOnlyByTheAdministrator) {
   EXPECT_EQ(read->security(), 4);
   EXPECT_TRUE(again.Get()->rememberJoinedNetworks());
   EXPECT_EQ(simHost->Counter("WifiCommits"), 1);
+}
+
+TEST_F(CoreWlanTest, ASystemThatRemembersPutsWhatItJoinsFirstWhileTheSettingIsOn) {
+  builder.CoreWlan(200.18);
+  wifi->wifi.systemRemembers = true;
+  wifi->wifi.profiles = {{"Other", 0}, {"IEEE", 1}};
+  ASSERT_TRUE(Start());
+  LoadedFramework framework;
+  Owned<CWInterfaceRef> interface = Interface();
+  const auto names = [&] {
+    std::vector<std::string> seen;
+    Owned<cf::CFArrayRef> profiles = interface->configuration()->networkProfiles();
+    for (cf::CFIndex i = 0; i < cf::CFArrayGetCount(profiles.Get()); ++i) {
+      auto* profile = dynamic_cast<const CWNetworkProfile*>(cf::CFArrayGetValueAtIndex(profiles.Get(), i));
+      seen.push_back(Utf8(profile->ssid()) + " " + std::to_string(profile->security()));
+    }
+    return seen;
+  };
+  Owned<cf::CFArrayRef> results = interface->scanForNetworksWithName(Str("IEEE").Get(), nullptr);
+  ASSERT_TRUE(interface->associateToNetworkPassword(Networks(results).at(0), Str("password").Get(), nullptr));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Other 0", "IEEE 1"}));  // the setting is off
+
+  Owned<CWMutableConfigurationRef> remembering = interface->configuration()->mutableCopy();
+  remembering->setRememberJoinedNetworks(true);
+  ASSERT_TRUE(interface->commitConfiguration(remembering.Get(), nullptr, nullptr));
+  ASSERT_TRUE(interface->associateToNetworkPassword(Networks(results).at(0), Str("password").Get(), nullptr));
+  EXPECT_EQ(names(), (std::vector<std::string>{"IEEE 4", "Other 0"}));
 }
 
 TEST_F(CoreWlanTest, ARouterThatRestartsItsRadioWithANewNetworkDropsItsStations) {

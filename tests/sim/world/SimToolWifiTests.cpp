@@ -66,7 +66,7 @@ class WifiTools : public test::SimHostTest {
   void SetUp() override {
     builder.Lan("home", "127.20.1.0/24");
     builder.Ethernet("en0");
-    builder.Wifi("en1");
+    wifi = &builder.Wifi("en1");
     WorldBss& open = builder.Bss("02:7f:14:01:00:02", "Tovel7AB3C");
     open.lan = "home";
     open.rssi = -45;
@@ -95,6 +95,7 @@ class WifiTools : public test::SimHostTest {
   }
 
   Owned<cf::CFPropertyListRef> scanned;
+  WorldService* wifi = nullptr;  // the builder keeps it where it is
 };
 
 TEST_F(WifiTools, NetworksetupReportsAndSwitchesThePower) {
@@ -249,8 +250,8 @@ TEST_F(WifiTools, ARadioThatIsOffReportsOffAndSeesNothing) {
 }
 
 TEST_F(WifiTools, AddingAPreferredNetworkStoresItAtTheIndexWithoutItsKey) {
-  WorldWifi& wifi = builder.Wifi("en2").wifi;
-  wifi.preferred = {{"First", "Open", "", ""}, {"Second", "WPA2 Personal", "", ""}};
+  WorldWifi& second = builder.Wifi("en2").wifi;
+  second.preferred = {{"First", "Open", "", ""}, {"Second", "WPA2 Personal", "", ""}};
   ASSERT_TRUE(Start(Role::User));
   ToolRun refused = Networksetup({"-addpreferredwirelessnetworkatindex", "en2", "Home", "1", "WPA2", "secret key 1"});
   EXPECT_EQ(refused.exitCode, 1);
@@ -281,13 +282,72 @@ TEST_F(WifiTools, AddingAPreferredNetworkStoresItAtTheIndexWithoutItsKey) {
   EXPECT_EQ(types, (std::vector<std::string>{"Open", "WPA2 Personal", "WPA2 Personal", "Open"}));
   auto home = static_cast<cf::CFDictionaryRef>(cf::CFArrayGetValueAtIndex(list, 1));
   auto cafe = static_cast<cf::CFDictionaryRef>(cf::CFArrayGetValueAtIndex(list, 3));
-  EXPECT_EQ(StringOf(home, "Unique Password ID").value_or("").size(), 36u);
+  const std::string passwordId = StringOf(home, "Unique Password ID").value_or("");
+  EXPECT_EQ(passwordId.size(), 36u);
   EXPECT_FALSE(ValueOf(cafe, "Unique Password ID"));
+
+  // The key went to the system keychain under the password ID, as the
+  // library looks it up before 10.7.
+  std::vector<KeychainItemView> items = simHost->KeychainItems(KeychainKind::System);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].label, "Home");
+  EXPECT_EQ(items[0].description, "AirPort network password");
+  EXPECT_EQ(items[0].account, "Home");
+  EXPECT_EQ(items[0].service, passwordId);
+  EXPECT_EQ(items[0].password, "secret key 1");
 
   std::vector<std::vector<std::string>> log = simHost->ToolLog();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[1], (std::vector<std::string>{"networksetup", "-addpreferredwirelessnetworkatindex", "en2", "Home",
                                               "1", "WPA2", "<redacted>"}));
+}
+
+// The preferred networks of a Wi-Fi service as the stored preferences hold them.
+std::vector<std::string> PreferredNames(SimHost& host, const std::string& serviceId) {
+  Dictionary stored = host.StoredPreferences();
+  cf::CFDictionaryRef entity =
+      DictionaryOf(DictionaryOf(DictionaryOf(stored.Get(), "NetworkServices"), serviceId), "AirPort");
+  std::vector<std::string> names;
+  cf::CFArrayRef list = ArrayOf(entity, "PreferredNetworks");
+  for (cf::CFTypeRef value : list ? list->Values() : std::vector<cf::CFTypeRef>{})
+    names.push_back(StringOf(static_cast<cf::CFDictionaryRef>(value), "SSID_STR").value_or("?") + " " +
+                    StringOf(static_cast<cf::CFDictionaryRef>(value), "SecurityType").value_or("?"));
+  return names;
+}
+
+TEST_F(WifiTools, ASystemThatRemembersPutsWhatItJoinsFirstWhileTheSettingIsOn) {
+  wifi->wifi.systemRemembers = true;
+  wifi->wifi.preferred = {{"Other", "Open", "", ""}, {"IEEE", "WEP", "", ""}};
+  ASSERT_TRUE(Start());
+  // The setting is off: nothing is added.
+  ASSERT_EQ(Airport({"--associate=Tovel7AB3C"}).exitCode, 0);
+  EXPECT_EQ(PreferredNames(*simHost, wifi->id), (std::vector<std::string>{"Other Open", "IEEE WEP"}));
+
+  Owned<sc::SCPreferencesRef> prefs(sc::SCPreferencesCreate(nullptr, Text("test").Get(), nullptr));
+  Owned<sc::SCNetworkServiceRef> service(sc::SCNetworkServiceCopy(prefs.Get(), Text(wifi->id).Get()));
+  sc::SCNetworkInterfaceRef interface = sc::SCNetworkServiceGetInterface(service.Get());
+  Owned<cf::CFMutableDictionaryRef> config(cf::CFDictionaryCreateMutableCopy(
+      nullptr, 0, sc::SCNetworkInterfaceGetConfiguration(interface)));
+  SetBoolean(config.Get(), "RememberRecentNetworks", true);
+  ASSERT_TRUE(sc::SCNetworkInterfaceSetConfiguration(interface, config.Get()));
+  ASSERT_TRUE(sc::SCPreferencesLock(prefs.Get(), true));
+  ASSERT_TRUE(sc::SCPreferencesCommitChanges(prefs.Get()));
+  ASSERT_TRUE(sc::SCPreferencesApplyChanges(prefs.Get()));
+  sc::SCPreferencesUnlock(prefs.Get());
+
+  ASSERT_EQ(Airport({"--associate=IEEE", "--password=password"}).exitCode, 0);
+  // The joined network replaces the entries of its name.
+  EXPECT_EQ(PreferredNames(*simHost, wifi->id), (std::vector<std::string>{"IEEE WPA2 Personal", "Other Open"}));
+}
+
+TEST_F(WifiTools, ALockedSystemKeychainStoresNoPreferredNetwork) {
+  builder.SystemKeychain().locked = true;
+  ASSERT_TRUE(Start());
+  ToolRun refused = Networksetup({"-addpreferredwirelessnetworkatindex", "en1", "Home", "0", "WEP", "0123456789"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "** Error: The password could not be stored: the system keychain is locked.\n");
+  EXPECT_TRUE(simHost->KeychainItems(KeychainKind::System).empty());
+  EXPECT_EQ(simHost->Counter("PreferredNetworkAdds"), 0);
 }
 
 }  // namespace

@@ -95,13 +95,6 @@ const Refusal kRefusals[] = {
     {"a service ID with a slash", [](SimWorldBuilder& b) { b.Ethernet("en7").id = "../x"; }, "hold no \"/\""},
     {"a service order naming no service", [](SimWorldBuilder& b) { b.Base().serviceOrder = {"missing"}; },
      "ServiceOrder: no service missing"},
-    {"an unlock answer that is none", [](SimWorldBuilder& b) { b.LoginKeychain().unlockAnswer = "later"; },
-     "UnlockAnswer must be allow, cancel or deny"},
-    {"two generic passwords of one account and service",
-     [](SimWorldBuilder& b) {
-       b.SystemKeychain().items = {{"Home", "", "AirPort", "svc", "a"}, {"Work", "", "AirPort", "svc", "b"}};
-     },
-     "two items with account \"AirPort\" and service \"svc\""},
     {"an unknown security", [](SimWorldBuilder& b) { b.Bss("02:00:00:00:01:01", "Net", "wpa3"); },
      "BSS 02:00:00:00:01:01: unknown Security \"wpa3\""},
     {"a WPA network without a key", [](SimWorldBuilder& b) { b.Bss("02:00:00:00:01:01", "Net", "wpa2"); },
@@ -124,6 +117,13 @@ const Refusal kRefusals[] = {
     {"a radio joined to no BSSID", [](SimWorldBuilder& b) { b.Wifi("en1").wifi.joined = "router"; },
      "Joined \"router\" is no BSSID"},
     {"a negative CoreWLAN version", [](SimWorldBuilder& b) { b.CoreWlan(-1); }, "CoreWLAN: Version must be"},
+    {"an unlock answer that is none", [](SimWorldBuilder& b) { b.LoginKeychain().unlockAnswer = "later"; },
+     "UnlockAnswer must be allow, cancel or deny"},
+    {"two generic passwords of one account and service",
+     [](SimWorldBuilder& b) {
+       b.SystemKeychain().items = {{"Home", "", "AirPort", "svc", "a"}, {"Work", "", "AirPort", "svc", "b"}};
+     },
+     "two items with account \"AirPort\" and service \"svc\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldRefusal, testing::ValuesIn(kRefusals),
@@ -186,27 +186,6 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   EXPECT_EQ(world.faults.at("CommitFails"), 2);
 }
 
-TEST(WorldFile, KeychainsKeepTheirStateAndItems) {
-  SimWorldBuilder builder;
-  builder.SystemKeychain().locked = true;
-  builder.SystemKeychain().unlockAnswer = "cancel";
-  builder.LoginKeychain().items = {{"Caf\xC3\xA9", "AirPort network password", "AirPort", "", "secret"}};
-  World world;
-  std::string error;
-  ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
-  EXPECT_TRUE(world.systemKeychain.locked);
-  EXPECT_EQ(world.systemKeychain.unlockAnswer, "cancel");
-  EXPECT_FALSE(world.loginKeychain.locked);
-  EXPECT_EQ(world.loginKeychain.unlockAnswer, "allow");
-  ASSERT_EQ(world.loginKeychain.items.size(), 1u);
-  const WorldKeychainItem& item = world.loginKeychain.items[0];
-  EXPECT_EQ(item.label, "Caf\xC3\xA9");
-  EXPECT_EQ(item.description, "AirPort network password");
-  EXPECT_EQ(item.account, "AirPort");
-  EXPECT_EQ(item.service, "");
-  EXPECT_EQ(item.password, "secret");
-}
-
 TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   SimWorldBuilder builder;
   builder.Lan("home", "127.30.2.0/24");
@@ -222,6 +201,7 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   wifi.preferred = {{"Home", "WPA2 Personal", "", ""}, {"Cafe", "Open", "", ""}};
   wifi.rememberJoinedNetworks = true;
   wifi.profiles = {{"Home", 4}};
+  wifi.systemRemembers = true;
   WorldBss& bss = builder.Bss("02:7f:1e:02:00:02", "Home", "wpa+wpa2-tkip+ccmp");
   bss.key = "home passphrase";
   bss.hidden = true;
@@ -245,7 +225,7 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   EXPECT_TRUE(read.wep && read.wpa && read.wpa2 && read.ccmp);
   EXPECT_FALSE(read.tkip);
   EXPECT_EQ(read.joined, "02:7f:1e:02:00:02");
-  EXPECT_TRUE(read.cachedScan && read.rememberRecentNetworks && read.rememberJoinedNetworks);
+  EXPECT_TRUE(read.cachedScan && read.rememberRecentNetworks && read.rememberJoinedNetworks && read.systemRemembers);
   ASSERT_EQ(read.preferred.size(), 2u);
   EXPECT_EQ(read.preferred[0].ssid, "Home");
   EXPECT_EQ(read.preferred[0].securityType, "WPA2 Personal");
@@ -273,6 +253,27 @@ TEST(WorldFile, TheAirAndTheRadiosAreKept) {
   ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
   EXPECT_TRUE(world.coreWlan.hasVersion);
   EXPECT_EQ(world.coreWlan.version, 200.18);
+}
+
+TEST(WorldFile, KeychainsKeepTheirStateAndItems) {
+  SimWorldBuilder builder;
+  builder.SystemKeychain().locked = true;
+  builder.SystemKeychain().unlockAnswer = "cancel";
+  builder.LoginKeychain().items = {{"Caf\xC3\xA9", "AirPort network password", "AirPort", "", "secret"}};
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
+  EXPECT_TRUE(world.systemKeychain.locked);
+  EXPECT_EQ(world.systemKeychain.unlockAnswer, "cancel");
+  EXPECT_FALSE(world.loginKeychain.locked);
+  EXPECT_EQ(world.loginKeychain.unlockAnswer, "allow");
+  ASSERT_EQ(world.loginKeychain.items.size(), 1u);
+  const WorldKeychainItem& item = world.loginKeychain.items[0];
+  EXPECT_EQ(item.label, "Caf\xC3\xA9");
+  EXPECT_EQ(item.description, "AirPort network password");
+  EXPECT_EQ(item.account, "AirPort");
+  EXPECT_EQ(item.service, "");
+  EXPECT_EQ(item.password, "secret");
 }
 
 TEST(WorldFile, WhatIsNoWorldIsRefused) {

@@ -1,0 +1,51 @@
+#pragma once
+// The process-wide handler of failed assertions. The default one ignores them
+// (the application goes on); tests install a recording one. Nothing throws.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/String.h"
+
+namespace ns {
+
+class AssertionHandler {
+ public:
+  virtual ~AssertionHandler() = default;
+  // `source` names the file of the check ("lib/elements/WEXBaseElement").
+  virtual void handleFailure(const char* condition, const char* source, int line, const Ryx::String& message);
+
+  static AssertionHandler& currentHandler();
+  // Not owned; null puts the default back. Answers the previous one.
+  static AssertionHandler* setCurrentHandler(AssertionHandler* handler);
+};
+
+// Keeps every failure it is told of.
+class RecordingAssertionHandler : public AssertionHandler {
+ public:
+  struct Failure {
+    std::string condition;
+    std::string source;
+    int line;
+    Ryx::String message;
+  };
+  void handleFailure(const char* condition, const char* source, int line, const Ryx::String& message) override {
+    failures.push_back({condition ? condition : "", source ? source : "", line, message});
+  }
+  std::vector<Failure> failures;
+};
+
+// Installs a handler for a scope.
+class ScopedAssertionHandler {
+ public:
+  explicit ScopedAssertionHandler(AssertionHandler& handler)
+      : m_previous(AssertionHandler::setCurrentHandler(&handler)) {}
+  ScopedAssertionHandler(const ScopedAssertionHandler&) = delete;
+  ScopedAssertionHandler& operator=(const ScopedAssertionHandler&) = delete;
+  ~ScopedAssertionHandler() { AssertionHandler::setCurrentHandler(m_previous); }
+
+ private:
+  AssertionHandler* m_previous;
+};
+
+}  // namespace ns

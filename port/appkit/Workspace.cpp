@@ -1,0 +1,86 @@
+#include "port/appkit/Workspace.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+
+#include "platform/core/ByteArray.h"
+#include "port/appkit/Application.h"
+
+namespace ns {
+
+namespace {
+std::string Utf8(const Ryx::String& text) {
+  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
+  if (bytes.Length() == 0) return std::string();
+  return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
+}
+}  // namespace
+
+Workspace& Workspace::sharedWorkspace() {
+  static Workspace* const workspace = new Workspace;
+  return *workspace;
+}
+
+bool Workspace::openURL(const Ryx::String& url) {
+  const std::string uri = Utf8(url);
+  // Only something with a scheme is an address; the text goes to GIO as one
+  // argument, never through a command line.
+  gchar* scheme = g_uri_parse_scheme(uri.c_str());
+  if (scheme == nullptr) return false;
+  g_free(scheme);
+  if (m_opener) return m_opener(uri);
+  GError* error = nullptr;
+  const gboolean opened = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
+  if (error) g_error_free(error);
+  return opened;
+}
+
+bool Workspace::openFile(const Ryx::String& path) {
+  const std::string file = Utf8(path);
+  if (file.empty()) return false;
+  gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  if (uri == nullptr) return false;
+  const bool opened = openURL(Ryx::String::FromUtf8(uri));
+  g_free(uri);
+  return opened;
+}
+
+Pasteboard& Pasteboard::generalPasteboard() {
+  static Pasteboard* const pasteboard = new Pasteboard;
+  return *pasteboard;
+}
+
+int Pasteboard::declareTypes(const std::vector<std::string>& types, const void*) {
+  m_types = types;
+  m_values.clear();
+  return ++m_changeCount;
+}
+
+bool Pasteboard::setString(const Ryx::String& text, const std::string& type) {
+  if (std::find(m_types.begin(), m_types.end(), type) == m_types.end()) return false;
+  m_values.erase(std::remove_if(m_values.begin(), m_values.end(), [&](const auto& v) { return v.first == type; }),
+                 m_values.end());
+  m_values.emplace_back(type, text);
+  if (type == StringPboardType) Application::sharedApplication().backend().setClipboardText(text);
+  return true;
+}
+
+Ryx::String Pasteboard::stringForType(const std::string& type) const {
+  for (const auto& v : m_values)
+    if (v.first == type) return v.second;
+  return Ryx::String();
+}
+
+Rect Screen::mainScreenFrame() { return Application::sharedApplication().backend().screenFrame(); }
+
+Point Screen::mouseLocation() {
+  Application& app = Application::sharedApplication();
+  Window* window = app.keyWindow();
+  if (!window && !app.windows().empty()) window = app.windows().back();
+  if (!window) return Point{};
+  const Point p = window->mouseLocationOutsideOfEventStream();
+  return {window->frame().origin.x + p.x, window->frame().origin.y + p.y};
+}
+
+}  // namespace ns

@@ -1,0 +1,462 @@
+#include "port/appkit/gtk/GtkBackend.h"
+
+#include <gtk/gtk.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/ByteArray.h"
+#include "port/appkit/Application.h"
+#include "port/cf/CFRunLoop.h"
+#include "port/clock/Clock.h"
+#include "port/graphics/Context.h"
+
+namespace ns {
+
+namespace {
+
+std::string Utf8(const Ryx::String& text) {
+  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
+  if (bytes.Length() == 0) return std::string();
+  return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
+}
+
+// ---- GLib inside the cf run loop
+
+struct GLibWait {
+  GMainContext* context = nullptr;
+  gint priority = 0;
+  std::vector<GPollFD> fds;
+};
+GLibWait g_wait;
+
+int PrepareGLib(void*, void* out, int capacity, int* timeout) {
+  GMainContext* context = g_wait.context;
+  g_main_context_prepare(context, &g_wait.priority);
+  g_wait.fds.resize(16);
+  gint count = 0;
+  for (;;) {
+    count = g_main_context_query(context, g_wait.priority, timeout, g_wait.fds.data(),
+                                 static_cast<gint>(g_wait.fds.size()));
+    if (count <= static_cast<gint>(g_wait.fds.size())) break;
+    g_wait.fds.resize(static_cast<size_t>(count));
+  }
+  g_wait.fds.resize(static_cast<size_t>(count));
+  if (count > capacity) return count;  // asked again with room for all
+  auto* fds = static_cast<pollfd*>(out);
+  for (int i = 0; i < count; ++i) fds[i] = {g_wait.fds[i].fd, static_cast<short>(g_wait.fds[i].events), 0};
+  return count;
+}
+
+bool DispatchGLib(void*, void* in, int count) {
+  auto* fds = static_cast<pollfd*>(in);
+  for (int i = 0; i < count && i < static_cast<int>(g_wait.fds.size()); ++i)
+    g_wait.fds[i].revents = static_cast<gushort>(fds[i].revents);
+  if (!g_main_context_check(g_wait.context, g_wait.priority, g_wait.fds.data(), static_cast<gint>(g_wait.fds.size())))
+    return false;
+  g_main_context_dispatch(g_wait.context);
+  return true;
+}
+
+void JoinGLibToTheMainLoop() {
+  static bool joined = false;
+  if (joined) return;
+  joined = true;
+  g_wait.context = g_main_context_default();
+  g_main_context_acquire(g_wait.context);
+  static const cf::CFRunLoopWaitHook hook{nullptr, &PrepareGLib, &DispatchGLib};
+  cf::CFRunLoopSetWaitHook(cf::CFRunLoopGetMain(), &hook);
+}
+
+// ---- Input
+
+unsigned ModifiersOf(guint state) {
+  unsigned flags = 0;
+  if (state & GDK_SHIFT_MASK) flags |= ShiftKeyMask;
+  if (state & GDK_LOCK_MASK) flags |= AlphaShiftKeyMask;
+  if (state & GDK_CONTROL_MASK) flags |= CommandKeyMask;  // Ctrl plays the Command key
+  if (state & GDK_MOD1_MASK) flags |= AlternateKeyMask;
+  if (state & (GDK_SUPER_MASK | GDK_META_MASK)) flags |= ControlKeyMask;
+  return flags;
+}
+
+struct KeyInfo {
+  Ryx::String characters;
+  uint16_t keyCode;
+  unsigned extraFlags;
+};
+
+KeyInfo KeyOf(const GdkEventKey* key) {
+  auto one = [](char32_t c) { return Ryx::String::FromChar(c); };
+  switch (key->keyval) {
+    case GDK_KEY_Return: return {"\r", KeyCode::Return, 0};
+    case GDK_KEY_KP_Enter: return {one(EnterCharacter), KeyCode::KeypadEnter, NumericPadKeyMask};
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab: return {"\t", KeyCode::Tab, 0};
+    case GDK_KEY_BackSpace: return {one(0x7F), KeyCode::Delete, 0};
+    case GDK_KEY_Escape: return {one(EscapeCharacter), KeyCode::Escape, 0};
+    case GDK_KEY_space: return {" ", KeyCode::Space, 0};
+    case GDK_KEY_Up: return {one(UpArrowFunctionKey), KeyCode::UpArrow, NumericPadKeyMask | FunctionKeyMask};
+    case GDK_KEY_Down: return {one(DownArrowFunctionKey), KeyCode::DownArrow, NumericPadKeyMask | FunctionKeyMask};
+    case GDK_KEY_Left: return {one(LeftArrowFunctionKey), KeyCode::LeftArrow, NumericPadKeyMask | FunctionKeyMask};
+    case GDK_KEY_Right: return {one(RightArrowFunctionKey), KeyCode::RightArrow, NumericPadKeyMask | FunctionKeyMask};
+    case GDK_KEY_Delete: return {one(0xF728), 117, FunctionKeyMask};
+    default: break;
+  }
+  const gunichar c = gdk_keyval_to_unicode(key->keyval);
+  return {c ? one(c) : Ryx::String(), static_cast<uint16_t>(key->hardware_keycode), 0};
+}
+
+const char* CursorName(Cursor::Kind kind) {
+  switch (kind) {
+    case Cursor::Kind::Arrow: return "default";
+    case Cursor::Kind::PointingHand: return "pointer";
+    case Cursor::Kind::ResizeLeftRight: return "ew-resize";
+    case Cursor::Kind::ResizeUpDown: return "ns-resize";
+    case Cursor::Kind::ResizeUp: return "n-resize";
+    case Cursor::Kind::IBeam: return "text";
+    case Cursor::Kind::Crosshair: return "crosshair";
+  }
+  return "default";
+}
+
+}  // namespace
+
+struct GtkBackend::Native {
+  GtkBackend* backend = nullptr;
+  Window* window = nullptr;  // not owned: the window owns this through the backend
+  GtkWidget* toplevel = nullptr;
+  GtkWidget* area = nullptr;
+  GtkIMContext* im = nullptr;
+  Window* sheet = nullptr;  // drawn over this window while attached
+  int clickCount = 0;
+  double lastPressTime = 0;
+  Point lastPress;
+  guint heldKey = 0;
+};
+
+namespace {
+
+float HeightOf(const Window* window) { return window->frame().size.height; }
+
+// The window (this one or its sheet) under a point of the drawing area, and
+// the point in that window's coordinates.
+Window* TargetOf(GtkBackend::Native* n, double x, double y, Point& location) {
+  location = {static_cast<float>(x), HeightOf(n->window) - static_cast<float>(y)};
+  if (Window* sheet = n->sheet) {
+    const Rect p = n->window->frame(), s = sheet->frame();
+    location = {location.x - (s.origin.x - p.origin.x), location.y - (s.origin.y - p.origin.y)};
+    return sheet;
+  }
+  return n->window;
+}
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  cairo_save(cr);
+  cairo_translate(cr, 0, HeightOf(n->window));
+  cairo_scale(cr, 1, -1);  // our windows grow upward from the bottom-left
+  cg::Context context(cr);
+  n->window->drawInto(context);  // with its sheet, if one is attached
+  cairo_restore(cr);
+  return TRUE;
+}
+
+gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // we count clicks ourselves
+  Point location;
+  Window* target = TargetOf(n, e->x, e->y, location);
+  const bool press = e->type == GDK_BUTTON_PRESS;
+  if (press) {
+    gint interval = 400, distance = 5;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &interval, "gtk-double-click-distance",
+                 &distance, nullptr);
+    const double now = e->time / 1000.0;
+    const bool again = n->clickCount > 0 && now - n->lastPressTime <= interval / 1000.0 &&
+                       std::fabs(location.x - n->lastPress.x) <= distance &&
+                       std::fabs(location.y - n->lastPress.y) <= distance;
+    n->clickCount = again ? n->clickCount + 1 : 1;
+    n->lastPressTime = now;
+    n->lastPress = location;
+    gtk_widget_grab_focus(n->area);
+  }
+  EventType type;
+  if (e->button == 1) type = press ? EventType::LeftMouseDown : EventType::LeftMouseUp;
+  else if (e->button == 3) type = press ? EventType::RightMouseDown : EventType::RightMouseUp;
+  else type = press ? EventType::OtherMouseDown : EventType::OtherMouseUp;
+  Application::sharedApplication().sendEvent(Event::mouseEvent(type, location, ModifiersOf(e->state), host::Now(),
+                                                               target->windowNumber(), 0, n->clickCount, press ? 1 : 0));
+  return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  Point location;
+  Window* target = TargetOf(n, e->x, e->y, location);
+  EventType type = EventType::MouseMoved;
+  if (e->state & GDK_BUTTON1_MASK) type = EventType::LeftMouseDragged;
+  else if (e->state & GDK_BUTTON3_MASK) type = EventType::RightMouseDragged;
+  else if (e->state & GDK_BUTTON2_MASK) type = EventType::OtherMouseDragged;
+  Application::sharedApplication().sendEvent(
+      Event::mouseEvent(type, location, ModifiersOf(e->state), host::Now(), target->windowNumber(), 0, 0, 0));
+  return TRUE;
+}
+
+gboolean OnCrossing(GtkWidget*, GdkEventCrossing* e, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  Point location;
+  Window* target = TargetOf(n, e->x, e->y, location);
+  const Event event = e->type == GDK_LEAVE_NOTIFY
+                          ? Event::enterExitEvent(EventType::MouseExited, location, ModifiersOf(e->state), host::Now(),
+                                                  target->windowNumber(), 0, 0, nullptr)
+                          : Event::mouseEvent(EventType::MouseMoved, location, ModifiersOf(e->state), host::Now(),
+                                              target->windowNumber(), 0, 0, 0);
+  Application::sharedApplication().sendEvent(event);
+  return TRUE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  Point location;
+  Window* target = TargetOf(n, e->x, e->y, location);
+  float dx = 0, dy = 0;
+  switch (e->direction) {
+    case GDK_SCROLL_UP: dy = 1; break;
+    case GDK_SCROLL_DOWN: dy = -1; break;
+    case GDK_SCROLL_LEFT: dx = 1; break;
+    case GDK_SCROLL_RIGHT: dx = -1; break;
+    case GDK_SCROLL_SMOOTH:
+      dx = static_cast<float>(-e->delta_x);
+      dy = static_cast<float>(-e->delta_y);
+      break;
+  }
+  Application::sharedApplication().sendEvent(
+      Event::scrollWheelEvent(location, ModifiersOf(e->state), host::Now(), target->windowNumber(), dx, dy));
+  return TRUE;
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  Window* target = n->sheet ? n->sheet : n->window;
+  // Typing goes through the input method only for a responder that edits text.
+  if (dynamic_cast<TextInputClient*>(target->firstResponder()) && gtk_im_context_filter_keypress(n->im, e))
+    return TRUE;
+  const bool press = e->type == GDK_KEY_PRESS;
+  const bool repeat = press && n->heldKey == e->keyval;
+  if (press) n->heldKey = e->keyval;
+  else if (n->heldKey == e->keyval) n->heldKey = 0;
+  const KeyInfo key = KeyOf(e);
+  unsigned flags = ModifiersOf(e->state) | key.extraFlags;
+  if (e->keyval == GDK_KEY_ISO_Left_Tab) flags |= ShiftKeyMask;
+  Ryx::String characters = key.characters;
+  if ((e->state & GDK_CONTROL_MASK) && characters.Length() == 1 && characters.At(0) >= 'a' && characters.At(0) <= 'z')
+    characters = Ryx::String::FromChar(characters.At(0) - 'a' + 1);  // control characters, as the Mac makes them
+  Application::sharedApplication().sendEvent(Event::keyEvent(press ? EventType::KeyDown : EventType::KeyUp, {0, 0}, flags,
+                                                             host::Now(), target->windowNumber(), characters,
+                                                             key.characters, repeat, key.keyCode));
+  return TRUE;
+}
+
+void OnCommit(GtkIMContext*, const gchar* text, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  Window* target = n->sheet ? n->sheet : n->window;
+  if (auto* client = dynamic_cast<TextInputClient*>(target->firstResponder())) client->insertText(Ryx::String::FromUtf8(text));
+}
+
+gboolean OnFocus(GtkWidget*, GdkEventFocus* e, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  if (e->in) {
+    gtk_im_context_focus_in(n->im);
+    if (n->window->isVisible() && n->window->canBecomeKeyWindow() && !n->sheet)
+      Application::sharedApplication().setKeyWindow(n->window);
+  } else {
+    gtk_im_context_focus_out(n->im);
+  }
+  return FALSE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  if (!n->sheet) n->window->performClose();  // the window decides; GTK never destroys it
+  return TRUE;
+}
+
+}  // namespace
+
+std::unique_ptr<GtkBackend> GtkBackend::Create() {
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  std::unique_ptr<GtkBackend> backend(new GtkBackend);
+  JoinGLibToTheMainLoop();
+  Application& app = Application::sharedApplication();
+  app.setBackend(backend.get());
+  return backend;
+}
+
+GtkBackend::~GtkBackend() {
+  if (&Application::sharedApplication().backend() == this) Application::sharedApplication().setBackend(nullptr);
+  for (auto& [window, native] : m_natives) {
+    if (native->im) g_object_unref(native->im);
+    if (native->toplevel) gtk_widget_destroy(native->toplevel);
+  }
+}
+
+GtkBackend::Native* GtkBackend::nativeOf(const Window* window) const {
+  auto it = m_natives.find(window);
+  return it == m_natives.end() ? nullptr : it->second.get();
+}
+
+GtkWidget* GtkBackend::toplevelOf(Window* window) const {
+  Native* n = nativeOf(window);
+  return n ? n->toplevel : nullptr;
+}
+
+GtkWidget* GtkBackend::drawingAreaOf(Window* window) const {
+  Native* n = nativeOf(window);
+  return n ? n->area : nullptr;
+}
+
+void GtkBackend::createWindow(Window* window) {
+  auto native = std::make_unique<Native>();
+  Native* n = native.get();
+  n->backend = this;
+  n->window = window;
+  n->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(n->toplevel);
+  gtk_window_set_decorated(GTK_WINDOW(n->toplevel), (window->styleMask() & TitledWindowMask) != 0);
+  gtk_window_set_resizable(GTK_WINDOW(n->toplevel), (window->styleMask() & ResizableWindowMask) != 0);
+  n->area = gtk_drawing_area_new();
+  gtk_widget_set_can_focus(n->area, TRUE);
+  gtk_widget_add_events(n->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                     GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK |
+                                     GDK_KEY_RELEASE_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
+                                     GDK_FOCUS_CHANGE_MASK);
+  gtk_widget_set_size_request(n->area, static_cast<int>(std::ceil(window->frame().size.width)),
+                              static_cast<int>(std::ceil(window->frame().size.height)));
+  gtk_container_add(GTK_CONTAINER(n->toplevel), n->area);
+  g_signal_connect(n->area, "draw", G_CALLBACK(OnDraw), n);
+  g_signal_connect(n->area, "button-press-event", G_CALLBACK(OnButton), n);
+  g_signal_connect(n->area, "button-release-event", G_CALLBACK(OnButton), n);
+  g_signal_connect(n->area, "motion-notify-event", G_CALLBACK(OnMotion), n);
+  g_signal_connect(n->area, "enter-notify-event", G_CALLBACK(OnCrossing), n);
+  g_signal_connect(n->area, "leave-notify-event", G_CALLBACK(OnCrossing), n);
+  g_signal_connect(n->area, "scroll-event", G_CALLBACK(OnScroll), n);
+  g_signal_connect(n->area, "key-press-event", G_CALLBACK(OnKey), n);
+  g_signal_connect(n->area, "key-release-event", G_CALLBACK(OnKey), n);
+  g_signal_connect(n->area, "focus-in-event", G_CALLBACK(OnFocus), n);
+  g_signal_connect(n->area, "focus-out-event", G_CALLBACK(OnFocus), n);
+  g_signal_connect(n->toplevel, "delete-event", G_CALLBACK(OnDelete), n);
+  n->im = gtk_im_multicontext_new();
+  g_signal_connect(n->im, "commit", G_CALLBACK(OnCommit), n);
+  gtk_widget_show(n->area);
+  m_natives[window] = std::move(native);
+  setFrame(window, window->frame());
+}
+
+void GtkBackend::destroyWindow(Window* window) {
+  auto it = m_natives.find(window);
+  if (it == m_natives.end()) return;
+  Native* n = it->second.get();
+  for (auto& [other, native] : m_natives)
+    if (native->sheet == window) native->sheet = nullptr;
+  g_signal_handlers_disconnect_by_data(n->area, n);
+  g_signal_handlers_disconnect_by_data(n->toplevel, n);
+  g_signal_handlers_disconnect_by_data(n->im, n);
+  g_object_unref(n->im);
+  gtk_widget_destroy(n->toplevel);
+  g_object_unref(n->toplevel);
+  m_natives.erase(it);
+}
+
+void GtkBackend::showWindow(Window* window, bool makeKey) {
+  Native* n = nativeOf(window);
+  if (!n) return;
+  if (window->sheetParent()) {  // drawn inside its parent instead
+    invalidate(window, Rect{});
+    return;
+  }
+  gtk_widget_show(n->toplevel);
+  if (makeKey) {
+    gtk_window_present(GTK_WINDOW(n->toplevel));
+    gtk_widget_grab_focus(n->area);
+  }
+}
+
+void GtkBackend::hideWindow(Window* window) {
+  Native* n = nativeOf(window);
+  if (!n) return;
+  if (Window* parent = window->sheetParent()) {
+    invalidate(parent, Rect{});
+    return;
+  }
+  gtk_widget_hide(n->toplevel);
+}
+
+void GtkBackend::setTitle(Window* window, const Ryx::String& title) {
+  if (Native* n = nativeOf(window)) gtk_window_set_title(GTK_WINDOW(n->toplevel), Utf8(title).c_str());
+}
+
+void GtkBackend::setFrame(Window* window, const Rect& frame) {
+  Native* n = nativeOf(window);
+  if (!n) return;
+  const int w = std::max(1, static_cast<int>(std::ceil(frame.size.width)));
+  const int h = std::max(1, static_cast<int>(std::ceil(frame.size.height)));
+  gtk_widget_set_size_request(n->area, w, h);
+  gtk_window_resize(GTK_WINDOW(n->toplevel), w, h);
+  const Rect screen = screenFrame();
+  gtk_window_move(GTK_WINDOW(n->toplevel), static_cast<int>(frame.origin.x),
+                  static_cast<int>(screen.size.height - frame.maxY()));
+  gtk_widget_queue_draw(n->area);
+}
+
+void GtkBackend::invalidate(Window* window, const Rect&) {
+  // A sheet is drawn by its parent's area.
+  Window* shown = window->sheetParent() ? window->sheetParent() : window;
+  if (Native* n = nativeOf(shown)) gtk_widget_queue_draw(n->area);
+}
+
+void GtkBackend::display(Window* window) { invalidate(window, Rect{}); }
+
+void GtkBackend::setCursor(const Cursor& cursor) {
+  m_cursor = cursor;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkCursor* gdkCursor = gdk_cursor_new_from_name(display, CursorName(cursor.kind()));
+  for (auto& [window, native] : m_natives)
+    if (GdkWindow* w = gtk_widget_get_window(native->area)) gdk_window_set_cursor(w, gdkCursor);
+  if (gdkCursor) g_object_unref(gdkCursor);
+}
+
+void GtkBackend::showToolTip(Window* window, const Ryx::String& text, Point) {
+  Window* shown = window->sheetParent() ? window->sheetParent() : window;
+  if (Native* n = nativeOf(shown)) gtk_widget_set_tooltip_text(n->area, text.IsEmpty() ? nullptr : Utf8(text).c_str());
+}
+
+void GtkBackend::attachSheet(Window* sheet, Window* parent) {
+  if (Native* n = nativeOf(parent)) n->sheet = sheet;
+  if (Native* s = nativeOf(sheet)) gtk_widget_hide(s->toplevel);
+  invalidate(parent, Rect{});
+}
+
+void GtkBackend::detachSheet(Window* sheet, Window* parent) {
+  if (Native* n = nativeOf(parent); n && n->sheet == sheet) n->sheet = nullptr;
+  invalidate(parent, Rect{});
+}
+
+Rect GtkBackend::screenFrame() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return MakeRect(0, 0, 1440, 900);
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  return MakeRect(0, 0, static_cast<float>(area.width), static_cast<float>(area.height));
+}
+
+void GtkBackend::setClipboardText(const Ryx::String& text) {
+  const std::string utf8 = Utf8(text);
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.c_str(), static_cast<gint>(utf8.size()));
+}
+
+}  // namespace ns
