@@ -43,7 +43,7 @@ class Probe : public WirelessIpAdapter {
 };
 
 WLanConnectionProfile Profile(const char* ssid, const char* key, WLanSecurity security) {
-  return WLanConnectionProfile::Make(ssid, String::FromUtf8(key), security.authMode, security.unicastCipher,
+  return WLanConnectionProfile::Make(String::FromUtf8(ssid), String::FromUtf8(key), security.authMode, security.unicastCipher,
                                      security.groupCipher);
 }
 
@@ -89,7 +89,7 @@ class WifiBackEnd : public test::NetworkingTest, public testing::WithParamInterf
     return texts;
   }
 
-  std::string StoredPassword(const char* ssid) { return test::Utf8(Keychain::GetWirelessPassword(ssid)); }
+  std::string StoredPassword(const char* ssid) { return test::Utf8(Keychain::GetWirelessPassword(String::FromUtf8(ssid))); }
 
   WLanBeacon Scanned(const char* ssid) {
     const Array<WLanBeacon> found = adapter.Scan(ssid, MacAddress(), false);
@@ -284,6 +284,18 @@ TEST_P(WifiBackEnd, KeepsTheKeychainInStepWithThePreferredNetworks) {
   EXPECT_EQ(Preferred(), (Strings{"Home {0, 0, 0}", "Cafe {0, 0, 0}"}));
   EXPECT_EQ(StoredPassword("Home"), "");
   for (const std::string& line : Traces()) EXPECT_EQ(line.find(kHomeKey), std::string::npos) << line;
+}
+
+TEST_P(WifiBackEnd, NamesOutsideAsciiKeepTheirPasswords) {
+  const char* name = "Caf\xC3\xA9 \xE2\x98\x95";
+  ASSERT_TRUE(Begin());
+  ASSERT_TRUE(adapter.InsertProfile(Profile(name, kHomeKey, kWpa2), 0));
+  EXPECT_EQ(test::Utf8(adapter.GetProfileAt(0).ssid), name);
+  EXPECT_EQ(StoredPassword(name), kHomeKey);
+  EXPECT_EQ(StoredPassword("Caf"), "");
+  ASSERT_TRUE(adapter.DeleteProfilesWithSsid(String::FromUtf8(name)));
+  EXPECT_EQ(StoredPassword(name), "");
+  EXPECT_EQ(adapter.GetProfileCount(), 0);
 }
 
 #if TCS_WIFI_BACKEND == 105
