@@ -4,6 +4,7 @@
 
 #include "platform/networking/IpNetworkAdapter.h"
 #include "platform/networking/WiredIpAdapter.h"
+#include "platform/networking/WirelessIpAdapter.h"
 #include "platform/system/Trace.h"
 #include "port/cf/CFArray.h"
 #include "port/sc/SCError.h"
@@ -97,8 +98,7 @@ int Adapter::GetType() const { return IsNull() ? 0 : m_record->typeFlags; }
 
 Adapter Adapter::Create(const String& serviceId, int flags) {
   if ((flags & AdapterTypeIp) != 0) {
-    // The wireless view comes with the Wi-Fi back ends; its record is this one.
-    if ((flags & kAdapterTypeWirelessIp) == kAdapterTypeWirelessIp) return Adapter(kAdapterTypeWirelessIp, serviceId);
+    if ((flags & kAdapterTypeWirelessIp) == kAdapterTypeWirelessIp) return WirelessIpAdapter::FromServiceId(serviceId);
     if ((flags & kAdapterTypeWiredIp) == kAdapterTypeWiredIp) return WiredIpAdapter::FromServiceId(serviceId);
     return IpNetworkAdapter::FromServiceId(serviceId);
   }
@@ -201,7 +201,7 @@ String Adapter::GetBsdName() const {
 
 WifiProxy* Adapter::GetWifiProxy() const { return IsNull() ? nullptr : m_record->proxy; }
 
-void Adapter::SetWifiProxy(WifiProxy* proxy, WifiProxyRelease release) {
+void Adapter::SetWifiProxy(WifiProxy* proxy, WifiProxyRelease release) const {
   if (IsNull()) return;
   // A replaced part is freed as it was meant to be.
   if (m_record->proxy != nullptr && m_record->proxy != proxy && m_record->releaseProxy != nullptr)
@@ -212,7 +212,7 @@ void Adapter::SetWifiProxy(WifiProxy* proxy, WifiProxyRelease release) {
 
 WifiApiLoader* Adapter::GetWifiApiLoader() const { return IsNull() ? nullptr : m_record->loader; }
 
-void Adapter::SetWifiApiLoader(WifiApiLoader* loader, WifiApiLoaderRelease release) {
+void Adapter::SetWifiApiLoader(WifiApiLoader* loader, WifiApiLoaderRelease release) const {
   if (IsNull()) return;
   if (m_record->loader != nullptr && m_record->loader != loader && m_record->releaseLoader != nullptr)
     m_record->releaseLoader(m_record->loader);

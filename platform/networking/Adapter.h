@@ -27,8 +27,8 @@ inline constexpr int kAdapterTypeNotFound = static_cast<int>(0x80000000u);
 // Enumerate's masks that take every service, whatever its flags.
 inline constexpr int kEnumerateAll = 0x7fffffff;
 
-// The Wi-Fi back end of a service and the loader of its framework; they
-// come with the wireless adapter, which makes them on first use and says how
+// The Wi-Fi back end of a service and the loader of its framework; the
+// wireless adapter makes them on first use (EnsureWifiProxy) and says how
 // each is freed (the shared null back end never is). A record owns them.
 class WifiProxy;
 class WifiApiLoader;
@@ -70,10 +70,17 @@ class Adapter {
 
  protected:
   // The record's Wi-Fi parts, for the wireless adapter (null until made).
+  // They belong to the shared record, not to this handle: const handles
+  // fill them too.
   WifiProxy* GetWifiProxy() const;
-  void SetWifiProxy(WifiProxy* proxy, WifiProxyRelease release);
+  void SetWifiProxy(WifiProxy* proxy, WifiProxyRelease release) const;
   WifiApiLoader* GetWifiApiLoader() const;
-  void SetWifiApiLoader(WifiApiLoader* loader, WifiApiLoaderRelease release);
+  void SetWifiApiLoader(WifiApiLoader* loader, WifiApiLoaderRelease release) const;
+  // Gives the record a loader, and a back end once one fits: on Mac OS X
+  // 10.6 and later only after the framework has loaded (a later successful
+  // load replaces the stored back end). Null, with an error trace, while
+  // there is none. Null for the null adapter.
+  WifiProxy* EnsureWifiProxy() const;
 
  private:
   struct Record;
