@@ -3,6 +3,7 @@
 // attempts and waits, the scan's property list, and preferred networks that
 // keep their identifiers. Some cases put a small shell script in place of a
 // tool, to print exactly the text a case needs. Mac OS X 10.5.8 throughout.
+#include "port/cf/CFBoolean.h"
 #include "platform/networking/Mac10_5WifiProxy.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ class MacOsX105 : public test::NetworkingTest {
     NetworkingTest::SetUp();
     builder.Base().osVersion = "10.5.8";
     wifi = &builder.Wifi("en1");
+    // As on a Mac, the Wi-Fi service keeps an interface configuration.
+    builder.AirPortValue(*wifi, "RememberRecentNetworks", cf::kCFBooleanFalse);
     builder.Bss("02:7f:14:01:00:01", "Home", "wpa2").key = "secret passphrase";
     builder.Bss("02:7f:14:01:00:02", "Cafe", "open");
   }
@@ -277,7 +280,8 @@ TEST_F(MacOsX105, NamesOutsideAsciiComeThroughTheTools) {
 }
 
 TEST_F(MacOsX105, StoringANetworkAgainKeepsItsIdentifiersAndOneKeychainItem) {
-  wifi->wifi.preferred = {{"Cafe", "Open", "", ""}, {"Home", "WPA2 Personal", "NETWORK-ID", "PASSWORD-ID"}};
+  builder.PreferredNetwork(*wifi, "Cafe", "Open")
+      .PreferredNetwork(*wifi, "Home", "WPA2 Personal", "NETWORK-ID", "PASSWORD-ID");
   builder.SystemKeychain().items = {{"Home", "AirPort network password", "Home", "PASSWORD-ID", "old passphrase"}};
   ASSERT_TRUE(Begin());
   ASSERT_TRUE(adapter.InsertProfile(WLanConnectionProfile::Make("Home", "new passphrase", 5, 3, 3), 0));

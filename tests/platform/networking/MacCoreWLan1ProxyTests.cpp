@@ -3,6 +3,7 @@
 // networks added by networksetup or moved in the interface configuration,
 // and join-then-save. Mac OS X 10.6.8 throughout, its framework without a
 // version number.
+#include "port/cf/CFBoolean.h"
 #include "platform/networking/MacCoreWLan1Proxy.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ class CoreWLan1 : public test::NetworkingTest {
     builder.Base().osVersion = "10.6.8";
     builder.CoreWlanWithoutVersion();
     wifi = &builder.Wifi("en1");
+    // As on a Mac, the Wi-Fi service keeps an interface configuration.
+    builder.AirPortValue(*wifi, "RememberRecentNetworks", cf::kCFBooleanFalse);
     builder.Bss("02:7f:14:01:00:01", "Home", "wpa2").key = "secret passphrase";
     builder.Bss("02:7f:14:01:00:02", "Cafe", "open");
   }
@@ -113,7 +116,8 @@ TEST_F(CoreWLan1, PowerIsSetOnlyWhenItDiffers) {
 }
 
 TEST_F(CoreWLan1, AProfileWithItsKeyIsAddedByTheToolAtAnIndexThatExists) {
-  wifi->wifi.preferred = {{"Cafe", "Open", "", ""}, {"Office", "WPA Enterprise", "", ""}};
+  builder.PreferredNetwork(*wifi, "Cafe", "Open")
+      .PreferredNetwork(*wifi, "Office", "WPA Enterprise");
   ASSERT_TRUE(Begin());
   EXPECT_TRUE(adapter.InsertProfile(WLanConnectionProfile::Make("Home", "secret passphrase", 5, 3, 3), 5));
   EXPECT_EQ(Stored(), (Strings{"Cafe Open", "Office WPA Enterprise", "Home WPA2 Personal"}));
@@ -149,10 +153,10 @@ TEST_F(CoreWLan1, WhenTheToolDoesNotStoreTheProfileTheInsertFails) {
 }
 
 TEST_F(CoreWLan1, AProfileWithoutItsKeyMovesTheStoredEntry) {
-  wifi->wifi.preferred = {{"Cafe", "Open", "", ""},
-                          {"Home", "WPA Personal", "", ""},
-                          {"Home", "WPA2 Personal", "N-2", "P-2"},
-                          {"Home", "WPA2 Personal", "N-3", "P-3"}};
+  builder.PreferredNetwork(*wifi, "Cafe", "Open")
+      .PreferredNetwork(*wifi, "Home", "WPA Personal")
+      .PreferredNetwork(*wifi, "Home", "WPA2 Personal", "N-2", "P-2")
+      .PreferredNetwork(*wifi, "Home", "WPA2 Personal", "N-3", "P-3");
   ASSERT_TRUE(Begin());
   EXPECT_TRUE(adapter.InsertProfile(WLanConnectionProfile::Make("Home", String(), 5, 3, 3), 0));
   EXPECT_EQ(Stored(), (Strings{"Home WPA2 Personal", "Cafe Open"}));
@@ -171,7 +175,8 @@ TEST_F(CoreWLan1, AProfileWithoutItsKeyMovesTheStoredEntry) {
 }
 
 TEST_F(CoreWLan1, EnterpriseEntriesAreMovedOnlyWithUnknownCiphers) {
-  wifi->wifi.preferred = {{"Cafe", "Open", "", ""}, {"Office", "WPA Enterprise", "", ""}};
+  builder.PreferredNetwork(*wifi, "Cafe", "Open")
+      .PreferredNetwork(*wifi, "Office", "WPA Enterprise");
   ASSERT_TRUE(Begin());
   EXPECT_FALSE(adapter.InsertProfile(WLanConnectionProfile::Make("Office", String(), 3, 3, 3), 0));
   EXPECT_EQ(Stored(), (Strings{"Cafe Open", "Office WPA Enterprise"}));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "port/cf/CFBoolean.h"
 #include "platform/networking/Mac10_5WifiProxy.h"
 #include "platform/networking/MacCoreWLan1Proxy.h"
 #include "platform/networking/MacCoreWLan2Proxy.h"
@@ -67,6 +68,8 @@ class WifiBackEnd : public test::NetworkingTest, public testing::WithParamInterf
 #endif
     builder.Lan("home", "127.20.1.0/24");
     wifi = &builder.Wifi("en1");
+    // As on a Mac, the Wi-Fi service keeps an interface configuration.
+    builder.AirPortValue(*wifi, "RememberRecentNetworks", cf::kCFBooleanFalse);
     sim::WorldBss& home = builder.Bss(kHome, "Home", "wpa2");
     home.key = kHomeKey;
     home.lan = "home";

@@ -14,6 +14,7 @@
 #include "platform/networking/ScanLog.h"
 #include "platform/networking/WifiNativeValues.h"
 #include "platform/networking/WifiProxy.h"
+#include "port/cf/CFBoolean.h"
 #include "port/cf/CFNumber.h"
 #include "sim/world/PlistValues.h"
 #include "tests/platform/networking/NetworkingTestSupport.h"
@@ -79,6 +80,8 @@ class WifiInterfaceTest : public test::NetworkingTest, public testing::WithParam
     NetworkingTest::SetUp();
     builder.CoreWlan(GetParam());
     wifi = &builder.Wifi("en1");
+    // As on a Mac, the Wi-Fi service keeps an interface configuration.
+    builder.AirPortValue(*wifi, "RememberRecentNetworks", cf::kCFBooleanFalse);
     builder.Bss(kHome, "Home", "wpa2").key = "secret passphrase";
     builder.Bss(kHomeToo, "Home", "wpa2").key = "secret passphrase";
     builder.Bss(kCafe, "Cafe", "open");
@@ -356,7 +359,9 @@ TEST_P(WifiConfigurationTest, ACoreWLan2CommitThatFailsIsTracedAndStaysPending) 
 }
 
 TEST_P(WifiConfigurationTest, TheDictionaryWayIsTheServicesInterfaceConfiguration) {
-  wifi->wifi.preferred = {{"Home", "WPA2 Personal", "", ""}, {"Cafe", "Open", "", ""}, {"Odd", "WPA3", "", ""}};
+  builder.PreferredNetwork(*wifi, "Home", "WPA2 Personal")
+      .PreferredNetwork(*wifi, "Cafe", "Open")
+      .PreferredNetwork(*wifi, "Odd", "WPA3");
   ASSERT_TRUE(Begin());
   // Without a loader: the dictionary way, whatever the framework.
   const WifiInterface interface(Id(), nullptr);
