@@ -31,27 +31,10 @@ struct Adapter::Record {
 
 namespace {
 
+using MacOsX::FoundService;
 using MacOsX::SCPreferences;
 
-// The service and interface of an ID, released at the end of the scope.
-class FoundService {
- public:
-  FoundService(const SCPreferences& preferences, const String& serviceId) {
-    found = preferences.FindService(serviceId, service, interface);
-  }
-  FoundService(const FoundService&) = delete;
-  FoundService& operator=(const FoundService&) = delete;
-  ~FoundService() {
-    cf::CFRelease(interface);
-    cf::CFRelease(service);
-  }
-
-  bool found;
-  sc::SCNetworkServiceRef service = nullptr;
-  sc::SCNetworkInterfaceRef interface = nullptr;
-};
-
-// Steps 1 to 3 of the walk over the current set: each service of the service
+// The walk over the current set: each service of the service
 // order that is found, with its interface.
 void ForEachService(const SCPreferences& preferences,
                     const std::function<bool(const String& id, const FoundService& found)>& visit) {

@@ -19,28 +19,11 @@
 namespace Ryx::Networking {
 namespace {
 
+using MacOsX::FoundService;
 using MacOsX::SCPreferences;
 
 constexpr const char* kSystemConfigurationFramework =
     "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration";
-
-// The service and interface of an ID, released at the end of the scope.
-class FoundService {
- public:
-  FoundService(const SCPreferences& preferences, const String& serviceId) {
-    found = preferences.FindService(serviceId, service, interface);
-  }
-  FoundService(const FoundService&) = delete;
-  FoundService& operator=(const FoundService&) = delete;
-  ~FoundService() {
-    cf::CFRelease(interface);
-    cf::CFRelease(service);
-  }
-
-  bool found;
-  sc::SCNetworkServiceRef service = nullptr;
-  sc::SCNetworkInterfaceRef interface = nullptr;
-};
 
 String Text(cf::CFStringRef string) { return String::FromCFString(string); }
 

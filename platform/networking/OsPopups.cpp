@@ -15,6 +15,7 @@ namespace Ryx::OsPopups {
 
 namespace {
 
+using MacOsX::FoundService;
 using MacOsX::SCPreferences;
 
 constexpr const char* kClientName = "Ryx::OsPopups";
@@ -61,24 +62,6 @@ Array<PopupKVP> KeptSettings() {
   MutexLocker lock(cache.mutex);
   return cache.settings;
 }
-
-// The service and interface of an ID, released at the end of the scope.
-class FoundService {
- public:
-  FoundService(const SCPreferences& preferences, const String& serviceId) {
-    found = preferences.FindService(serviceId, service, interface);
-  }
-  FoundService(const FoundService&) = delete;
-  FoundService& operator=(const FoundService&) = delete;
-  ~FoundService() {
-    cf::CFRelease(interface);
-    cf::CFRelease(service);
-  }
-
-  bool found;
-  sc::SCNetworkServiceRef service = nullptr;
-  sc::SCNetworkInterfaceRef interface = nullptr;
-};
 
 enum class Applied {
   Failed,      // the service or its interface was not found, or not written

@@ -55,6 +55,24 @@ class SCPreferences {
   RefCounted<Record> m_record;
 };
 
+// The service and interface of an ID, released at the end of the scope.
+class FoundService {
+ public:
+  FoundService(const SCPreferences& preferences, const String& serviceId) {
+    found = preferences.FindService(serviceId, service, interface);
+  }
+  FoundService(const FoundService&) = delete;
+  FoundService& operator=(const FoundService&) = delete;
+  ~FoundService() {
+    cf::CFRelease(interface);
+    cf::CFRelease(service);
+  }
+
+  bool found;
+  sc::SCNetworkServiceRef service = nullptr;
+  sc::SCNetworkInterfaceRef interface = nullptr;
+};
+
 }  // namespace Ryx::MacOsX
 
 namespace Ryx::Networking {

@@ -32,23 +32,6 @@ cf::CFStringRef FrameworkConstant(const WifiApiLoader* loader, const char* name)
 
 // The service and interface of the owner's service in preferences, released
 // at the end of the scope.
-class FoundService {
- public:
-  FoundService(const MacOsX::SCPreferences& preferences, const String& serviceId) {
-    found = preferences.FindService(serviceId, service, interface);
-  }
-  FoundService(const FoundService&) = delete;
-  FoundService& operator=(const FoundService&) = delete;
-  ~FoundService() {
-    cf::CFRelease(interface);
-    cf::CFRelease(service);
-  }
-
-  bool found;
-  sc::SCNetworkServiceRef service = nullptr;
-  sc::SCNetworkInterfaceRef interface = nullptr;
-};
-
 bool IsOpen(const WLanConnectionProfile& profile) { return profile.GetSecurity() == WLanSecurityOpen; }
 
 }  // namespace
@@ -268,7 +251,7 @@ WifiConfiguration::WifiConfiguration(const WifiInterface& owner) : m_owner(&owne
     return;
   }
   const MacOsX::SCPreferences preferences(kClientName, false);
-  const FoundService found(preferences, owner.GetServiceId());
+  const MacOsX::FoundService found(preferences, owner.GetServiceId());
   if (!found.found) return;
   cf::CFDictionaryRef stored = sc::SCNetworkInterfaceGetConfiguration(found.interface);
   if (stored != nullptr) m_dictionary = cf::Owned<cf::CFMutableDictionaryRef>(cf::CFDictionaryCreateMutableCopy(nullptr, 0, stored));
@@ -332,7 +315,7 @@ bool WifiConfiguration::Commit() {
   // A configuration that could not be read is not written over.
   if (!m_dictionary) return false;
   const MacOsX::SCPreferences preferences(kClientName, true);
-  const FoundService found(preferences, m_owner->GetServiceId());
+  const MacOsX::FoundService found(preferences, m_owner->GetServiceId());
   if (found.found && sc::SCNetworkInterfaceSetConfiguration(found.interface, m_dictionary.Get()))
     m_dirty = !SaveSCPreferences(preferences);
   return !m_dirty;
