@@ -21,7 +21,7 @@ WEXBaseElement::~WEXBaseElement() {
   stopAnimatingAll();
   // Children that live on elsewhere leave this tree: no parent, and no values
   // inherited from it.
-  std::vector<Ref<WEXBaseElement>> children = std::move(m_children);
+  std::vector<ns::Ref<WEXBaseElement>> children = std::move(m_children);
   for (const auto& child : children) {
     child->m_parent = nullptr;
     if (child->retainCount() > 1) child->invalidateAllLoadedProperties();
@@ -41,8 +41,8 @@ Ryx::String WEXBaseElement::elementName() const {
   return {};
 }
 
-Ref<WEXDefaults> WEXBaseElement::elementDefaults() const {
-  static const Ref<WEXDefaults> empty = WEXDefaults::defaults();
+ns::Ref<WEXDefaults> WEXBaseElement::elementDefaults() const {
+  static const ns::Ref<WEXDefaults> empty = WEXDefaults::defaults();
   return empty;
 }
 
@@ -217,7 +217,7 @@ void WEXBaseElement::validateLoadedBindings() {
     if (cached == m_loadedProperties.end()) continue;  // gone through an earlier change
     WEXBinding* binding = cached->second.binding();
     if (!binding) continue;
-    const Ref<WEXBinding> keep(binding);
+    const ns::Ref<WEXBinding> keep(binding);
     if (!binding->evaluationHasChanged()) continue;
     invalidateLoadedProperty(property);
     handlePropertyChanged(property);
@@ -227,7 +227,7 @@ void WEXBaseElement::validateLoadedBindings() {
 void WEXBaseElement::validateLoadedBindingsInTree() {
   validateLoadedBindings();
   if (isCollapsed()) return;
-  const std::vector<Ref<WEXBaseElement>> children = m_children;
+  const std::vector<ns::Ref<WEXBaseElement>> children = m_children;
   for (const auto& child : children) child->validateLoadedBindingsInTree();
 }
 
@@ -236,7 +236,7 @@ void WEXBaseElement::validateLoadedBindingsInTree() {
 WEXElement* WEXBaseElement::parent() const { return dynamic_cast<WEXElement*>(m_parent); }
 
 void WEXBaseElement::setParent(WEXElementParent* parent) {
-  const Ref<WEXBaseElement> keep(this);
+  const ns::Ref<WEXBaseElement> keep(this);
   if (m_parent) m_parent->removeChild(this);
   m_parent = parent;
   invalidateAllLoadedProperties();
@@ -248,8 +248,8 @@ WEXElement* WEXBaseElement::root() {
   return element;
 }
 
-std::vector<Ref<WEXElement>> WEXBaseElement::children() const {
-  return std::vector<Ref<WEXElement>>(m_children.begin(), m_children.end());
+std::vector<ns::Ref<WEXElement>> WEXBaseElement::children() const {
+  return std::vector<ns::Ref<WEXElement>>(m_children.begin(), m_children.end());
 }
 
 WEXElement* WEXBaseElement::childAtIndex(unsigned index) const {
@@ -270,7 +270,7 @@ int WEXBaseElement::insertChildIndex(WEXElement* child, int index) {
   WEXBaseElement* element = asBaseElement(child);
   if (!element) return 1;
   if (childCount() >= maxChildren()) return ResultFull;
-  const Ref<WEXBaseElement> keep(element);
+  const ns::Ref<WEXBaseElement> keep(element);
   // Out of an old place first (this may be this very list).
   if (element->m_parent) element->m_parent->removeChild(element);
   index = std::clamp(index, 0, childCount());
@@ -281,10 +281,10 @@ int WEXBaseElement::insertChildIndex(WEXElement* child, int index) {
 
 void WEXBaseElement::removeChild(WEXElement* child) {
   const auto found = std::find_if(m_children.begin(), m_children.end(),
-                                  [child](const Ref<WEXBaseElement>& c) { return c.get() == child; });
+                                  [child](const ns::Ref<WEXBaseElement>& c) { return c.get() == child; });
   if (found == m_children.end()) return;
   // Alive for the caller until it lets go.
-  const Ref<WEXBaseElement> keep = *found;
+  const ns::Ref<WEXBaseElement> keep = *found;
   keep->removeViewFromParent();
   m_children.erase(found);
   keep->m_parent = nullptr;
@@ -292,7 +292,7 @@ void WEXBaseElement::removeChild(WEXElement* child) {
 }
 
 void WEXBaseElement::removeAllChildren() {
-  const std::vector<Ref<WEXBaseElement>> children = m_children;
+  const std::vector<ns::Ref<WEXBaseElement>> children = m_children;
   for (const auto& child : children) removeChild(child.get());
 }
 
@@ -321,7 +321,7 @@ WEXElement* WEXBaseElement::findElementWithIdMaxDepthRootElement(const Ryx::Stri
     return this;
   }
   if (maxDepth <= 0) return nullptr;
-  const std::vector<Ref<WEXBaseElement>> children = m_children;
+  const std::vector<ns::Ref<WEXBaseElement>> children = m_children;
   for (const auto& child : children)
     if (WEXElement* found = child->findElementWithIdMaxDepthRootElement(id, maxDepth - 1, root)) return found;
   return nullptr;
@@ -363,7 +363,7 @@ WEXElement* WEXBaseElement::findDefaultButton() {
 
 void WEXBaseElement::clearDefaultButton() {
   setValueForProperty("false", "IsDefaultButton");
-  const std::vector<Ref<WEXBaseElement>> children = m_children;
+  const std::vector<ns::Ref<WEXBaseElement>> children = m_children;
   for (const auto& child : children) child->clearDefaultButton();
 }
 
@@ -395,13 +395,13 @@ bool WEXBaseElement::isTrueDisabled() { return parentChainIncludesValueForProper
 
 void WEXBaseElement::startAnimatingAll() {
   if (!isVisible()) return;
-  const std::vector<Ref<WEXBaseElement>> children = m_children;
+  const std::vector<ns::Ref<WEXBaseElement>> children = m_children;
   for (const auto& child : children) child->startAnimatingAll();
   setAnimationRunning(true);
 }
 
 void WEXBaseElement::stopAnimatingAll() {
-  const std::vector<Ref<WEXBaseElement>> children = m_children;
+  const std::vector<ns::Ref<WEXBaseElement>> children = m_children;
   for (const auto& child : children) child->stopAnimatingAll();
   setAnimationRunning(false);
 }

@@ -33,7 +33,7 @@ class WEXBaseElement : public WEXElement, public WEXElementParent {
   // The markup name; the base element itself has none (a reported fault).
   Ryx::String elementName() const override;
   // The kind's own defaults; the base element's are empty.
-  virtual Ref<WEXDefaults> elementDefaults() const;
+  virtual ns::Ref<WEXDefaults> elementDefaults() const;
   virtual int maxChildren() const { return 0; }
   virtual bool isCharacterElement() const { return false; }
   virtual bool wantsCharacterElementsAsChildren() const { return false; }
@@ -45,14 +45,14 @@ class WEXBaseElement : public WEXElement, public WEXElementParent {
   // ---- Accessors (the host is not owned: the host owns its tree)
   WEXHost* host() const override { return m_host; }
   void setHost(WEXHost* host) { m_host = host; }
-  const Ref<WEXResources>& resources() const { return m_resources; }
-  void setResources(const Ref<WEXResources>& resources) { m_resources = resources; }
-  const Ref<WEXPropertyParser>& propertyParser() const { return m_propertyParser; }
-  void setPropertyParser(const Ref<WEXPropertyParser>& parser) { m_propertyParser = parser; }
-  const Ref<WEXDefaults>& propertyDefaults() const { return m_defaults; }
-  void setPropertyDefaults(const Ref<WEXDefaults>& defaults) { m_defaults = defaults; }
-  void setStoredObject(const Ref<Object>& object) override { m_storedObject = object; }
-  Ref<Object> storedObject() const override { return m_storedObject; }
+  const ns::Ref<WEXResources>& resources() const { return m_resources; }
+  void setResources(const ns::Ref<WEXResources>& resources) { m_resources = resources; }
+  const ns::Ref<WEXPropertyParser>& propertyParser() const { return m_propertyParser; }
+  void setPropertyParser(const ns::Ref<WEXPropertyParser>& parser) { m_propertyParser = parser; }
+  const ns::Ref<WEXDefaults>& propertyDefaults() const { return m_defaults; }
+  void setPropertyDefaults(const ns::Ref<WEXDefaults>& defaults) { m_defaults = defaults; }
+  void setStoredObject(const ns::Ref<ns::Object>& object) override { m_storedObject = object; }
+  ns::Ref<ns::Object> storedObject() const override { return m_storedObject; }
 
   // ---- Properties
   Value valueForPropertyUseGlobalDefault(const Ryx::String& property, bool useGlobalDefault) override;
@@ -101,7 +101,7 @@ class WEXBaseElement : public WEXElement, public WEXElementParent {
   // Leaves the old parent first; forgets every cached value of the subtree.
   void setParent(WEXElementParent* parent);
   WEXElement* root() override;
-  std::vector<Ref<WEXElement>> children() const override;
+  std::vector<ns::Ref<WEXElement>> children() const override;
   WEXElement* childAtIndex(unsigned index) const override;
   int childCount() const override { return static_cast<int>(m_children.size()); }
   int addChild(WEXElement* child) override;
@@ -150,7 +150,7 @@ class WEXBaseElement : public WEXElement, public WEXElementParent {
   virtual void removeViewFromParent() {}
   void setHighlightedFlag(bool highlighted) { m_highlighted = highlighted; }
   // A kind's own defaults over those of the kind it derives from.
-  static Ref<WEXDefaults> defaultsOver(Ref<WEXDefaults> own, const Ref<WEXDefaults>& base) {
+  static ns::Ref<WEXDefaults> defaultsOver(ns::Ref<WEXDefaults> own, const ns::Ref<WEXDefaults>& base) {
     own->addBaseDefaults(base);
     return own;
   }
@@ -160,19 +160,19 @@ class WEXBaseElement : public WEXElement, public WEXElementParent {
   const WEXPropertyParser& parser() const;
 
   WEXHost* m_host = nullptr;
-  Ref<WEXResources> m_resources;
-  Ref<WEXPropertyParser> m_propertyParser;
-  Ref<WEXDefaults> m_defaults;
+  ns::Ref<WEXResources> m_resources;
+  ns::Ref<WEXPropertyParser> m_propertyParser;
+  ns::Ref<WEXDefaults> m_defaults;
   ValueMap m_properties;
   ValueMap m_bindingValues;
   std::optional<Ryx::String> m_text;
   ValueMap m_loadedProperties;
   WEXElementParent* m_parent = nullptr;  // not owned
-  std::vector<Ref<WEXBaseElement>> m_children;
+  std::vector<ns::Ref<WEXBaseElement>> m_children;
   std::optional<WEXRadioGroups> m_radioGroups;
   std::optional<WEXElementIdMemo> m_findElementWithIdMemoize;
   bool m_highlighted = false;
-  Ref<Object> m_storedObject;
+  ns::Ref<ns::Object> m_storedObject;
 };
 
 }  // namespace wex

@@ -2,6 +2,6 @@
 
 namespace wex {
 
-Ref<WEXBaseElement> WEXColoredBlock::create() { return makeRef<WEXColoredBlock>(); }
+ns::Ref<WEXBaseElement> WEXColoredBlock::create() { return ns::make<WEXColoredBlock>(); }
 
 }  // namespace wex

@@ -8,14 +8,14 @@ namespace wex {
 
 class WEXColoredBlock : public WEXBaseElement {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "ColoredBlock"; }
 };
 
 // Never an element of its own: making one makes a ColoredBlock.
 class WEXUnknown {
  public:
-  static Ref<WEXBaseElement> create() { return WEXColoredBlock::create(); }
+  static ns::Ref<WEXBaseElement> create() { return WEXColoredBlock::create(); }
 };
 
 }  // namespace wex

@@ -7,16 +7,16 @@
 
 namespace wex {
 
-Ref<WEXBaseElement> WEXHorizontalPanel::create() { return makeRef<WEXHorizontalPanel>(); }
-Ref<WEXBaseElement> WEXVerticalPanel::create() { return makeRef<WEXVerticalPanel>(); }
-Ref<WEXBaseElement> WEXOverlapPanel::create() { return makeRef<WEXOverlapPanel>(); }
-Ref<WEXBaseElement> WEXContainer::create() { return makeRef<WEXContainer>(); }
-Ref<WEXBaseElement> WEXInclude::create() { return makeRef<WEXInclude>(); }
+ns::Ref<WEXBaseElement> WEXHorizontalPanel::create() { return ns::make<WEXHorizontalPanel>(); }
+ns::Ref<WEXBaseElement> WEXVerticalPanel::create() { return ns::make<WEXVerticalPanel>(); }
+ns::Ref<WEXBaseElement> WEXOverlapPanel::create() { return ns::make<WEXOverlapPanel>(); }
+ns::Ref<WEXBaseElement> WEXContainer::create() { return ns::make<WEXContainer>(); }
+ns::Ref<WEXBaseElement> WEXInclude::create() { return ns::make<WEXInclude>(); }
 
 void WEXInclude::finishCreateElement() {
-  const Ref<WEXParser> parser = WEXParser::parserWithHost(host());
+  const ns::Ref<WEXParser> parser = WEXParser::parserWithHost(host());
   const Ryx::String path = host() ? host()->resourceFileWithName(stringValueForProperty("ResourceId")) : Ryx::String();
-  const Ref<WEXElement> root = path.IsEmpty() ? nullptr : parser->loadFile(path);
+  const ns::Ref<WEXElement> root = path.IsEmpty() ? nullptr : parser->loadFile(path);
   if (root) {
     addChild(root.get());
     return;

@@ -12,28 +12,28 @@ class WEXPanel : public WEXBaseElement {};
 
 class WEXHorizontalPanel : public WEXPanel {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "HorizontalPanel"; }
   int maxChildren() const override { return UnlimitedChildren; }
 };
 
 class WEXVerticalPanel : public WEXPanel {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "VerticalPanel"; }
   int maxChildren() const override { return UnlimitedChildren; }
 };
 
 class WEXOverlapPanel : public WEXPanel {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "OverlapPanel"; }
   int maxChildren() const override { return UnlimitedChildren; }
 };
 
 class WEXContainer : public WEXPanel {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "Container"; }
   int maxChildren() const override { return 1; }
 };
@@ -41,7 +41,7 @@ class WEXContainer : public WEXPanel {
 // Loads the file named by ResourceId (through its host) once, when it is made.
 class WEXInclude : public WEXContainer {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "Include"; }
   void finishCreateElement() override;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/public/WEXHost.h"
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Object.h"
 #include "lib/util/WEXStringHash.h"
 #include "lib/util/WEXValue.h"
 #include "platform/core/String.h"
@@ -29,13 +29,13 @@ class WEXElementIdMemo {
 
  private:
   WEXElement* m_owner;
-  std::unordered_map<Ryx::String, std::pair<Ref<WEXElement>, WEXElement*>, StringHash> m_entries;
+  std::unordered_map<Ryx::String, std::pair<ns::Ref<WEXElement>, WEXElement*>, StringHash> m_entries;
 };
 
 // Radio groups by RadioGroupId, kept on a root.
-using WEXRadioGroups = std::unordered_map<Ryx::String, std::vector<Ref<WEXElement>>, StringHash>;
+using WEXRadioGroups = std::unordered_map<Ryx::String, std::vector<ns::Ref<WEXElement>>, StringHash>;
 
-class WEXElement : public Object {
+class WEXElement : public ns::Object {
  public:
   virtual Ryx::String elementName() const;
   virtual WEXHost* host() const;
@@ -51,8 +51,8 @@ class WEXElement : public Object {
   virtual Ryx::String parentId();
 
   // ---- Tree
-  virtual std::vector<Ref<WEXElement>> children() const;
-  std::vector<Ref<WEXElement>> childEnumerator() const { return children(); }
+  virtual std::vector<ns::Ref<WEXElement>> children() const;
+  std::vector<ns::Ref<WEXElement>> childEnumerator() const { return children(); }
   virtual WEXElement* childAtIndex(unsigned index) const;
   virtual int childCount() const;
   // 0, or 6 when the element holds its most children; 1 here.
@@ -94,8 +94,8 @@ class WEXElement : public Object {
   virtual Value valueForBinding(const Ryx::String& identifier);
 
   // ---- What a host attaches
-  virtual void setStoredObject(const Ref<Object>& object);
-  virtual Ref<Object> storedObject() const;
+  virtual void setStoredObject(const ns::Ref<ns::Object>& object);
+  virtual ns::Ref<ns::Object> storedObject() const;
 };
 
 }  // namespace wex

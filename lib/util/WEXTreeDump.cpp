@@ -18,7 +18,7 @@ void dump(WEXBaseElement& element, int depth, const std::vector<Ryx::String>& pr
     out.Append(Ryx::String(" ") + property + Ryx::String("=") + value.stringValue());
   }
   out.Append(U'\n');
-  for (const Ref<WEXElement>& child : element.children())
+  for (const ns::Ref<WEXElement>& child : element.children())
     if (auto* base = dynamic_cast<WEXBaseElement*>(child.get())) dump(*base, depth + 1, properties, out);
 }
 

@@ -71,7 +71,7 @@ void visit(wex::WEXBaseElement& element) {
 int FuzzMarkupParser(const uint8_t* data, size_t size) {
   registerKinds();
   FuzzHost host;
-  const auto parser = wex::makeRef<wex::WEXParserImp>(&host);
+  const auto parser = ns::make<wex::WEXParserImp>(&host);
   const auto root = parser->loadBytes(reinterpret_cast<const char*>(data), size);
   if (auto* base = dynamic_cast<wex::WEXBaseElement*>(root.get())) {
     visit(*base);
