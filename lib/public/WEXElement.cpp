@@ -57,5 +57,20 @@ void WEXElement::setValueForBinding(const Value&, const Ryx::String&) { abstract
 Value WEXElement::valueForBinding(const Ryx::String&) { return abstractOperation(__func__, __LINE__), Value(); }
 void WEXElement::setStoredObject(const ns::Ref<ns::Object>&) { abstractOperation(__func__, __LINE__); }
 ns::Ref<ns::Object> WEXElement::storedObject() const { return abstractOperation(__func__, __LINE__), nullptr; }
+void WEXElement::forceDefaultButton() { abstractOperation(__func__, __LINE__); }
+ns::Rect WEXElement::borderRect() const { return abstractOperation(__func__, __LINE__), ns::Rect{}; }
+void WEXElement::updateLayoutAll() { abstractOperation(__func__, __LINE__); }
+ns::Window* WEXElement::window() { return abstractOperation(__func__, __LINE__), nullptr; }
+ns::View* WEXElement::view() { return abstractOperation(__func__, __LINE__), nullptr; }
+void WEXElement::viewWillBeInstalled() { abstractOperation(__func__, __LINE__); }
+void WEXElement::viewHasBeenRemoved() { abstractOperation(__func__, __LINE__); }
+void WEXElement::releaseCachedObjectsInTree() { abstractOperation(__func__, __LINE__); }
+void WEXElement::startAnimatingAll() { abstractOperation(__func__, __LINE__); }
+bool WEXElement::isFocusable() { return abstractOperation(__func__, __LINE__), false; }
+bool WEXElement::isFocused() { return abstractOperation(__func__, __LINE__), false; }
+bool WEXElement::setFocus() { return abstractOperation(__func__, __LINE__), false; }
+WEXElement* WEXElement::focusedChild() { return abstractOperation(__func__, __LINE__), nullptr; }
+bool WEXElement::becomeFirstResponder() { return abstractOperation(__func__, __LINE__), false; }
+bool WEXElement::resignFirstResponder() { return abstractOperation(__func__, __LINE__), false; }
 
 }  // namespace wex

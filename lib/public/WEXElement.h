@@ -2,16 +2,21 @@
 // The public element interface: every element of a markup tree answers these.
 // The bodies here only report misuse ("This is an abstract base class.") and
 // answer a neutral value; WEXBaseElement and the element kinds do the work.
-// Operations of layout, views and focus come with the layout layer.
 
 #include <unordered_map>
 #include <vector>
 
 #include "lib/public/WEXHost.h"
+#include "port/appkit/Geometry.h"
 #include "port/appkit/Object.h"
 #include "lib/util/WEXStringHash.h"
 #include "lib/util/WEXValue.h"
 #include "platform/core/String.h"
+
+namespace ns {
+class View;
+class Window;
+}  // namespace ns
 
 namespace wex {
 
@@ -96,6 +101,30 @@ class WEXElement : public ns::Object {
   // ---- What a host attaches
   virtual void setStoredObject(const ns::Ref<ns::Object>& object);
   virtual ns::Ref<ns::Object> storedObject() const;
+
+  // ---- Layout, views and focus
+  // Presses the default button of the element's window (a keypad Enter).
+  virtual void forceDefaultButton();
+  // The border view's rectangle of the last layout.
+  virtual ns::Rect borderRect() const;
+  virtual void updateLayoutAll();
+  // The window of a Window element (made on demand).
+  virtual ns::Window* window();
+  // The outermost native view (made on demand).
+  virtual ns::View* view();
+  // Before a host shows the tree: views made, initial focus set, animations started.
+  virtual void viewWillBeInstalled();
+  // After a host took the tree away: animations stopped.
+  virtual void viewHasBeenRemoved();
+  virtual void releaseCachedObjectsInTree();
+  virtual void startAnimatingAll();
+  virtual bool isFocusable();
+  virtual bool isFocused();
+  // True when the focus change was scheduled.
+  virtual bool setFocus();
+  virtual WEXElement* focusedChild();
+  virtual bool becomeFirstResponder();
+  virtual bool resignFirstResponder();
 };
 
 }  // namespace wex

@@ -6,6 +6,14 @@ void PrintTo(const Color& color, std::ostream* os) {
   *os << "Color(" << color.red << ", " << color.green << ", " << color.blue << ", " << color.alpha << ")";
 }
 
+void PrintTo(const Point& point, std::ostream* os) { *os << "(" << point.x << ", " << point.y << ")"; }
+
+void PrintTo(const Size& size, std::ostream* os) { *os << size.width << " x " << size.height; }
+
+void PrintTo(const Rect& rect, std::ostream* os) {
+  *os << "(" << rect.origin.x << ", " << rect.origin.y << ", " << rect.size.width << ", " << rect.size.height << ")";
+}
+
 }  // namespace cg
 
 namespace wex {

@@ -24,6 +24,9 @@ void PrintTo(const Value& value, std::ostream* os);
 
 namespace cg {
 void PrintTo(const Color& color, std::ostream* os);
+void PrintTo(const Point& point, std::ostream* os);
+void PrintTo(const Size& size, std::ostream* os);
+void PrintTo(const Rect& rect, std::ostream* os);
 }  // namespace cg
 
 namespace wex_test {
