@@ -36,6 +36,10 @@ RegisteredKinds::RegisteredKinds() {
       {&WEXUnderline::create, "Underline"},
       {&WEXVerticalPanel::create, "VerticalPanel"},
       {&WEXInclude::create, "Include"},
+      {&WEXScrollPanel::create, "ScrollPanel"},
+      {&WEXBulletedList::create, "BulletedList"},
+      {&WEXQuenDialog::create, "QuenDialog"},
+      {&WEXQuenWizard::create, "QuenWizard"},
       {&WEXRichTextLink::create, "RichTextLink"},
   };
   for (const auto& kind : kinds) WEXParserImp::registerClassForElement(kind.factory, kind.name);
