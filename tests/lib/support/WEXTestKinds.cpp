@@ -2,6 +2,7 @@
 
 #include "lib/elements/WEXButton.h"
 #include "lib/elements/WEXColoredBlock.h"
+#include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
 #include "lib/elements/WEXPanels.h"
 #include "lib/elements/WEXTextElements.h"
@@ -40,6 +41,11 @@ RegisteredKinds::RegisteredKinds() {
       {&WEXBulletedList::create, "BulletedList"},
       {&WEXQuenDialog::create, "QuenDialog"},
       {&WEXQuenWizard::create, "QuenWizard"},
+      {&WEXGridPanel::create, "GridPanel"},
+      {&WEXColumnGridPanel::create, "ColumnGridPanel"},
+      {&WEXRowGridPanel::create, "RowGridPanel"},
+      {&WEXColumn::create, "Column"},
+      {&WEXRow::create, "Row"},
       {&WEXRichTextLink::create, "RichTextLink"},
   };
   for (const auto& kind : kinds) WEXParserImp::registerClassForElement(kind.factory, kind.name);
