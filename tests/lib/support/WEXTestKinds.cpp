@@ -1,5 +1,6 @@
 #include "tests/lib/support/WEXTestKinds.h"
 
+#include "lib/elements/WEXBackgroundImage.h"
 #include "lib/elements/WEXButton.h"
 #include "lib/elements/WEXColoredBlock.h"
 #include "lib/elements/WEXGridPanel.h"
@@ -46,6 +47,9 @@ RegisteredKinds::RegisteredKinds() {
       {&WEXRowGridPanel::create, "RowGridPanel"},
       {&WEXColumn::create, "Column"},
       {&WEXRow::create, "Row"},
+      {&WEXHorizontalLine::create, "HorizontalLine"},
+      {&WEXVerticalLine::create, "VerticalLine"},
+      {&WEXBackgroundImage::create, "BackgroundImage"},
       {&WEXRichTextLink::create, "RichTextLink"},
   };
   for (const auto& kind : kinds) WEXParserImp::registerClassForElement(kind.factory, kind.name);
