@@ -12,6 +12,7 @@
 #include "lib/views/QVView.h"
 #include "port/appkit/Control.h"
 #include "port/appkit/RunLoop.h"
+#include "port/appkit/Workspace.h"
 
 namespace wex {
 namespace {
@@ -865,6 +866,15 @@ void WEXBaseElement::forceDefaultButton() {
   const Ryx::String enter = Ryx::String::FromChar(ns::EnterCharacter);
   target->keyDown(ns::Event::keyEvent(ns::EventType::KeyDown, ns::Point{}, 0, 0, target->windowNumber(), enter,
                                       enter, false, 0));
+}
+
+void WEXBaseElement::sendControlHit() {
+  const Ryx::String target = stringValueForProperty("Target");
+  if (target.StartsWith(Ryx::String("http:")) || target.StartsWith(Ryx::String("https:"))) {
+    ns::Workspace::sharedWorkspace().openURL(target);
+    return;
+  }
+  if (m_host) m_host->controlHit(this);
 }
 
 // ---- Text

@@ -296,8 +296,12 @@ class WEXBaseElement : public WEXElement, public WEXElementParent {
   // The content views of the tab-stop elements of the subtree, collapsed ones left out.
   void collectTabStopViews(std::vector<ns::View*>& views);
 
-  // ---- Default button
+  // ---- Default button and clicks
   void forceDefaultButton() override;
+  // A click of the element: a Target that begins with "http:" or "https:"
+  // opens in the browser and never reaches the host; any other click is the
+  // host's controlHit.
+  void sendControlHit();
 
   // ---- Text
   cg::Font font();
