@@ -547,13 +547,15 @@ void WEXBaseElement::updateLayoutAll() {
   m_layoutPassRunning = false;
 }
 
+// A pass makes missing views; an element that never has any (a virtual one,
+// or one without a window for window()) does not start one.
 ns::View* WEXBaseElement::view() {
-  if (!outermostView() && !layoutPassRunning()) updateTopLevelLayout();
+  if (!outermostView() && (isWindow() || viewClass()) && !layoutPassRunning()) updateTopLevelLayout();
   return outermostView();
 }
 
 ns::Window* WEXBaseElement::window() {
-  if (!m_window && !layoutPassRunning()) updateTopLevelLayout();
+  if (!m_window && isWindow() && !layoutPassRunning()) updateTopLevelLayout();
   return m_window.get();
 }
 

@@ -367,6 +367,16 @@ TEST(WEXBaseElementViews, AViewAskedForDuringAPassStartsNoSecondPass) {
   EXPECT_EQ(root->offered.size(), 1u);  // one measure: one pass
   EXPECT_FALSE(root->layoutPassRunning());
   EXPECT_NE(later->view(), nullptr);
+
+  // An element that never has views (or no window) does not start one either.
+  auto group = make<Virtual>();
+  root->addChild(group.get());
+  EXPECT_EQ(group->view(), nullptr);
+  EXPECT_EQ(root->window(), nullptr);
+  EXPECT_EQ(root->offered.size(), 1u);
+  root->removeChild(first.get());
+  EXPECT_NE(first->view(), nullptr);  // its views are kept: no pass needed
+  EXPECT_EQ(root->offered.size(), 1u);
 }
 
 TEST(WEXBaseElementViews, TheLayoutCacheLivesForOnePass) {
