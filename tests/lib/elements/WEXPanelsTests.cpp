@@ -11,6 +11,7 @@
 
 #include "lib/elements/WEXPanels.h"
 #include "lib/util/WEXParserImp.h"
+#include "lib/util/WEXTreeDump.h"
 #include "lib/views/WEXBulletedListView.h"
 #include "tests/lib/support/FakeTextLayout.h"
 #include "tests/lib/support/OffscreenStage.h"
@@ -333,6 +334,32 @@ TEST(WEXInclude, LoadsItsFileAsItsOnlyChildOrStaysEmpty) {
   EXPECT_EQ(found->elementSize(), MakeSize(40, 30));
   EXPECT_EQ(missing->elementSize(), MakeSize(0, 0));  // an empty container
   EXPECT_EQ(outer->elementSize(), MakeSize(40, 35));   // and the padding after the first child
+}
+
+TEST(WEXPanels, APageLaidOutAsATree) {
+  wex_test::RegisteredKinds kinds;
+  wex_test::TestHost host;
+  auto parser = ns::make<wex::WEXParserImp>(&host);
+  const std::string markup = R"(<OverlapPanel Id="Page" MinWidth="200" MinHeight="100" PaddingLeft="4">
+      <VerticalPanel Id="Column" PaddingBetweenChildren="5" HorizontalAlignment="Center" FillHorizontal="true">
+        <ColoredBlock Id="Top" MaxWidth="50" MaxHeight="20" />
+        <HorizontalPanel Id="Row" PaddingBetweenChildren="10">
+          <ColoredBlock MaxWidth="30" MaxHeight="10" /><ColoredBlock MaxWidth="40" MaxHeight="30" />
+        </HorizontalPanel>
+      </VerticalPanel>
+      <ColoredBlock Id="Corner" MaxWidth="10" MaxHeight="10" PaddingTop="2" />
+    </OverlapPanel>)";
+  const ns::Ref<wex::WEXElement> root = parser->loadBytes(markup.data(), markup.size());
+  auto* page = static_cast<WEXBaseElement*>(root.get());
+  page->updateLayoutAll();
+  EXPECT_EQ(wex_test::Utf8(wex::dumpElementTree(*page, {}, true)),
+            "OverlapPanel #Page [0 0 204 100] border [4 0 200 100]\n"
+            "  VerticalPanel #Column [0 45 200 55] border [0 0 200 55]\n"
+            "    ColoredBlock #Top [75 35 50 20] border [0 0 50 20]\n"
+            "    HorizontalPanel #Row [60 0 80 30] border [0 0 80 30]\n"
+            "      ColoredBlock [0 20 30 10] border [0 0 30 10]\n"
+            "      ColoredBlock [40 0 40 30] border [0 0 40 30]\n"
+            "  ColoredBlock #Corner [0 88 10 12] border [0 0 10 10]\n");
 }
 
 }  // namespace
