@@ -2,10 +2,10 @@
 
 namespace wex {
 
-Ref<WEXBaseElement> WEXButton::create() { return makeRef<WEXButton>(); }
+ns::Ref<WEXBaseElement> WEXButton::create() { return ns::make<WEXButton>(); }
 
-Ref<WEXDefaults> WEXButton::elementDefaults() const {
-  static const Ref<WEXDefaults> defaults = defaultsOver(WEXDefaults::defaultsWithValuesAndKeys({
+ns::Ref<WEXDefaults> WEXButton::elementDefaults() const {
+  static const ns::Ref<WEXDefaults> defaults = defaultsOver(WEXDefaults::defaultsWithValuesAndKeys({
                                                             {"VerticalAlignment", "Center"},
                                                             {"HorizontalAlignment", "Left"},
                                                             {"HideBackground", "false"},

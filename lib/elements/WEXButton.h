@@ -9,9 +9,9 @@ namespace wex {
 
 class WEXButton : public WEXOverlapPanel {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "Button"; }
-  Ref<WEXDefaults> elementDefaults() const override;
+  ns::Ref<WEXDefaults> elementDefaults() const override;
   int maxChildren() const override { return 3; }
 };
 

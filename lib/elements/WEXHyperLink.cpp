@@ -5,17 +5,17 @@
 
 namespace wex {
 
-Ref<WEXBaseElement> WEXHyperLink::create() { return makeRef<WEXHyperLink>(); }
+ns::Ref<WEXBaseElement> WEXHyperLink::create() { return ns::make<WEXHyperLink>(); }
 
-Ref<WEXDefaults> WEXHyperLink::elementDefaults() const {
-  static const Ref<WEXDefaults> defaults = defaultsOver(WEXLinkDefaults(), WEXHorizontalPanel::elementDefaults());
+ns::Ref<WEXDefaults> WEXHyperLink::elementDefaults() const {
+  static const ns::Ref<WEXDefaults> defaults = defaultsOver(WEXLinkDefaults(), WEXHorizontalPanel::elementDefaults());
   return defaults;
 }
 
 int WEXHyperLink::addChild(WEXElement* child) {
   auto* element = dynamic_cast<WEXBaseElement*>(child);
   if (!element || !element->isCharacterElement()) return WEXHorizontalPanel::addChild(child);
-  const Ref<WEXElement> text = WEXParser::parserWithHost(host())->createElement("Text");
+  const ns::Ref<WEXElement> text = WEXParser::parserWithHost(host())->createElement("Text");
   if (!text) return 1;
   text->setValueForProperty(element->text(), "Text");
   return WEXHorizontalPanel::addChild(text.get());

@@ -9,9 +9,9 @@ namespace wex {
 
 class WEXHyperLink : public WEXHorizontalPanel {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "HyperLink"; }
-  Ref<WEXDefaults> elementDefaults() const override;
+  ns::Ref<WEXDefaults> elementDefaults() const override;
   Ryx::String embeddedTextEquivalent() const override { return "Text"; }
   // A character element is wrapped into a Text element of its own.
   int addChild(WEXElement* child) override;

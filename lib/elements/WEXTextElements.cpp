@@ -4,7 +4,7 @@
 #include "platform/core/StringBuilder.h"
 
 namespace wex {
-Ref<WEXDefaults> WEXLinkDefaults() {
+ns::Ref<WEXDefaults> WEXLinkDefaults() {
   return WEXDefaults::defaultsWithValuesAndKeys({
       {"Underline", "true"},
       {"TextColor", "#0000FF"},
@@ -17,7 +17,7 @@ Ref<WEXDefaults> WEXLinkDefaults() {
   });
 }
 
-Ref<WEXBaseElement> WEXText::create() { return makeRef<WEXText>(); }
+ns::Ref<WEXBaseElement> WEXText::create() { return ns::make<WEXText>(); }
 
 Value WEXText::valueForPropertyUseGlobalDefault(const Ryx::String& property, bool useGlobalDefault) {
   // One flag for the kind: the text itself reads the Text property.
@@ -30,55 +30,55 @@ Value WEXText::valueForPropertyUseGlobalDefault(const Ryx::String& property, boo
   return result;
 }
 
-Ref<WEXBaseElement> WEXRichText::create() { return makeRef<WEXRichText>(); }
+ns::Ref<WEXBaseElement> WEXRichText::create() { return ns::make<WEXRichText>(); }
 
 void WEXRichText::addText(const Ryx::String&) { WEX_REPORT("lib/elements/WEXRichText", "false"); }
 
 Ryx::String WEXRichText::plainText() {
   if (childCount() == 0) return text();
   Ryx::StringBuilder result;
-  for (const Ref<WEXElement>& child : children()) {
+  for (const ns::Ref<WEXElement>& child : children()) {
     auto* run = dynamic_cast<WEXBaseElement*>(child.get());
     if (run && run->isVisible()) result.Append(run->text());
   }
   return result.ToString();
 }
 
-Ref<WEXBaseElement> WEXRichTextRange::create() { return makeRef<WEXRichTextRange>(); }
-Ref<WEXBaseElement> WEXBold::create() { return makeRef<WEXBold>(); }
-Ref<WEXBaseElement> WEXItalic::create() { return makeRef<WEXItalic>(); }
-Ref<WEXBaseElement> WEXUnderline::create() { return makeRef<WEXUnderline>(); }
-Ref<WEXBaseElement> WEXRichTextLink::create() { return makeRef<WEXRichTextLink>(); }
+ns::Ref<WEXBaseElement> WEXRichTextRange::create() { return ns::make<WEXRichTextRange>(); }
+ns::Ref<WEXBaseElement> WEXBold::create() { return ns::make<WEXBold>(); }
+ns::Ref<WEXBaseElement> WEXItalic::create() { return ns::make<WEXItalic>(); }
+ns::Ref<WEXBaseElement> WEXUnderline::create() { return ns::make<WEXUnderline>(); }
+ns::Ref<WEXBaseElement> WEXRichTextLink::create() { return ns::make<WEXRichTextLink>(); }
 
-Ref<WEXDefaults> WEXBold::elementDefaults() const {
-  static const Ref<WEXDefaults> defaults =
+ns::Ref<WEXDefaults> WEXBold::elementDefaults() const {
+  static const ns::Ref<WEXDefaults> defaults =
       defaultsOver(WEXDefaults::defaultsWithValuesAndKeys({{"FontWeight", "Bold"}}), WEXRichTextRange::elementDefaults());
   return defaults;
 }
 
-Ref<WEXDefaults> WEXItalic::elementDefaults() const {
-  static const Ref<WEXDefaults> defaults =
+ns::Ref<WEXDefaults> WEXItalic::elementDefaults() const {
+  static const ns::Ref<WEXDefaults> defaults =
       defaultsOver(WEXDefaults::defaultsWithValuesAndKeys({{"Italic", "true"}}), WEXRichTextRange::elementDefaults());
   return defaults;
 }
 
-Ref<WEXDefaults> WEXUnderline::elementDefaults() const {
-  static const Ref<WEXDefaults> defaults =
+ns::Ref<WEXDefaults> WEXUnderline::elementDefaults() const {
+  static const ns::Ref<WEXDefaults> defaults =
       defaultsOver(WEXDefaults::defaultsWithValuesAndKeys({{"Underline", "true"}}), WEXRichTextRange::elementDefaults());
   return defaults;
 }
 
-Ref<WEXDefaults> WEXRichTextLink::elementDefaults() const {
-  static const Ref<WEXDefaults> defaults = defaultsOver(WEXLinkDefaults(), WEXBaseElement::elementDefaults());
+ns::Ref<WEXDefaults> WEXRichTextLink::elementDefaults() const {
+  static const ns::Ref<WEXDefaults> defaults = defaultsOver(WEXLinkDefaults(), WEXBaseElement::elementDefaults());
   return defaults;
 }
 
-Ref<WEXBaseElement> WEXSpace::create() { return makeRef<WEXSpace>(); }
-Ref<WEXBaseElement> WEXNoBreakSpace::create() { return makeRef<WEXNoBreakSpace>(); }
-Ref<WEXBaseElement> WEXLineBreak::create() { return makeRef<WEXLineBreak>(); }
-Ref<WEXBaseElement> WEXEmDash::create() { return makeRef<WEXEmDash>(); }
-Ref<WEXBaseElement> WEXCopyrightMark::create() { return makeRef<WEXCopyrightMark>(); }
-Ref<WEXBaseElement> WEXRegisteredMark::create() { return makeRef<WEXRegisteredMark>(); }
-Ref<WEXBaseElement> WEXTradeMark::create() { return makeRef<WEXTradeMark>(); }
+ns::Ref<WEXBaseElement> WEXSpace::create() { return ns::make<WEXSpace>(); }
+ns::Ref<WEXBaseElement> WEXNoBreakSpace::create() { return ns::make<WEXNoBreakSpace>(); }
+ns::Ref<WEXBaseElement> WEXLineBreak::create() { return ns::make<WEXLineBreak>(); }
+ns::Ref<WEXBaseElement> WEXEmDash::create() { return ns::make<WEXEmDash>(); }
+ns::Ref<WEXBaseElement> WEXCopyrightMark::create() { return ns::make<WEXCopyrightMark>(); }
+ns::Ref<WEXBaseElement> WEXRegisteredMark::create() { return ns::make<WEXRegisteredMark>(); }
+ns::Ref<WEXBaseElement> WEXTradeMark::create() { return ns::make<WEXTradeMark>(); }
 
 }  // namespace wex

@@ -7,11 +7,11 @@
 namespace wex {
 
 // The link look of rich-text links and hyperlinks.
-Ref<WEXDefaults> WEXLinkDefaults();
+ns::Ref<WEXDefaults> WEXLinkDefaults();
 
 class WEXText : public WEXBaseElement {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "Text"; }
   // The Text property of a text element is its text.
   Value valueForPropertyUseGlobalDefault(const Ryx::String& property, bool useGlobalDefault) override;
@@ -25,7 +25,7 @@ class WEXText : public WEXBaseElement {
 // RichTextRange children.
 class WEXRichText : public WEXText {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "RichText"; }
   int maxChildren() const override { return UnlimitedChildren; }
   bool wantsCharacterElementsAsChildren() const override { return true; }
@@ -41,36 +41,36 @@ class WEXRichText : public WEXText {
 
 class WEXRichTextRange : public WEXBaseElement {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "RichTextRange"; }
 };
 
 class WEXBold : public WEXRichTextRange {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "Bold"; }
-  Ref<WEXDefaults> elementDefaults() const override;
+  ns::Ref<WEXDefaults> elementDefaults() const override;
 };
 
 class WEXItalic : public WEXRichTextRange {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "Italic"; }
-  Ref<WEXDefaults> elementDefaults() const override;
+  ns::Ref<WEXDefaults> elementDefaults() const override;
 };
 
 class WEXUnderline : public WEXRichTextRange {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "Underline"; }
-  Ref<WEXDefaults> elementDefaults() const override;
+  ns::Ref<WEXDefaults> elementDefaults() const override;
 };
 
 class WEXRichTextLink : public WEXBaseElement {
  public:
-  static Ref<WEXBaseElement> create();
+  static ns::Ref<WEXBaseElement> create();
   Ryx::String elementName() const override { return "RichTextLink"; }
-  Ref<WEXDefaults> elementDefaults() const override;
+  ns::Ref<WEXDefaults> elementDefaults() const override;
 };
 
 // One character inside the text of another element.
@@ -84,7 +84,7 @@ class WEXCharacterElement : public WEXBaseElement {
 #define WEX_CHARACTER_ELEMENT(Kind, Name, Character)                 \
   class Kind : public WEXCharacterElement {                          \
    public:                                                           \
-    static Ref<WEXBaseElement> create();                             \
+    static ns::Ref<WEXBaseElement> create();                             \
     Ryx::String elementName() const override { return Name; }       \
     char32_t character() const override { return Character; }       \
   };

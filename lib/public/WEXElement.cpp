@@ -16,7 +16,7 @@ WEXElement* WEXElementIdMemo::find(const Ryx::String& id) const {
 }
 
 void WEXElementIdMemo::store(const Ryx::String& id, WEXElement* element) {
-  m_entries[id] = {element == m_owner ? nullptr : Ref<WEXElement>(element), element};
+  m_entries[id] = {element == m_owner ? nullptr : ns::Ref<WEXElement>(element), element};
 }
 
 Ryx::String WEXElement::elementName() const { return abstractOperation(__func__, __LINE__), Ryx::String(); }
@@ -31,7 +31,7 @@ WEXElementIdMemo* WEXElement::findElementWithIdMemoize() { return abstractOperat
 bool WEXElement::hasId(const Ryx::String&) { return abstractOperation(__func__, __LINE__), false; }
 Ryx::String WEXElement::elementId() { return abstractOperation(__func__, __LINE__), Ryx::String(); }
 Ryx::String WEXElement::parentId() { return abstractOperation(__func__, __LINE__), Ryx::String(); }
-std::vector<Ref<WEXElement>> WEXElement::children() const { return abstractOperation(__func__, __LINE__), std::vector<Ref<WEXElement>>(); }
+std::vector<ns::Ref<WEXElement>> WEXElement::children() const { return abstractOperation(__func__, __LINE__), std::vector<ns::Ref<WEXElement>>(); }
 WEXElement* WEXElement::childAtIndex(unsigned) const { return abstractOperation(__func__, __LINE__), nullptr; }
 int WEXElement::childCount() const { return abstractOperation(__func__, __LINE__), 0; }
 int WEXElement::insertChildIndex(WEXElement*, int) { return abstractOperation(__func__, __LINE__), 1; }
@@ -55,7 +55,22 @@ void WEXElement::setValueForProperty(const Value&, const Ryx::String&) { abstrac
 void WEXElement::takePropertyFromElement(const Ryx::String&, WEXElement*) { abstractOperation(__func__, __LINE__); }
 void WEXElement::setValueForBinding(const Value&, const Ryx::String&) { abstractOperation(__func__, __LINE__); }
 Value WEXElement::valueForBinding(const Ryx::String&) { return abstractOperation(__func__, __LINE__), Value(); }
-void WEXElement::setStoredObject(const Ref<Object>&) { abstractOperation(__func__, __LINE__); }
-Ref<Object> WEXElement::storedObject() const { return abstractOperation(__func__, __LINE__), nullptr; }
+void WEXElement::setStoredObject(const ns::Ref<ns::Object>&) { abstractOperation(__func__, __LINE__); }
+ns::Ref<ns::Object> WEXElement::storedObject() const { return abstractOperation(__func__, __LINE__), nullptr; }
+void WEXElement::forceDefaultButton() { abstractOperation(__func__, __LINE__); }
+ns::Rect WEXElement::borderRect() const { return abstractOperation(__func__, __LINE__), ns::Rect{}; }
+void WEXElement::updateLayoutAll() { abstractOperation(__func__, __LINE__); }
+ns::Window* WEXElement::window() { return abstractOperation(__func__, __LINE__), nullptr; }
+ns::View* WEXElement::view() { return abstractOperation(__func__, __LINE__), nullptr; }
+void WEXElement::viewWillBeInstalled() { abstractOperation(__func__, __LINE__); }
+void WEXElement::viewHasBeenRemoved() { abstractOperation(__func__, __LINE__); }
+void WEXElement::releaseCachedObjectsInTree() { abstractOperation(__func__, __LINE__); }
+void WEXElement::startAnimatingAll() { abstractOperation(__func__, __LINE__); }
+bool WEXElement::isFocusable() { return abstractOperation(__func__, __LINE__), false; }
+bool WEXElement::isFocused() { return abstractOperation(__func__, __LINE__), false; }
+bool WEXElement::setFocus() { return abstractOperation(__func__, __LINE__), false; }
+WEXElement* WEXElement::focusedChild() { return abstractOperation(__func__, __LINE__), nullptr; }
+bool WEXElement::becomeFirstResponder() { return abstractOperation(__func__, __LINE__), false; }
+bool WEXElement::resignFirstResponder() { return abstractOperation(__func__, __LINE__), false; }
 
 }  // namespace wex

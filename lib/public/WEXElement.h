@@ -2,16 +2,21 @@
 // The public element interface: every element of a markup tree answers these.
 // The bodies here only report misuse ("This is an abstract base class.") and
 // answer a neutral value; WEXBaseElement and the element kinds do the work.
-// Operations of layout, views and focus come with the layout layer.
 
 #include <unordered_map>
 #include <vector>
 
 #include "lib/public/WEXHost.h"
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Geometry.h"
+#include "port/appkit/Object.h"
 #include "lib/util/WEXStringHash.h"
 #include "lib/util/WEXValue.h"
 #include "platform/core/String.h"
+
+namespace ns {
+class View;
+class Window;
+}  // namespace ns
 
 namespace wex {
 
@@ -29,13 +34,13 @@ class WEXElementIdMemo {
 
  private:
   WEXElement* m_owner;
-  std::unordered_map<Ryx::String, std::pair<Ref<WEXElement>, WEXElement*>, StringHash> m_entries;
+  std::unordered_map<Ryx::String, std::pair<ns::Ref<WEXElement>, WEXElement*>, StringHash> m_entries;
 };
 
 // Radio groups by RadioGroupId, kept on a root.
-using WEXRadioGroups = std::unordered_map<Ryx::String, std::vector<Ref<WEXElement>>, StringHash>;
+using WEXRadioGroups = std::unordered_map<Ryx::String, std::vector<ns::Ref<WEXElement>>, StringHash>;
 
-class WEXElement : public Object {
+class WEXElement : public ns::Object {
  public:
   virtual Ryx::String elementName() const;
   virtual WEXHost* host() const;
@@ -51,8 +56,8 @@ class WEXElement : public Object {
   virtual Ryx::String parentId();
 
   // ---- Tree
-  virtual std::vector<Ref<WEXElement>> children() const;
-  std::vector<Ref<WEXElement>> childEnumerator() const { return children(); }
+  virtual std::vector<ns::Ref<WEXElement>> children() const;
+  std::vector<ns::Ref<WEXElement>> childEnumerator() const { return children(); }
   virtual WEXElement* childAtIndex(unsigned index) const;
   virtual int childCount() const;
   // 0, or 6 when the element holds its most children; 1 here.
@@ -94,8 +99,32 @@ class WEXElement : public Object {
   virtual Value valueForBinding(const Ryx::String& identifier);
 
   // ---- What a host attaches
-  virtual void setStoredObject(const Ref<Object>& object);
-  virtual Ref<Object> storedObject() const;
+  virtual void setStoredObject(const ns::Ref<ns::Object>& object);
+  virtual ns::Ref<ns::Object> storedObject() const;
+
+  // ---- Layout, views and focus
+  // Presses the default button of the element's window (a keypad Enter).
+  virtual void forceDefaultButton();
+  // The border view's rectangle of the last layout.
+  virtual ns::Rect borderRect() const;
+  virtual void updateLayoutAll();
+  // The window of a Window element (made on demand).
+  virtual ns::Window* window();
+  // The outermost native view (made on demand).
+  virtual ns::View* view();
+  // Before a host shows the tree: views made, initial focus set, animations started.
+  virtual void viewWillBeInstalled();
+  // After a host took the tree away: animations stopped.
+  virtual void viewHasBeenRemoved();
+  virtual void releaseCachedObjectsInTree();
+  virtual void startAnimatingAll();
+  virtual bool isFocusable();
+  virtual bool isFocused();
+  // True when the focus change was scheduled.
+  virtual bool setFocus();
+  virtual WEXElement* focusedChild();
+  virtual bool becomeFirstResponder();
+  virtual bool resignFirstResponder();
 };
 
 }  // namespace wex

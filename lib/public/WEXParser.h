@@ -4,7 +4,7 @@
 
 #include "lib/public/WEXElement.h"
 #include "lib/public/WEXHost.h"
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Object.h"
 #include "platform/core/String.h"
 
 namespace wex {
@@ -21,16 +21,16 @@ class Localizer {
   ~Localizer() = default;
 };
 
-class WEXParser : public Object {
+class WEXParser : public ns::Object {
  public:
   // A parser for the host (not owned), which first reads every resource file
   // the host lists. The only way to get a parser.
-  static Ref<WEXParser> parserWithHost(WEXHost* host);
+  static ns::Ref<WEXParser> parserWithHost(WEXHost* host);
 
   // The root of the file (a path); null when it cannot be read or parsed.
-  virtual Ref<WEXElement> loadFile(const Ryx::String& path);
+  virtual ns::Ref<WEXElement> loadFile(const Ryx::String& path);
   // A new element of the kind, with optional style suffixes ("Button.Primary").
-  virtual Ref<WEXElement> createElement(const Ryx::String& name);
+  virtual ns::Ref<WEXElement> createElement(const Ryx::String& name);
   // The localizer is not owned; it must outlive the parser's loads.
   virtual void setLocalizer(Localizer* localizer);
 };

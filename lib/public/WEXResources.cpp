@@ -16,12 +16,12 @@ Value WEXResources::valueForPropertyInResource(const Ryx::String&, const Ryx::St
   return {};
 }
 
-std::optional<Color> WEXResources::colorForId(const Ryx::String&) {
+std::optional<cg::Color> WEXResources::colorForId(const Ryx::String&) {
   WEX_REPORT(kSource, "This is an abstract base class");
   return std::nullopt;
 }
 
-Ref<Object> WEXResources::imageForId(const Ryx::String&) {
+ns::Ref<ns::Object> WEXResources::imageForId(const Ryx::String&) {
   WEX_REPORT(kSource, "This is an abstract base class");
   return nullptr;
 }

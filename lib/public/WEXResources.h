@@ -5,14 +5,14 @@
 
 #include <optional>
 
-#include "lib/public/WEXObject.h"
-#include "lib/util/WEXColor.h"
+#include "port/appkit/Object.h"
+#include "lib/util/WEXColorText.h"
 #include "lib/util/WEXValue.h"
 #include "platform/core/String.h"
 
 namespace wex {
 
-class WEXResources : public Object {
+class WEXResources : public ns::Object {
  public:
   // Reads one resource file (a path).
   virtual void addResourcesFromURL(const Ryx::String& path);
@@ -20,9 +20,9 @@ class WEXResources : public Object {
   // bases'); nil when either is missing.
   virtual Value valueForPropertyInResource(const Ryx::String& property, const Ryx::String& resourceId);
   // The Color entry with exactly this Id.
-  virtual std::optional<Color> colorForId(const Ryx::String& resourceId);
+  virtual std::optional<cg::Color> colorForId(const Ryx::String& resourceId);
   // Images come from the host; a resource set answers none.
-  virtual Ref<Object> imageForId(const Ryx::String& resourceId);
+  virtual ns::Ref<ns::Object> imageForId(const Ryx::String& resourceId);
 };
 
 }  // namespace wex

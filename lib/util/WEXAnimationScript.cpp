@@ -59,8 +59,8 @@ class Scanner {
 
 }  // namespace
 
-Ref<WEXAnimationScript> WEXAnimationScript::animationScriptWithScript(const Ryx::String& text) {
-  return makeRef<WEXAnimationScript>(text);
+ns::Ref<WEXAnimationScript> WEXAnimationScript::animationScriptWithScript(const Ryx::String& text) {
+  return ns::make<WEXAnimationScript>(text);
 }
 
 WEXAnimationScript::WEXAnimationScript(const Ryx::String& text) { setScript(text); }

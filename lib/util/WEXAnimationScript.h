@@ -6,18 +6,18 @@
 
 #include <vector>
 
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Object.h"
 #include "platform/core/String.h"
 
 namespace wex {
 
-class WEXAnimationScript : public Object {
+class WEXAnimationScript : public ns::Object {
  public:
   // Scripts longer than this end there: a range such as 0-2147483647 must not
   // take the memory of the process.
   static constexpr int MaxSteps = 10000;
 
-  static Ref<WEXAnimationScript> animationScriptWithScript(const Ryx::String& text);
+  static ns::Ref<WEXAnimationScript> animationScriptWithScript(const Ryx::String& text);
   explicit WEXAnimationScript(const Ryx::String& text = {});
 
   // Parses the text again and replaces both lists.

@@ -4,8 +4,8 @@
 
 namespace wex {
 
-Ref<WEXBinding> WEXBinding::bindingWithAttributeDelegate(const Ryx::String& attribute, WEXBindingResolver* delegate) {
-  return makeRef<WEXBinding>(attribute, delegate);
+ns::Ref<WEXBinding> WEXBinding::bindingWithAttributeDelegate(const Ryx::String& attribute, WEXBindingResolver* delegate) {
+  return ns::make<WEXBinding>(attribute, delegate);
 }
 
 WEXBinding::WEXBinding(const Ryx::String& attribute, WEXBindingResolver* delegate)
@@ -19,7 +19,7 @@ bool WEXBinding::ensureExpressionParsed() {
 std::optional<Ryx::String> WEXBinding::evaluate() {
   std::optional<Ryx::String> result;
   if (ensureExpressionParsed()) {
-    if (const Ref<WEXBindingLiteral> value = m_parsedExpression->evaluate()) result = value->stringValue();
+    if (const ns::Ref<WEXBindingLiteral> value = m_parsedExpression->evaluate()) result = value->stringValue();
   }
   m_lastEvaluation = result;
   return result;
@@ -27,7 +27,7 @@ std::optional<Ryx::String> WEXBinding::evaluate() {
 
 bool WEXBinding::evaluationHasChanged() {
   if (!ensureExpressionParsed() || !m_lastEvaluation) return true;
-  const Ref<WEXBindingLiteral> value = m_parsedExpression->evaluate();
+  const ns::Ref<WEXBindingLiteral> value = m_parsedExpression->evaluate();
   if (!value) return true;
   return value->stringValue() != *m_lastEvaluation;
 }

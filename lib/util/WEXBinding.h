@@ -6,16 +6,16 @@
 #include <optional>
 
 #include "lib/public/WEXHost.h"
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Object.h"
 #include "lib/util/WEXBindingExpression.h"
 #include "platform/core/String.h"
 
 namespace wex {
 
-class WEXBinding : public Object {
+class WEXBinding : public ns::Object {
  public:
   // One leading "~" is cut from the attribute text.
-  static Ref<WEXBinding> bindingWithAttributeDelegate(const Ryx::String& attribute, WEXBindingResolver* delegate);
+  static ns::Ref<WEXBinding> bindingWithAttributeDelegate(const Ryx::String& attribute, WEXBindingResolver* delegate);
   WEXBinding(const Ryx::String& attribute, WEXBindingResolver* delegate);
 
   // Parses the text once; a text that does not parse is tried again (and its
@@ -40,7 +40,7 @@ class WEXBinding : public Object {
  private:
   Ryx::String m_expression;
   WEXBindingResolver* m_delegate;
-  Ref<WEXBindingExpression> m_parsedExpression;
+  ns::Ref<WEXBindingExpression> m_parsedExpression;
   std::optional<Ryx::String> m_lastEvaluation;
 };
 

@@ -15,15 +15,15 @@ namespace {
 
 constexpr const char* kSource = "lib/util/WEXBindingExpression";
 
-const Ref<WEXBindingLiteral>& sharedTrue() {
-  static const Ref<WEXBindingLiteral> literal =
-      makeRef<WEXBindingLiteral>(WEXBindingLiteralTypeBoolean, Value::boolean(true));
+const ns::Ref<WEXBindingLiteral>& sharedTrue() {
+  static const ns::Ref<WEXBindingLiteral> literal =
+      ns::make<WEXBindingLiteral>(WEXBindingLiteralTypeBoolean, Value::boolean(true));
   return literal;
 }
 
-const Ref<WEXBindingLiteral>& sharedFalse() {
-  static const Ref<WEXBindingLiteral> literal =
-      makeRef<WEXBindingLiteral>(WEXBindingLiteralTypeBoolean, Value::boolean(false));
+const ns::Ref<WEXBindingLiteral>& sharedFalse() {
+  static const ns::Ref<WEXBindingLiteral> literal =
+      ns::make<WEXBindingLiteral>(WEXBindingLiteralTypeBoolean, Value::boolean(false));
   return literal;
 }
 
@@ -46,72 +46,72 @@ const char* operatorText(int op) {
 
 // ---- Base node and makers
 
-Ref<WEXBindingLiteral> WEXBindingExpression::evaluate() const {
+ns::Ref<WEXBindingLiteral> WEXBindingExpression::evaluate() const {
   WEX_REPORT(kSource, "WEXBindingExpression is an abstract base class");
   return nullptr;
 }
 
 Ryx::String WEXBindingExpression::description() const { return "<expression>"; }
 
-Ref<WEXBindingLiteral> WEXBindingExpression::boolExpressionWithValue(bool value) {
+ns::Ref<WEXBindingLiteral> WEXBindingExpression::boolExpressionWithValue(bool value) {
   return WEXBindingLiteral::booleanLiteral(value);
 }
 
-Ref<WEXBindingLiteral> WEXBindingExpression::integerExpressionWithValue(int value) {
+ns::Ref<WEXBindingLiteral> WEXBindingExpression::integerExpressionWithValue(int value) {
   return WEXBindingLiteral::numberLiteral(value);
 }
 
-Ref<WEXBindingLiteral> WEXBindingExpression::stringExpressionWithValue(const char* utf8, size_t length) {
+ns::Ref<WEXBindingLiteral> WEXBindingExpression::stringExpressionWithValue(const char* utf8, size_t length) {
   return WEXBindingLiteral::stringLiteral(Ryx::String::FromUtf8(utf8, static_cast<int>(length)));
 }
 
-Ref<WEXBindingExpression> WEXBindingExpression::identifierExpressionWithIdentifer(const Ryx::String& name,
+ns::Ref<WEXBindingExpression> WEXBindingExpression::identifierExpressionWithIdentifer(const Ryx::String& name,
                                                                                   WEXBinding* binding) {
-  return makeRef<WEXBindingIdentifier>(name, binding);
+  return ns::make<WEXBindingIdentifier>(name, binding);
 }
 
-Ref<WEXBindingExpression> WEXBindingExpression::compoundExpressionWithOperationLeftRight(
-    int op, const Ref<WEXBindingExpression>& left, const Ref<WEXBindingExpression>& right, WEXBinding* binding) {
-  return makeRef<WEXBindingOperation>(op, left, right, binding);
+ns::Ref<WEXBindingExpression> WEXBindingExpression::compoundExpressionWithOperationLeftRight(
+    int op, const ns::Ref<WEXBindingExpression>& left, const ns::Ref<WEXBindingExpression>& right, WEXBinding* binding) {
+  return ns::make<WEXBindingOperation>(op, left, right, binding);
 }
 
-Ref<WEXBindingExpression> WEXBindingExpression::functionExpressionWithIdentifierArguments(
-    const Ref<WEXBindingExpression>& identifier, std::vector<Ref<WEXBindingExpression>> arguments,
+ns::Ref<WEXBindingExpression> WEXBindingExpression::functionExpressionWithIdentifierArguments(
+    const ns::Ref<WEXBindingExpression>& identifier, std::vector<ns::Ref<WEXBindingExpression>> arguments,
     WEXBinding* binding) {
   const auto* name = dynamic_cast<const WEXBindingIdentifier*>(identifier.get());
-  return makeRef<WEXBindingFunction>(name ? name->identifier() : Ryx::String(), std::move(arguments), binding);
+  return ns::make<WEXBindingFunction>(name ? name->identifier() : Ryx::String(), std::move(arguments), binding);
 }
 
-Ref<WEXBindingExpression> WEXBindingExpression::ternaryConditionalExpressionWithConditionTrueResultFalseResult(
-    const Ref<WEXBindingExpression>& condition, const Ref<WEXBindingExpression>& trueResult,
-    const Ref<WEXBindingExpression>& falseResult, WEXBinding* binding) {
-  return makeRef<WEXBindingConditional>(condition, trueResult, falseResult, binding);
+ns::Ref<WEXBindingExpression> WEXBindingExpression::ternaryConditionalExpressionWithConditionTrueResultFalseResult(
+    const ns::Ref<WEXBindingExpression>& condition, const ns::Ref<WEXBindingExpression>& trueResult,
+    const ns::Ref<WEXBindingExpression>& falseResult, WEXBinding* binding) {
+  return ns::make<WEXBindingConditional>(condition, trueResult, falseResult, binding);
 }
 
-Ref<WEXBindingLiteral> WEXBindingExpression::nanExpression() {
-  static const Ref<WEXBindingLiteral> literal = makeRef<WEXBindingLiteral>(
+ns::Ref<WEXBindingLiteral> WEXBindingExpression::nanExpression() {
+  static const ns::Ref<WEXBindingLiteral> literal = ns::make<WEXBindingLiteral>(
       WEXBindingLiteralTypeNumber, Value::real(std::numeric_limits<double>::quiet_NaN()));
   return literal;
 }
 
-Ref<WEXBindingLiteral> WEXBindingExpression::undefinedExpression() {
-  static const Ref<WEXBindingLiteral> literal = makeRef<WEXBindingLiteral>(WEXBindingLiteralTypeUndefined, Value());
+ns::Ref<WEXBindingLiteral> WEXBindingExpression::undefinedExpression() {
+  static const ns::Ref<WEXBindingLiteral> literal = ns::make<WEXBindingLiteral>(WEXBindingLiteralTypeUndefined, Value());
   return literal;
 }
 
 // ---- Literals
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::stringLiteral(const Ryx::String& text) {
-  return makeRef<WEXBindingLiteral>(WEXBindingLiteralTypeString, withoutDirectionMarks(text));
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::stringLiteral(const Ryx::String& text) {
+  return ns::make<WEXBindingLiteral>(WEXBindingLiteralTypeString, withoutDirectionMarks(text));
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::numberLiteral(int value) {
-  return makeRef<WEXBindingLiteral>(WEXBindingLiteralTypeNumber, Value::integer(value));
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::numberLiteral(int value) {
+  return ns::make<WEXBindingLiteral>(WEXBindingLiteralTypeNumber, Value::integer(value));
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::booleanLiteral(bool value) { return value ? sharedTrue() : sharedFalse(); }
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::booleanLiteral(bool value) { return value ? sharedTrue() : sharedFalse(); }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::evaluate() const { return Ref<WEXBindingLiteral>(const_cast<WEXBindingLiteral*>(this)); }
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::evaluate() const { return ns::Ref<WEXBindingLiteral>(const_cast<WEXBindingLiteral*>(this)); }
 
 int WEXBindingLiteral::intValue() const {
   switch (m_type) {
@@ -140,19 +140,19 @@ Ryx::String WEXBindingLiteral::stringValue() const {
   }
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::coerceToInteger() const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::coerceToInteger() const {
   if (m_type == WEXBindingLiteralTypeNumber) return evaluate();
   return numberLiteral(intValue());
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::coerceToBoolean() const { return booleanLiteral(boolValue()); }
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::coerceToBoolean() const { return booleanLiteral(boolValue()); }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::coerceToString() const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::coerceToString() const {
   if (m_type == WEXBindingLiteralTypeString) return evaluate();
   return stringLiteral(stringValue());
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::coerceToMatchValue(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::coerceToMatchValue(const WEXBindingLiteral& other) const {
   switch (other.m_type) {
     case WEXBindingLiteralTypeNumber: return coerceToInteger();
     case WEXBindingLiteralTypeBoolean: return coerceToBoolean();
@@ -178,13 +178,13 @@ int WEXBindingLiteral::compare(const WEXBindingLiteral& other) const {
   return compareMatched(*other.coerceToMatchValue(*this));
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::logicalNegative() const { return booleanLiteral(!boolValue()); }
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::logicalNegative() const { return booleanLiteral(!boolValue()); }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::arithmaticNegative() const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::arithmaticNegative() const {
   return numberLiteral(wrap(0u - static_cast<uint32_t>(intValue())));
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::modBy(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::modBy(const WEXBindingLiteral& other) const {
   const int left = intValue();
   const int right = other.intValue();
   if (right == 0) return undefinedExpression();
@@ -192,47 +192,47 @@ Ref<WEXBindingLiteral> WEXBindingLiteral::modBy(const WEXBindingLiteral& other) 
   return numberLiteral(left % right);
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::divideBy(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::divideBy(const WEXBindingLiteral& other) const {
   const int left = intValue();
   const int right = other.intValue();
   if (right == 0 || (left == std::numeric_limits<int>::min() && right == -1)) return undefinedExpression();
   return numberLiteral(left / right);
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::multiplyBy(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::multiplyBy(const WEXBindingLiteral& other) const {
   return numberLiteral(wrap(static_cast<uint32_t>(intValue()) * static_cast<uint32_t>(other.intValue())));
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::subtract(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::subtract(const WEXBindingLiteral& other) const {
   return numberLiteral(wrap(static_cast<uint32_t>(intValue()) - static_cast<uint32_t>(other.intValue())));
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::addTo(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::addTo(const WEXBindingLiteral& other) const {
   return numberLiteral(wrap(static_cast<uint32_t>(intValue()) + static_cast<uint32_t>(other.intValue())));
 }
 
-Ref<WEXBindingLiteral> WEXBindingLiteral::isNotEqual(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::isNotEqual(const WEXBindingLiteral& other) const {
   return booleanLiteral(compare(other) != 0);
 }
-Ref<WEXBindingLiteral> WEXBindingLiteral::isEqual(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::isEqual(const WEXBindingLiteral& other) const {
   return booleanLiteral(compare(other) == 0);
 }
-Ref<WEXBindingLiteral> WEXBindingLiteral::isGreaterThan(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::isGreaterThan(const WEXBindingLiteral& other) const {
   return booleanLiteral(compare(other) > 0);
 }
-Ref<WEXBindingLiteral> WEXBindingLiteral::isGreaterOrEqual(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::isGreaterOrEqual(const WEXBindingLiteral& other) const {
   return booleanLiteral(compare(other) >= 0);
 }
-Ref<WEXBindingLiteral> WEXBindingLiteral::isLessThan(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::isLessThan(const WEXBindingLiteral& other) const {
   return booleanLiteral(compare(other) < 0);
 }
-Ref<WEXBindingLiteral> WEXBindingLiteral::isLessOrEqual(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::isLessOrEqual(const WEXBindingLiteral& other) const {
   return booleanLiteral(compare(other) <= 0);
 }
-Ref<WEXBindingLiteral> WEXBindingLiteral::thisAnd(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::thisAnd(const WEXBindingLiteral& other) const {
   return booleanLiteral(boolValue() && other.boolValue());
 }
-Ref<WEXBindingLiteral> WEXBindingLiteral::thisOr(const WEXBindingLiteral& other) const {
+ns::Ref<WEXBindingLiteral> WEXBindingLiteral::thisOr(const WEXBindingLiteral& other) const {
   return booleanLiteral(boolValue() || other.boolValue());
 }
 
@@ -244,7 +244,7 @@ Value WEXBindingIdentifier::resolve() const {
   return value.isNull() ? Value() : value;
 }
 
-Ref<WEXBindingLiteral> WEXBindingIdentifier::evaluate() const {
+ns::Ref<WEXBindingLiteral> WEXBindingIdentifier::evaluate() const {
   const Value value = resolve();
   if (value.isNil()) return undefinedExpression();
   return WEXBindingLiteral::stringLiteral(value.stringValue());
@@ -252,9 +252,9 @@ Ref<WEXBindingLiteral> WEXBindingIdentifier::evaluate() const {
 
 Ryx::String WEXBindingIdentifier::description() const { return Ryx::String::Format("~%1", m_identifier); }
 
-Ref<WEXBindingLiteral> WEXBindingOperation::evaluate() const {
-  const Ref<WEXBindingLiteral> left = m_left ? m_left->evaluate() : nullptr;
-  const Ref<WEXBindingLiteral> right = m_right ? m_right->evaluate() : nullptr;
+ns::Ref<WEXBindingLiteral> WEXBindingOperation::evaluate() const {
+  const ns::Ref<WEXBindingLiteral> left = m_left ? m_left->evaluate() : nullptr;
+  const ns::Ref<WEXBindingLiteral> right = m_right ? m_right->evaluate() : nullptr;
   if (!left) return nullptr;
   const bool unary = m_operator == WEXBindingOperatorNot || m_operator == WEXBindingOperatorNegate;
   if (!unary && !right) return nullptr;
@@ -287,7 +287,7 @@ Ryx::String WEXBindingOperation::description() const {
   return Ryx::String::Format("(%1 %2 %3)", left, op, m_right->description());
 }
 
-Ref<WEXBindingLiteral> WEXBindingFunction::evaluate() const {
+ns::Ref<WEXBindingLiteral> WEXBindingFunction::evaluate() const {
   return evaluateBindingFunction(m_function, m_arguments);
 }
 
@@ -300,8 +300,8 @@ Ryx::String WEXBindingFunction::description() const {
   return Ryx::String::Format("%1(%2)", m_function, arguments.ToString());
 }
 
-Ref<WEXBindingLiteral> WEXBindingConditional::evaluate() const {
-  const Ref<WEXBindingLiteral> condition = m_condition->evaluate();
+ns::Ref<WEXBindingLiteral> WEXBindingConditional::evaluate() const {
+  const ns::Ref<WEXBindingLiteral> condition = m_condition->evaluate();
   const bool chosen = condition && condition->boolValue();
   return chosen ? m_trueResult->evaluate() : m_falseResult->evaluate();
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Object.h"
 #include "lib/util/WEXValue.h"
 #include "platform/core/String.h"
 
@@ -39,30 +39,30 @@ enum WEXBindingOperator {
   WEXBindingOperatorOr = 14,
 };
 
-class WEXBindingExpression : public Object {
+class WEXBindingExpression : public ns::Object {
  public:
   // Null only for a node of unknown kind (a reported fault).
-  virtual Ref<WEXBindingLiteral> evaluate() const;
+  virtual ns::Ref<WEXBindingLiteral> evaluate() const;
   Ryx::String description() const override;
 
   // The node makers of the parser; `binding` is not kept (it owns the tree).
-  static Ref<WEXBindingLiteral> boolExpressionWithValue(bool value);
-  static Ref<WEXBindingLiteral> integerExpressionWithValue(int value);
-  static Ref<WEXBindingLiteral> stringExpressionWithValue(const char* utf8, size_t length);
-  static Ref<WEXBindingExpression> identifierExpressionWithIdentifer(const Ryx::String& name,
+  static ns::Ref<WEXBindingLiteral> boolExpressionWithValue(bool value);
+  static ns::Ref<WEXBindingLiteral> integerExpressionWithValue(int value);
+  static ns::Ref<WEXBindingLiteral> stringExpressionWithValue(const char* utf8, size_t length);
+  static ns::Ref<WEXBindingExpression> identifierExpressionWithIdentifer(const Ryx::String& name,
                                                                      WEXBinding* binding);
-  static Ref<WEXBindingExpression> compoundExpressionWithOperationLeftRight(
-      int op, const Ref<WEXBindingExpression>& left, const Ref<WEXBindingExpression>& right,
+  static ns::Ref<WEXBindingExpression> compoundExpressionWithOperationLeftRight(
+      int op, const ns::Ref<WEXBindingExpression>& left, const ns::Ref<WEXBindingExpression>& right,
       WEXBinding* binding);
   // Takes the identifier node's name.
-  static Ref<WEXBindingExpression> functionExpressionWithIdentifierArguments(
-      const Ref<WEXBindingExpression>& identifier, std::vector<Ref<WEXBindingExpression>> arguments,
+  static ns::Ref<WEXBindingExpression> functionExpressionWithIdentifierArguments(
+      const ns::Ref<WEXBindingExpression>& identifier, std::vector<ns::Ref<WEXBindingExpression>> arguments,
       WEXBinding* binding);
-  static Ref<WEXBindingExpression> ternaryConditionalExpressionWithConditionTrueResultFalseResult(
-      const Ref<WEXBindingExpression>& condition, const Ref<WEXBindingExpression>& trueResult,
-      const Ref<WEXBindingExpression>& falseResult, WEXBinding* binding);
-  static Ref<WEXBindingLiteral> nanExpression();
-  static Ref<WEXBindingLiteral> undefinedExpression();
+  static ns::Ref<WEXBindingExpression> ternaryConditionalExpressionWithConditionTrueResultFalseResult(
+      const ns::Ref<WEXBindingExpression>& condition, const ns::Ref<WEXBindingExpression>& trueResult,
+      const ns::Ref<WEXBindingExpression>& falseResult, WEXBinding* binding);
+  static ns::Ref<WEXBindingLiteral> nanExpression();
+  static ns::Ref<WEXBindingLiteral> undefinedExpression();
 
  protected:
   explicit WEXBindingExpression(WEXBinding* binding = nullptr) : m_binding(binding) {}
@@ -73,12 +73,12 @@ class WEXBindingExpression : public Object {
 class WEXBindingLiteral final : public WEXBindingExpression {
  public:
   // A text literal: U+202C and U+202D are taken out of the text.
-  static Ref<WEXBindingLiteral> stringLiteral(const Ryx::String& text);
-  static Ref<WEXBindingLiteral> numberLiteral(int value);
+  static ns::Ref<WEXBindingLiteral> stringLiteral(const Ryx::String& text);
+  static ns::Ref<WEXBindingLiteral> numberLiteral(int value);
   // The shared true or false.
-  static Ref<WEXBindingLiteral> booleanLiteral(bool value);
+  static ns::Ref<WEXBindingLiteral> booleanLiteral(bool value);
 
-  Ref<WEXBindingLiteral> evaluate() const override;
+  ns::Ref<WEXBindingLiteral> evaluate() const override;
   Ryx::String description() const override { return stringValue(); }
 
   int type() const { return m_type; }
@@ -87,30 +87,30 @@ class WEXBindingLiteral final : public WEXBindingExpression {
   bool boolValue() const;
   Ryx::String stringValue() const;
 
-  Ref<WEXBindingLiteral> coerceToInteger() const;
-  Ref<WEXBindingLiteral> coerceToBoolean() const;
-  Ref<WEXBindingLiteral> coerceToString() const;
+  ns::Ref<WEXBindingLiteral> coerceToInteger() const;
+  ns::Ref<WEXBindingLiteral> coerceToBoolean() const;
+  ns::Ref<WEXBindingLiteral> coerceToString() const;
   // Brings both sides of a comparison to one type; answers this side's form.
-  Ref<WEXBindingLiteral> coerceToMatchValue(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> coerceToMatchValue(const WEXBindingLiteral& other) const;
   // -1, 0 or 1 after both sides were brought to one type; an undefined left side
   // is equal to a text or undefined right side.
   int compare(const WEXBindingLiteral& other) const;
 
-  Ref<WEXBindingLiteral> logicalNegative() const;
-  Ref<WEXBindingLiteral> arithmaticNegative() const;
-  Ref<WEXBindingLiteral> modBy(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> divideBy(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> multiplyBy(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> subtract(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> addTo(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> isNotEqual(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> isEqual(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> isGreaterThan(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> isGreaterOrEqual(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> isLessThan(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> isLessOrEqual(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> thisAnd(const WEXBindingLiteral& other) const;
-  Ref<WEXBindingLiteral> thisOr(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> logicalNegative() const;
+  ns::Ref<WEXBindingLiteral> arithmaticNegative() const;
+  ns::Ref<WEXBindingLiteral> modBy(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> divideBy(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> multiplyBy(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> subtract(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> addTo(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> isNotEqual(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> isEqual(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> isGreaterThan(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> isGreaterOrEqual(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> isLessThan(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> isLessOrEqual(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> thisAnd(const WEXBindingLiteral& other) const;
+  ns::Ref<WEXBindingLiteral> thisOr(const WEXBindingLiteral& other) const;
 
   WEXBindingLiteral(int type, Value value) : m_type(type), m_value(std::move(value)) {}
 
@@ -126,7 +126,7 @@ class WEXBindingIdentifier final : public WEXBindingExpression {
  public:
   WEXBindingIdentifier(const Ryx::String& identifier, WEXBinding* binding)
       : WEXBindingExpression(binding), m_identifier(identifier) {}
-  Ref<WEXBindingLiteral> evaluate() const override;
+  ns::Ref<WEXBindingLiteral> evaluate() const override;
   Ryx::String description() const override;
   const Ryx::String& identifier() const { return m_identifier; }
   // The identifier's value; nil when nothing defines it.
@@ -138,46 +138,46 @@ class WEXBindingIdentifier final : public WEXBindingExpression {
 
 class WEXBindingOperation final : public WEXBindingExpression {
  public:
-  WEXBindingOperation(int op, Ref<WEXBindingExpression> left, Ref<WEXBindingExpression> right,
+  WEXBindingOperation(int op, ns::Ref<WEXBindingExpression> left, ns::Ref<WEXBindingExpression> right,
                       WEXBinding* binding)
       : WEXBindingExpression(binding), m_operator(op), m_left(std::move(left)), m_right(std::move(right)) {}
-  Ref<WEXBindingLiteral> evaluate() const override;
+  ns::Ref<WEXBindingLiteral> evaluate() const override;
   Ryx::String description() const override;
 
  private:
   int m_operator;
-  Ref<WEXBindingExpression> m_left;
-  Ref<WEXBindingExpression> m_right;  // null for the unary operators
+  ns::Ref<WEXBindingExpression> m_left;
+  ns::Ref<WEXBindingExpression> m_right;  // null for the unary operators
 };
 
 class WEXBindingFunction final : public WEXBindingExpression {
  public:
-  WEXBindingFunction(const Ryx::String& function, std::vector<Ref<WEXBindingExpression>> arguments,
+  WEXBindingFunction(const Ryx::String& function, std::vector<ns::Ref<WEXBindingExpression>> arguments,
                      WEXBinding* binding)
       : WEXBindingExpression(binding), m_function(function), m_arguments(std::move(arguments)) {}
-  Ref<WEXBindingLiteral> evaluate() const override;
+  ns::Ref<WEXBindingLiteral> evaluate() const override;
   Ryx::String description() const override;
 
  private:
   Ryx::String m_function;
-  std::vector<Ref<WEXBindingExpression>> m_arguments;
+  std::vector<ns::Ref<WEXBindingExpression>> m_arguments;
 };
 
 class WEXBindingConditional final : public WEXBindingExpression {
  public:
-  WEXBindingConditional(Ref<WEXBindingExpression> condition, Ref<WEXBindingExpression> trueResult,
-                        Ref<WEXBindingExpression> falseResult, WEXBinding* binding)
+  WEXBindingConditional(ns::Ref<WEXBindingExpression> condition, ns::Ref<WEXBindingExpression> trueResult,
+                        ns::Ref<WEXBindingExpression> falseResult, WEXBinding* binding)
       : WEXBindingExpression(binding),
         m_condition(std::move(condition)),
         m_trueResult(std::move(trueResult)),
         m_falseResult(std::move(falseResult)) {}
-  Ref<WEXBindingLiteral> evaluate() const override;
+  ns::Ref<WEXBindingLiteral> evaluate() const override;
   Ryx::String description() const override;
 
  private:
-  Ref<WEXBindingExpression> m_condition;
-  Ref<WEXBindingExpression> m_trueResult;
-  Ref<WEXBindingExpression> m_falseResult;
+  ns::Ref<WEXBindingExpression> m_condition;
+  ns::Ref<WEXBindingExpression> m_trueResult;
+  ns::Ref<WEXBindingExpression> m_falseResult;
 };
 
 }  // namespace wex

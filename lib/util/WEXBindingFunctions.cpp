@@ -8,24 +8,24 @@
 namespace wex {
 namespace {
 
-using Arguments = std::vector<Ref<WEXBindingLiteral>>;
+using Arguments = std::vector<ns::Ref<WEXBindingLiteral>>;
 
-Ref<WEXBindingLiteral> undefined() { return WEXBindingExpression::undefinedExpression(); }
+ns::Ref<WEXBindingLiteral> undefined() { return WEXBindingExpression::undefinedExpression(); }
 
-Ref<WEXBindingLiteral> isDefined(const std::vector<Ref<WEXBindingExpression>>& arguments) {
+ns::Ref<WEXBindingLiteral> isDefined(const std::vector<ns::Ref<WEXBindingExpression>>& arguments) {
   if (arguments.size() != 1) return undefined();
   const auto* identifier = dynamic_cast<const WEXBindingIdentifier*>(arguments[0].get());
   if (!identifier) return undefined();
   return WEXBindingLiteral::booleanLiteral(!identifier->resolve().isNil());
 }
 
-Ref<WEXBindingLiteral> concat(const Arguments& a) {
+ns::Ref<WEXBindingLiteral> concat(const Arguments& a) {
   Ryx::StringBuilder text;
   for (const auto& argument : a) text.Append(argument->stringValue());
   return WEXBindingLiteral::stringLiteral(text.ToString());
 }
 
-Ref<WEXBindingLiteral> extreme(const Arguments& a, bool largest) {
+ns::Ref<WEXBindingLiteral> extreme(const Arguments& a, bool largest) {
   if (a.empty()) return undefined();
   int result = a[0]->intValue();
   for (const auto& argument : a) {
@@ -35,7 +35,7 @@ Ref<WEXBindingLiteral> extreme(const Arguments& a, bool largest) {
   return WEXBindingLiteral::numberLiteral(result);
 }
 
-Ref<WEXBindingLiteral> textTest(const Arguments& a, int which) {
+ns::Ref<WEXBindingLiteral> textTest(const Arguments& a, int which) {
   if (a.size() != 2) return undefined();
   const Ryx::String text = a[0]->stringValue();
   const Ryx::String part = a[1]->stringValue();
@@ -47,7 +47,7 @@ Ref<WEXBindingLiteral> textTest(const Arguments& a, int which) {
   }
 }
 
-Ref<WEXBindingLiteral> ellipsis(const Arguments& a) {
+ns::Ref<WEXBindingLiteral> ellipsis(const Arguments& a) {
   if (a.size() != 2) return undefined();
   const Ryx::String text = a[0]->stringValue();
   int limit = a[1]->intValue();
@@ -64,12 +64,12 @@ Ryx::String localeArgument(const Arguments& a, size_t index) {
   return localeNameForLcid(a[index]->intValue());
 }
 
-Ref<WEXBindingLiteral> formatNumber(const Arguments& a) {
+ns::Ref<WEXBindingLiteral> formatNumber(const Arguments& a) {
   if (a.empty() || a.size() > 2) return undefined();
   return WEXBindingLiteral::stringLiteral(formatNumberForLocale(a[0]->intValue(), localeArgument(a, 1)));
 }
 
-Ref<WEXBindingLiteral> formatIso(const Arguments& a, bool withDate) {
+ns::Ref<WEXBindingLiteral> formatIso(const Arguments& a, bool withDate) {
   if (a.empty() || a.size() > 3) return undefined();
   const auto parts = readIsoDateTime(a[0]->stringValue());
   if (!parts) return undefined();
@@ -101,12 +101,12 @@ bool readMark(const Ryx::String& text, int& at, char mark) {
 
 }  // namespace
 
-Ref<WEXBindingLiteral> evaluateBindingFunction(const Ryx::String& name,
-                                               const std::vector<Ref<WEXBindingExpression>>& arguments) {
+ns::Ref<WEXBindingLiteral> evaluateBindingFunction(const Ryx::String& name,
+                                               const std::vector<ns::Ref<WEXBindingExpression>>& arguments) {
   if (name == Ryx::String("IsDefined")) return isDefined(arguments);
   Arguments a;
   for (const auto& argument : arguments) {
-    Ref<WEXBindingLiteral> value = argument->evaluate();
+    ns::Ref<WEXBindingLiteral> value = argument->evaluate();
     a.push_back(value ? value : undefined());
   }
   const auto is = [&name](const char* candidate) { return name == Ryx::String(candidate); };

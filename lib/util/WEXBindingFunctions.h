@@ -12,8 +12,8 @@
 namespace wex {
 
 // Undefined for an unknown name or a wrong number of arguments.
-Ref<WEXBindingLiteral> evaluateBindingFunction(const Ryx::String& name,
-                                               const std::vector<Ref<WEXBindingExpression>>& arguments);
+ns::Ref<WEXBindingLiteral> evaluateBindingFunction(const Ryx::String& name,
+                                               const std::vector<ns::Ref<WEXBindingExpression>>& arguments);
 
 // "en_US" for 1033 and so on; empty for an LCID outside the table (the user's
 // current locale is used then).

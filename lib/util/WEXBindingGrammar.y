@@ -19,7 +19,7 @@ static void binderror(yyscan_t, wex::binding_parse::Parse* parse, const char* me
 %define api.pure full
 %define api.prefix {bind}
 %define api.token.prefix {TOK_}
-%define api.value.type {wex::Object*}
+%define api.value.type {ns::Object*}
 %param {yyscan_t scanner}
 %parse-param {wex::binding_parse::Parse* parse}
 

@@ -22,18 +22,18 @@ namespace wex::binding_parse {
 namespace {
 
 // Argument lists while they are being parsed.
-class ArgumentList final : public Object {
+class ArgumentList final : public ns::Object {
  public:
-  std::vector<Ref<WEXBindingExpression>> arguments;  // reversed: the parser prepends
+  std::vector<ns::Ref<WEXBindingExpression>> arguments;  // reversed: the parser prepends
 };
 
 template <class T>
-Ref<T> take(Object* raw) {
-  return Ref<T>(static_cast<T*>(Ref<Object>::adopt(raw).get()));
+ns::Ref<T> take(ns::Object* raw) {
+  return ns::Ref<T>(static_cast<T*>(ns::Ref<ns::Object>::adopt(raw).get()));
 }
 
 template <class T>
-Object* give(Ref<T> node) {
+ns::Object* give(ns::Ref<T> node) {
   return node.leak();
 }
 
@@ -43,7 +43,7 @@ std::mutex g_parseLock;
 
 }  // namespace
 
-Ref<WEXBindingExpression> parseExpression(const Ryx::String& text, WEXBinding* binding) {
+ns::Ref<WEXBindingExpression> parseExpression(const Ryx::String& text, WEXBinding* binding) {
   const std::lock_guard<std::mutex> lock(g_parseLock);
   const std::string bytes = toUtf8(text);
   Parse parse;
@@ -55,16 +55,16 @@ Ref<WEXBindingExpression> parseExpression(const Ryx::String& text, WEXBinding* b
   const int status = bindparse(scanner, &parse);
   bind_delete_buffer(buffer, scanner);
   bindlex_destroy(scanner);
-  Ref<WEXBindingExpression> root = take<WEXBindingExpression>(parse.result);
+  ns::Ref<WEXBindingExpression> root = take<WEXBindingExpression>(parse.result);
   if (status != 0) return nullptr;
   return root;
 }
 
-Object* makeBoolean(bool value) { return give(WEXBindingExpression::boolExpressionWithValue(value)); }
+ns::Object* makeBoolean(bool value) { return give(WEXBindingExpression::boolExpressionWithValue(value)); }
 
-Object* makeInteger(int value) { return give(WEXBindingExpression::integerExpressionWithValue(value)); }
+ns::Object* makeInteger(int value) { return give(WEXBindingExpression::integerExpressionWithValue(value)); }
 
-Object* makeDigits(const char* digits, size_t length) {
+ns::Object* makeDigits(const char* digits, size_t length) {
   int64_t value = 0;
   for (size_t i = 0; i < length; ++i) {
     value = value * 10 + (digits[i] - '0');
@@ -73,47 +73,47 @@ Object* makeDigits(const char* digits, size_t length) {
   return makeInteger(static_cast<int>(value));
 }
 
-Object* makeQuoted(const char* quoted, size_t length) {
+ns::Object* makeQuoted(const char* quoted, size_t length) {
   return give(WEXBindingExpression::stringExpressionWithValue(quoted + 1, length - 2));
 }
 
-Object* makeIdentifier(const char* name, size_t length, Parse* parse) {
+ns::Object* makeIdentifier(const char* name, size_t length, Parse* parse) {
   return give(WEXBindingExpression::identifierExpressionWithIdentifer(
       Ryx::String::FromUtf8(name, static_cast<int>(length)), parse->binding));
 }
 
-Object* makeOperation(int op, Object* left, Object* right, Parse* parse) {
-  Ref<WEXBindingExpression> l = take<WEXBindingExpression>(left);
-  Ref<WEXBindingExpression> r = take<WEXBindingExpression>(right);
+ns::Object* makeOperation(int op, ns::Object* left, ns::Object* right, Parse* parse) {
+  ns::Ref<WEXBindingExpression> l = take<WEXBindingExpression>(left);
+  ns::Ref<WEXBindingExpression> r = take<WEXBindingExpression>(right);
   return give(WEXBindingExpression::compoundExpressionWithOperationLeftRight(op, l, r, parse->binding));
 }
 
-Object* makeConditional(Object* condition, Object* trueResult, Object* falseResult, Parse* parse) {
-  Ref<WEXBindingExpression> c = take<WEXBindingExpression>(condition);
-  Ref<WEXBindingExpression> t = take<WEXBindingExpression>(trueResult);
-  Ref<WEXBindingExpression> f = take<WEXBindingExpression>(falseResult);
+ns::Object* makeConditional(ns::Object* condition, ns::Object* trueResult, ns::Object* falseResult, Parse* parse) {
+  ns::Ref<WEXBindingExpression> c = take<WEXBindingExpression>(condition);
+  ns::Ref<WEXBindingExpression> t = take<WEXBindingExpression>(trueResult);
+  ns::Ref<WEXBindingExpression> f = take<WEXBindingExpression>(falseResult);
   return give(WEXBindingExpression::ternaryConditionalExpressionWithConditionTrueResultFalseResult(
       c, t, f, parse->binding));
 }
 
-Object* makeFunction(Object* identifier, Object* arguments, Parse* parse) {
-  Ref<WEXBindingExpression> name = take<WEXBindingExpression>(identifier);
-  Ref<ArgumentList> list = take<ArgumentList>(arguments);
-  std::vector<Ref<WEXBindingExpression>> inOrder(list->arguments.rbegin(), list->arguments.rend());
+ns::Object* makeFunction(ns::Object* identifier, ns::Object* arguments, Parse* parse) {
+  ns::Ref<WEXBindingExpression> name = take<WEXBindingExpression>(identifier);
+  ns::Ref<ArgumentList> list = take<ArgumentList>(arguments);
+  std::vector<ns::Ref<WEXBindingExpression>> inOrder(list->arguments.rbegin(), list->arguments.rend());
   return give(WEXBindingExpression::functionExpressionWithIdentifierArguments(name, std::move(inOrder),
                                                                               parse->binding));
 }
 
-Object* makeArguments() { return give(makeRef<ArgumentList>()); }
+ns::Object* makeArguments() { return give(ns::make<ArgumentList>()); }
 
-Object* prependArgument(Object* argument, Object* arguments) {
-  Ref<WEXBindingExpression> first = take<WEXBindingExpression>(argument);
-  Ref<ArgumentList> list = take<ArgumentList>(arguments);
+ns::Object* prependArgument(ns::Object* argument, ns::Object* arguments) {
+  ns::Ref<WEXBindingExpression> first = take<WEXBindingExpression>(argument);
+  ns::Ref<ArgumentList> list = take<ArgumentList>(arguments);
   list->arguments.push_back(first);
   return give(list);
 }
 
-void setResult(Parse* parse, Object* root) {
+void setResult(Parse* parse, ns::Object* root) {
   if (parse->result) parse->result->release();
   parse->result = root;
 }

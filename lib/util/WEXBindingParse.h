@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Object.h"
 #include "platform/core/String.h"
 
 namespace wex {
@@ -19,26 +19,26 @@ namespace wex::binding_parse {
 struct Parse {
   WEXBinding* binding = nullptr;
   const char* text = "";    // the expression, for the error message
-  Object* result = nullptr;  // the root node, one reference
+  ns::Object* result = nullptr;  // the root node, one reference
 };
 
 // The tree of `text`, or null after a syntax error (printed to standard error).
-Ref<WEXBindingExpression> parseExpression(const Ryx::String& text, WEXBinding* binding);
+ns::Ref<WEXBindingExpression> parseExpression(const Ryx::String& text, WEXBinding* binding);
 
 // Scanner side.
-Object* makeBoolean(bool value);
-Object* makeInteger(int value);
-Object* makeDigits(const char* digits, size_t length);   // saturates at 2147483647
-Object* makeQuoted(const char* quoted, size_t length);   // with both quotes
-Object* makeIdentifier(const char* name, size_t length, Parse* parse);
+ns::Object* makeBoolean(bool value);
+ns::Object* makeInteger(int value);
+ns::Object* makeDigits(const char* digits, size_t length);   // saturates at 2147483647
+ns::Object* makeQuoted(const char* quoted, size_t length);   // with both quotes
+ns::Object* makeIdentifier(const char* name, size_t length, Parse* parse);
 
 // Parser side.
-Object* makeOperation(int op, Object* left, Object* right, Parse* parse);
-Object* makeConditional(Object* condition, Object* trueResult, Object* falseResult, Parse* parse);
-Object* makeFunction(Object* identifier, Object* arguments, Parse* parse);
-Object* makeArguments();
-Object* prependArgument(Object* argument, Object* arguments);
-void setResult(Parse* parse, Object* root);
+ns::Object* makeOperation(int op, ns::Object* left, ns::Object* right, Parse* parse);
+ns::Object* makeConditional(ns::Object* condition, ns::Object* trueResult, ns::Object* falseResult, Parse* parse);
+ns::Object* makeFunction(ns::Object* identifier, ns::Object* arguments, Parse* parse);
+ns::Object* makeArguments();
+ns::Object* prependArgument(ns::Object* argument, ns::Object* arguments);
+void setResult(Parse* parse, ns::Object* root);
 void reportError(Parse* parse, const char* message);
 
 }  // namespace wex::binding_parse

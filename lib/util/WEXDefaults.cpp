@@ -10,13 +10,13 @@
 
 namespace wex {
 
-Ref<WEXDefaults> WEXDefaults::defaults() { return makeRef<WEXDefaults>(); }
+ns::Ref<WEXDefaults> WEXDefaults::defaults() { return ns::make<WEXDefaults>(); }
 
-Ref<WEXDefaults> WEXDefaults::defaultsWithProperties(ValueMap properties) {
-  return makeRef<WEXDefaults>(std::move(properties));
+ns::Ref<WEXDefaults> WEXDefaults::defaultsWithProperties(ValueMap properties) {
+  return ns::make<WEXDefaults>(std::move(properties));
 }
 
-Ref<WEXDefaults> WEXDefaults::defaultsWithValuesAndKeys(
+ns::Ref<WEXDefaults> WEXDefaults::defaultsWithValuesAndKeys(
     std::initializer_list<std::pair<const char*, const char*>> keysAndValues) {
   ValueMap properties;
   const WEXPropertyParser& parser = WEXPropertyParser::globalParser();
@@ -25,10 +25,10 @@ Ref<WEXDefaults> WEXDefaults::defaultsWithValuesAndKeys(
 }
 
 WEXDefaults& WEXDefaults::globalDefaults() {
-  static const Ref<WEXDefaults> global = [] {
+  static const ns::Ref<WEXDefaults> global = [] {
     char fontSize[32];
     std::snprintf(fontSize, sizeof fontSize, "%f", SystemFontSize);
-    Ref<WEXDefaults> values = defaultsWithValuesAndKeys({
+    ns::Ref<WEXDefaults> values = defaultsWithValuesAndKeys({
         {"AllowUnicodeCharacters", "true"},
         {"AnimationFrames", "1"},
         {"BackgroundColor", "clear"},
@@ -64,7 +64,7 @@ WEXDefaults& WEXDefaults::globalDefaults() {
         {"WordWrap", "true"},
     });
     values->setName("global");
-    Ref<WEXDefaults> type = makeRef<WEXTypeDefaults>();
+    ns::Ref<WEXDefaults> type = ns::make<WEXTypeDefaults>();
     type->setName("type");
     values->addBaseDefaults(type);
     return values;
@@ -74,7 +74,7 @@ WEXDefaults& WEXDefaults::globalDefaults() {
 
 WEXDefaults::WEXDefaults(ValueMap properties) : m_properties(std::move(properties)) {}
 
-void WEXDefaults::addBaseDefaults(const Ref<WEXDefaults>& base) {
+void WEXDefaults::addBaseDefaults(const ns::Ref<WEXDefaults>& base) {
   if (base) m_baseDefaults.push_back(base);
 }
 
@@ -109,13 +109,13 @@ Ryx::String WEXDefaults::description() const {
 }
 
 Value WEXTypeDefaults::objectForKey(const Ryx::String& name) const {
-  static const Ref<WEXAnimationScript> emptyScript = makeRef<WEXAnimationScript>();
+  static const ns::Ref<WEXAnimationScript> emptyScript = ns::make<WEXAnimationScript>();
   switch (WEXPropertyParser::typeOfProperty(name)) {
     case WEXPropertyTypeInteger:
     case WEXPropertyTypeBoolean: return Value::integer(0);
     case WEXPropertyTypeSize: return Value::real(0.0);
-    case WEXPropertyTypeColor: return Color::black();
-    case WEXPropertyTypeCursor: return Cursor::Arrow;
+    case WEXPropertyTypeColor: return ns::Color::blackColor();
+    case WEXPropertyTypeCursor: return ns::Cursor::arrowCursor();
     case WEXPropertyTypeAnimationScript: return emptyScript;
     case WEXPropertyTypeCharacterSet: return CharacterSet::all();
     case WEXPropertyTypeEnumeration:
@@ -126,20 +126,20 @@ Value WEXTypeDefaults::objectForKey(const Ryx::String& name) const {
   }
 }
 
-Ref<WEXObjectCache> WEXObjectCache::objectCache() { return makeRef<WEXObjectCache>(); }
+ns::Ref<WEXObjectCache> WEXObjectCache::objectCache() { return ns::make<WEXObjectCache>(); }
 
 void WEXObjectCache::setEnabled(bool enabled) {
   m_enabled = enabled;
   if (!enabled) m_cache.clear();
 }
 
-Ref<Object> WEXObjectCache::objectForKey(const Ryx::String& key) const {
+ns::Ref<ns::Object> WEXObjectCache::objectForKey(const Ryx::String& key) const {
   if (!m_enabled) return nullptr;
   const auto found = m_cache.find(key);
   return found == m_cache.end() ? nullptr : found->second;
 }
 
-void WEXObjectCache::setObjectForKey(const Ref<Object>& object, const Ryx::String& key) {
+void WEXObjectCache::setObjectForKey(const ns::Ref<ns::Object>& object, const Ryx::String& key) {
   if (m_enabled) m_cache[key] = object;
 }
 

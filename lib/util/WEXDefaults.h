@@ -7,22 +7,22 @@
 #include <utility>
 #include <vector>
 
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Object.h"
 #include "lib/util/WEXValue.h"
 #include "platform/core/String.h"
 
 namespace wex {
 
-class WEXDefaults : public Object {
+class WEXDefaults : public ns::Object {
  public:
   // The system font size of ours, the global FontSize.
   static constexpr double SystemFontSize = 13.0;
 
-  static Ref<WEXDefaults> defaults();
-  static Ref<WEXDefaults> defaultsWithProperties(ValueMap properties);
+  static ns::Ref<WEXDefaults> defaults();
+  static ns::Ref<WEXDefaults> defaultsWithProperties(ValueMap properties);
   // Each text parsed by the global property parser for its key, e.g.
   // defaultsWithValuesAndKeys({{"VerticalAlignment", "Center"}}).
-  static Ref<WEXDefaults> defaultsWithValuesAndKeys(
+  static ns::Ref<WEXDefaults> defaultsWithValuesAndKeys(
       std::initializer_list<std::pair<const char*, const char*>> keysAndValues);
   // Made on first use and kept: the global values, with the type defaults as base.
   static WEXDefaults& globalDefaults();
@@ -31,8 +31,8 @@ class WEXDefaults : public Object {
 
   void setName(const Ryx::String& name) { m_name = name; }
   const Ryx::String& name() const { return m_name; }
-  void addBaseDefaults(const Ref<WEXDefaults>& base);
-  const std::vector<Ref<WEXDefaults>>& baseDefaults() const { return m_baseDefaults; }
+  void addBaseDefaults(const ns::Ref<WEXDefaults>& base);
+  const std::vector<ns::Ref<WEXDefaults>>& baseDefaults() const { return m_baseDefaults; }
   const ValueMap& properties() const { return m_properties; }
 
   // The own value, else each base from the last added to the first; nil when
@@ -44,7 +44,7 @@ class WEXDefaults : public Object {
  private:
   Ryx::String m_name;
   ValueMap m_properties;
-  std::vector<Ref<WEXDefaults>> m_baseDefaults;
+  std::vector<ns::Ref<WEXDefaults>> m_baseDefaults;
 };
 
 // Answers the zero value of a property's type (an unknown name is a string).
@@ -54,18 +54,18 @@ class WEXTypeDefaults : public WEXDefaults {
 };
 
 // Keyed objects that are kept only while the cache is switched on.
-class WEXObjectCache : public Object {
+class WEXObjectCache : public ns::Object {
  public:
-  static Ref<WEXObjectCache> objectCache();
+  static ns::Ref<WEXObjectCache> objectCache();
 
   void setEnabled(bool enabled);
   bool enabled() const { return m_enabled; }
   // Null while switched off.
-  Ref<Object> objectForKey(const Ryx::String& key) const;
-  void setObjectForKey(const Ref<Object>& object, const Ryx::String& key);
+  ns::Ref<ns::Object> objectForKey(const Ryx::String& key) const;
+  void setObjectForKey(const ns::Ref<ns::Object>& object, const Ryx::String& key);
 
  private:
-  std::unordered_map<Ryx::String, Ref<Object>, StringHash> m_cache;
+  std::unordered_map<Ryx::String, ns::Ref<ns::Object>, StringHash> m_cache;
   bool m_enabled = false;
 };
 

@@ -48,14 +48,14 @@ Ryx::String sanitize(const Ryx::String& text) {
 
 // ---- The public face
 
-Ref<WEXParser> WEXParser::parserWithHost(WEXHost* host) { return makeRef<WEXParserImp>(host); }
+ns::Ref<WEXParser> WEXParser::parserWithHost(WEXHost* host) { return ns::make<WEXParserImp>(host); }
 
-Ref<WEXElement> WEXParser::loadFile(const Ryx::String&) {
+ns::Ref<WEXElement> WEXParser::loadFile(const Ryx::String&) {
   WEX_REPORT("lib/public/WEXParser", "This is an abstract base class.");
   return nullptr;
 }
 
-Ref<WEXElement> WEXParser::createElement(const Ryx::String&) {
+ns::Ref<WEXElement> WEXParser::createElement(const Ryx::String&) {
   WEX_REPORT("lib/public/WEXParser", "This is an abstract base class.");
   return nullptr;
 }
@@ -79,18 +79,18 @@ void WEXParserImp::unregisterAllElements() { registry().clear(); }
 
 // ---- Parsing
 
-WEXParserImp::WEXParserImp(WEXHost* host) : m_host(host), m_resources(makeRef<WEXResourcesImp>(host)) {
+WEXParserImp::WEXParserImp(WEXHost* host) : m_host(host), m_resources(ns::make<WEXResourcesImp>(host)) {
   if (m_host)
     for (const Ryx::String& path : m_host->resourcesURLs()) m_resources->addResourcesFromURL(path);
   m_propertyParser = WEXPropertyParser::propertyParserWithResources(m_resources);
   m_elementStack.reserve(10);
 }
 
-Ref<WEXElement> WEXParserImp::loadFile(const Ryx::String& path) { return load(path, nullptr, 0); }
+ns::Ref<WEXElement> WEXParserImp::loadFile(const Ryx::String& path) { return load(path, nullptr, 0); }
 
-Ref<WEXElement> WEXParserImp::loadBytes(const char* bytes, size_t length) { return load({}, bytes, length); }
+ns::Ref<WEXElement> WEXParserImp::loadBytes(const char* bytes, size_t length) { return load({}, bytes, length); }
 
-Ref<WEXElement> WEXParserImp::load(const Ryx::String& path, const char* bytes, size_t length) {
+ns::Ref<WEXElement> WEXParserImp::load(const Ryx::String& path, const char* bytes, size_t length) {
   // What a failed file left behind does not belong to this one.
   m_elementStack.clear();
   m_textBuffer.Clear();
@@ -110,12 +110,12 @@ Ref<WEXElement> WEXParserImp::load(const Ryx::String& path, const char* bytes, s
   return m_rootElement;
 }
 
-Ref<WEXElement> WEXParserImp::createElement(const Ryx::String& name) { return createElementWithAttributes(name, nullptr); }
+ns::Ref<WEXElement> WEXParserImp::createElement(const Ryx::String& name) { return createElementWithAttributes(name, nullptr); }
 
-Ref<WEXBaseElement> WEXParserImp::createElementWithAttributes(const Ryx::String& name, const XmlAttributes* attributes) {
+ns::Ref<WEXBaseElement> WEXParserImp::createElementWithAttributes(const Ryx::String& name, const XmlAttributes* attributes) {
   const Ryx::Array<Ryx::String> components = name.Split(U'.');
   const Ryx::String type = components.IsEmpty() ? Ryx::String() : components[0];
-  Ref<WEXBaseElement> element = classForElement(type)();
+  ns::Ref<WEXBaseElement> element = classForElement(type)();
   element->setPropertyParser(m_propertyParser);
   element->setHost(m_host);
 
@@ -130,13 +130,13 @@ Ref<WEXBaseElement> WEXParserImp::createElementWithAttributes(const Ryx::String&
         values[property] = m_propertyParser->parseValueForProperty(text, property);
     }
   }
-  Ref<WEXDefaults> defaults = WEXDefaults::defaultsWithProperties(std::move(values));
+  ns::Ref<WEXDefaults> defaults = WEXDefaults::defaultsWithProperties(std::move(values));
   defaults->setName(name);
   defaults->addBaseDefaults(element->elementDefaults());
   if (components.Size() == 2) {
     defaults->addBaseDefaults(m_resources->defaultsForId(components[1]));
   } else if (components.Size() > 2) {
-    Ref<WEXDefaults> styles = WEXDefaults::defaults();
+    ns::Ref<WEXDefaults> styles = WEXDefaults::defaults();
     for (int i = 1; i < components.Size(); ++i) styles->addBaseDefaults(m_resources->defaultsForId(components[i]));
     defaults->addBaseDefaults(styles);
   }
@@ -152,7 +152,7 @@ void WEXParserImp::didStartElement(const Ryx::String& name, const Ryx::String& n
     handleDataElement(name, attributes);
     return;
   }
-  Ref<WEXBaseElement> element = createElementWithAttributes(name, &attributes);
+  ns::Ref<WEXBaseElement> element = createElementWithAttributes(name, &attributes);
   m_elementStack.push_back(element);
   if (!m_rootElement) m_rootElement = element;
   const Ryx::String equivalent = element->embeddedTextEquivalent();
@@ -169,7 +169,7 @@ void WEXParserImp::didEndElement(const Ryx::String&, const Ryx::String& namespac
   if (namespaceURI == Ryx::String(WEXExpressionsNamespace)) return;
   flushTextBuffer();
   if (m_elementStack.empty()) return;
-  const Ref<WEXBaseElement> element = m_elementStack.back();
+  const ns::Ref<WEXBaseElement> element = m_elementStack.back();
   m_elementStack.pop_back();
   if (m_localizer) element->setText(m_localizer->localizeString(element->text()));
   // A child beyond the parent's most children stays outside the tree.
@@ -183,7 +183,7 @@ void WEXParserImp::flushTextBuffer() {
   const Ryx::String text = sanitize(m_textBuffer.ToString());
   m_textBuffer.Clear();
   if (text.IsEmpty() || m_elementStack.empty()) return;
-  const Ref<WEXBaseElement> top = m_elementStack.back();
+  const ns::Ref<WEXBaseElement> top = m_elementStack.back();
   const Ryx::String equivalent = top->embeddedTextEquivalent();
   if (equivalent.IsEmpty()) {
     top->addText(text);

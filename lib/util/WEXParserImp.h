@@ -14,7 +14,7 @@
 namespace wex {
 
 // Makes a new element of one kind.
-using WEXElementFactory = Ref<WEXBaseElement> (*)();
+using WEXElementFactory = ns::Ref<WEXBaseElement> (*)();
 
 class WEXParserImp : public WEXParser, private XmlReaderDelegate {
  public:
@@ -29,17 +29,17 @@ class WEXParserImp : public WEXParser, private XmlReaderDelegate {
   // Reads the host's resource files, in order; the host is not owned.
   explicit WEXParserImp(WEXHost* host);
 
-  Ref<WEXElement> loadFile(const Ryx::String& path) override;
+  ns::Ref<WEXElement> loadFile(const Ryx::String& path) override;
   // The same for markup held in memory.
-  Ref<WEXElement> loadBytes(const char* bytes, size_t length);
-  Ref<WEXElement> createElement(const Ryx::String& name) override;
+  ns::Ref<WEXElement> loadBytes(const char* bytes, size_t length);
+  ns::Ref<WEXElement> createElement(const Ryx::String& name) override;
   void setLocalizer(Localizer* localizer) override { m_localizer = localizer; }
   // One element with its styles and attributes (null: none).
-  Ref<WEXBaseElement> createElementWithAttributes(const Ryx::String& name, const XmlAttributes* attributes);
+  ns::Ref<WEXBaseElement> createElementWithAttributes(const Ryx::String& name, const XmlAttributes* attributes);
 
   WEXHost* host() const { return m_host; }
   WEXResourcesImp& resources() const { return *m_resources; }
-  const Ref<WEXPropertyParser>& propertyParser() const { return m_propertyParser; }
+  const ns::Ref<WEXPropertyParser>& propertyParser() const { return m_propertyParser; }
 
  private:
   void didStartElement(const Ryx::String& name, const Ryx::String& namespaceURI,
@@ -48,13 +48,13 @@ class WEXParserImp : public WEXParser, private XmlReaderDelegate {
   void foundCharacters(const Ryx::String& text) override;
   void flushTextBuffer();
   void handleDataElement(const Ryx::String& name, const XmlAttributes& attributes);
-  Ref<WEXElement> load(const Ryx::String& path, const char* bytes, size_t length);
+  ns::Ref<WEXElement> load(const Ryx::String& path, const char* bytes, size_t length);
 
   WEXHost* m_host;
-  Ref<WEXResourcesImp> m_resources;
-  Ref<WEXPropertyParser> m_propertyParser;
-  std::vector<Ref<WEXBaseElement>> m_elementStack;
-  Ref<WEXBaseElement> m_rootElement;
+  ns::Ref<WEXResourcesImp> m_resources;
+  ns::Ref<WEXPropertyParser> m_propertyParser;
+  std::vector<ns::Ref<WEXBaseElement>> m_elementStack;
+  ns::Ref<WEXBaseElement> m_rootElement;
   Ryx::String m_parseURL;
   Ryx::StringBuilder m_textBuffer;
   Localizer* m_localizer = nullptr;

@@ -137,25 +137,25 @@ const std::vector<Ryx::String>& WEXPropertyParser::inheritedPropertyTable() {
   return table;
 }
 
-const std::vector<std::pair<Ryx::String, Cursor>>& WEXPropertyParser::cursorTable() {
-  static const std::vector<std::pair<Ryx::String, Cursor>> table = {
-      {"Arrow", Cursor::Arrow},           {"Default", Cursor::Arrow},
-      {"SizeAll", Cursor::Arrow},         {"Wait", Cursor::Arrow},
-      {"SizeNESW", Cursor::Arrow},        {"No", Cursor::Arrow},
-      {"AppStarting", Cursor::Arrow},     {"Help", Cursor::Arrow},
-      {"Hand", Cursor::PointingHand},     {"SizeWE", Cursor::ResizeLeftRight},
-      {"SizeNS", Cursor::ResizeUpDown},   {"UpArrow", Cursor::ResizeUp},
-      {"IBeam", Cursor::IBeam},           {"Cross", Cursor::Crosshair},
+const std::vector<std::pair<Ryx::String, ns::Cursor>>& WEXPropertyParser::cursorTable() {
+  static const std::vector<std::pair<Ryx::String, ns::Cursor>> table = {
+      {"Arrow", ns::Cursor::arrowCursor()},           {"Default", ns::Cursor::arrowCursor()},
+      {"SizeAll", ns::Cursor::arrowCursor()},         {"Wait", ns::Cursor::arrowCursor()},
+      {"SizeNESW", ns::Cursor::arrowCursor()},        {"No", ns::Cursor::arrowCursor()},
+      {"AppStarting", ns::Cursor::arrowCursor()},     {"Help", ns::Cursor::arrowCursor()},
+      {"Hand", ns::Cursor::pointingHandCursor()},     {"SizeWE", ns::Cursor::resizeLeftRightCursor()},
+      {"SizeNS", ns::Cursor::resizeUpDownCursor()},   {"UpArrow", ns::Cursor::resizeUpCursor()},
+      {"IBeam", ns::Cursor::IBeamCursor()},           {"Cross", ns::Cursor::crosshairCursor()},
   };
   return table;
 }
 
-const std::vector<std::pair<Ryx::String, Color>>& WEXPropertyParser::colorTable() {
-  static const std::vector<std::pair<Ryx::String, Color>> table = {
-      {"black", Color::black()},
+const std::vector<std::pair<Ryx::String, cg::Color>>& WEXPropertyParser::colorTable() {
+  static const std::vector<std::pair<Ryx::String, cg::Color>> table = {
+      {"black", ns::Color::blackColor()},
       {"blue", {0.0f, 0.0f, 1.0f, 1.0f}},
-      {"clear", Color::clear()},
-      {"transparent", Color::clear()},
+      {"clear", ns::Color::clearColor()},
+      {"transparent", ns::Color::clearColor()},
       {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}},
       {"darkgray", {1.0f / 3, 1.0f / 3, 1.0f / 3, 1.0f}},
       {"darkgrey", {1.0f / 3, 1.0f / 3, 1.0f / 3, 1.0f}},
@@ -168,35 +168,35 @@ const std::vector<std::pair<Ryx::String, Color>>& WEXPropertyParser::colorTable(
       {"orange", {1.0f, 0.5f, 0.0f, 1.0f}},
       {"purple", {0.5f, 0.0f, 0.5f, 1.0f}},
       {"red", {1.0f, 0.0f, 0.0f, 1.0f}},
-      {"white", Color::white()},
+      {"white", ns::Color::whiteColor()},
       {"yellow", {1.0f, 1.0f, 0.0f, 1.0f}},
-      {"disabledcontroltextcolor", disabledControlTextColor()},
-      {"knob", knobColor()},
-      {"selectedcontrolcolor", selectedControlColor()},
-      {"shadow", shadowColor()},
-      {"textcolor", textColor()},
-      {"sysactivecaption", textColor()},
-      {"syswindow", windowBackgroundColor()},
+      {"disabledcontroltextcolor", ns::Color::disabledControlTextColor()},
+      {"knob", ns::Color::knobColor()},
+      {"selectedcontrolcolor", ns::Color::selectedControlColor()},
+      {"shadow", ns::Color::shadowColor()},
+      {"textcolor", ns::Color::textColor()},
+      {"sysactivecaption", ns::Color::textColor()},
+      {"syswindow", ns::Color::windowBackgroundColor()},
   };
   return table;
 }
 
 WEXPropertyParser& WEXPropertyParser::globalParser() {
-  static const Ref<WEXPropertyParser> parser = propertyParserWithResources(nullptr);
+  static const ns::Ref<WEXPropertyParser> parser = propertyParserWithResources(nullptr);
   return *parser;
 }
 
-Ref<WEXPropertyParser> WEXPropertyParser::propertyParserWithResources(const Ref<WEXResources>& resources) {
-  return makeRef<WEXPropertyParser>(resources);
+ns::Ref<WEXPropertyParser> WEXPropertyParser::propertyParserWithResources(const ns::Ref<WEXResources>& resources) {
+  return ns::make<WEXPropertyParser>(resources);
 }
 
-WEXPropertyParser::WEXPropertyParser(const Ref<WEXResources>& resources)
+WEXPropertyParser::WEXPropertyParser(const ns::Ref<WEXResources>& resources)
     : m_keptResources(resources), m_resources(resources.get()) {}
 
 WEXPropertyParser::WEXPropertyParser(WEXResources* resources, bool) : m_resources(resources) {}
 
-Ref<WEXPropertyParser> WEXPropertyParser::propertyParserNotKeeping(WEXResources* resources) {
-  return Ref<WEXPropertyParser>(new WEXPropertyParser(resources, false));
+ns::Ref<WEXPropertyParser> WEXPropertyParser::propertyParserNotKeeping(WEXResources* resources) {
+  return ns::Ref<WEXPropertyParser>(new WEXPropertyParser(resources, false));
 }
 
 int WEXPropertyParser::typeOfProperty(const Ryx::String& name) {
@@ -232,7 +232,7 @@ Ryx::String WEXPropertyParser::stringValueForEnumeratedProperty(int index, const
   return (*values)[static_cast<size_t>(index)];
 }
 
-std::optional<Color> WEXPropertyParser::parseRGB(const Ryx::String& text) {
+std::optional<cg::Color> WEXPropertyParser::parseRGB(const Ryx::String& text) {
   if (text.Length() != 7 || text.At(0) != '#') return std::nullopt;
   float parts[3];
   for (int i = 0; i < 3; ++i) {
@@ -241,10 +241,10 @@ std::optional<Color> WEXPropertyParser::parseRGB(const Ryx::String& text) {
     if (value < 0) return std::nullopt;  // not hexadecimal: no RGB text
     parts[i] = static_cast<float>(value) / 255.0f;
   }
-  return Color{parts[0], parts[1], parts[2], 1.0f};
+  return cg::Color{parts[0], parts[1], parts[2], 1.0f};
 }
 
-std::optional<Color> WEXPropertyParser::parseColor(const Ryx::String& text) const {
+std::optional<cg::Color> WEXPropertyParser::parseColor(const Ryx::String& text) const {
   if (text.StartsWith(U'#')) {
     if (auto color = parseRGB(text)) return color;
   }
@@ -271,13 +271,13 @@ Value WEXPropertyParser::parseValueForProperty(const Ryx::String& text, const Ry
     case WEXPropertyTypeColor: {
       if (auto color = parseColor(text)) return *color;
       WEX_REPORT(kSource, Ryx::String::Format("Failed to parse %1 for property %2", text, name));
-      return Color::black();
+      return ns::Color::blackColor();
     }
     case WEXPropertyTypeCursor: {
       for (const auto& [cursorName, cursor] : cursorTable())
         if (cursorName == text) return cursor;
       WEX_REPORT(kSource, Ryx::String::Format("Failed to parse %1 for property %2", text, name));
-      return Cursor::Arrow;
+      return ns::Cursor::arrowCursor();
     }
     case WEXPropertyTypeAnimationScript: return WEXAnimationScript::animationScriptWithScript(text);
     case WEXPropertyTypeCharacterSet: return CharacterSet::withCharactersInString(text);

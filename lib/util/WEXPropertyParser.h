@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Object.h"
 #include "lib/public/WEXResources.h"
-#include "lib/util/WEXColor.h"
+#include "lib/util/WEXColorText.h"
 #include "lib/util/WEXValue.h"
 #include "platform/core/String.h"
 
@@ -27,16 +27,16 @@ enum WEXPropertyType {
   WEXPropertyTypeCharacterSet = 8,
 };
 
-class WEXPropertyParser : public Object {
+class WEXPropertyParser : public ns::Object {
  public:
   // The shared parser without resources, kept for the life of the process.
   static WEXPropertyParser& globalParser();
   // A parser over a resource set, which it keeps (may be null).
-  static Ref<WEXPropertyParser> propertyParserWithResources(const Ref<WEXResources>& resources);
-  explicit WEXPropertyParser(const Ref<WEXResources>& resources);
+  static ns::Ref<WEXPropertyParser> propertyParserWithResources(const ns::Ref<WEXResources>& resources);
+  explicit WEXPropertyParser(const ns::Ref<WEXResources>& resources);
   // A parser over a resource set that it does not keep: the set's own parser,
   // which the set holds (an owning pointer back would keep both alive forever).
-  static Ref<WEXPropertyParser> propertyParserNotKeeping(WEXResources* resources);
+  static ns::Ref<WEXPropertyParser> propertyParserNotKeeping(WEXResources* resources);
 
   static int typeOfProperty(const Ryx::String& name);
   static bool propertyInherits(const Ryx::String& name);
@@ -49,29 +49,21 @@ class WEXPropertyParser : public Object {
   // the index is outside the list.
   static Ryx::String stringValueForEnumeratedProperty(int index, const Ryx::String& name);
   // "#rrggbb", then a colour name (any case), then the resource set's Color Id.
-  std::optional<Color> parseColor(const Ryx::String& text) const;
-  static std::optional<Color> parseRGB(const Ryx::String& text);
+  std::optional<cg::Color> parseColor(const Ryx::String& text) const;
+  static std::optional<cg::Color> parseRGB(const Ryx::String& text);
 
   // The class tables, as data.
   static const std::vector<std::pair<Ryx::String, int>>& propertyTypeTable();
   static const std::vector<std::pair<Ryx::String, std::vector<Ryx::String>>>& enumerationTable();
   static const std::vector<std::pair<Ryx::String, Ryx::String>>& enumeratedPropertyTable();
   static const std::vector<Ryx::String>& inheritedPropertyTable();
-  static const std::vector<std::pair<Ryx::String, Cursor>>& cursorTable();
-  static const std::vector<std::pair<Ryx::String, Color>>& colorTable();
-
-  // The fixed values of ours that stand for the system's named colours.
-  static constexpr Color disabledControlTextColor() { return {0.5f, 0.5f, 0.5f, 1.0f}; }
-  static constexpr Color knobColor() { return {0.8f, 0.8f, 0.8f, 1.0f}; }
-  static constexpr Color selectedControlColor() { return {0.71f, 0.835f, 1.0f, 1.0f}; }
-  static constexpr Color shadowColor() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
-  static constexpr Color textColor() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
-  static constexpr Color windowBackgroundColor() { return {0.93f, 0.93f, 0.93f, 1.0f}; }
+  static const std::vector<std::pair<Ryx::String, ns::Cursor>>& cursorTable();
+  static const std::vector<std::pair<Ryx::String, cg::Color>>& colorTable();
 
  private:
   WEXPropertyParser(WEXResources* resources, bool keep);
 
-  Ref<WEXResources> m_keptResources;
+  ns::Ref<WEXResources> m_keptResources;
   WEXResources* m_resources = nullptr;
 };
 

@@ -35,7 +35,7 @@ void WEXResourcesImp::didStartElement(const Ryx::String& name, const Ryx::String
   }
 }
 
-Ref<WEXDefaults> WEXResourcesImp::defaultsForId(const Ryx::String& resourceId) {
+ns::Ref<WEXDefaults> WEXResourcesImp::defaultsForId(const Ryx::String& resourceId) {
   const auto cached = m_defaults.find(resourceId);
   if (cached != m_defaults.end()) return cached->second;
   const auto unparsed = m_unparsedDefaults.find(resourceId);
@@ -58,7 +58,7 @@ Ref<WEXDefaults> WEXResourcesImp::defaultsForId(const Ryx::String& resourceId) {
       own[attribute] = m_propertyParser->parseValueForProperty(text, attribute);
     }
   }
-  Ref<WEXDefaults> defaults = WEXDefaults::defaultsWithProperties(std::move(own));
+  ns::Ref<WEXDefaults> defaults = WEXDefaults::defaultsWithProperties(std::move(own));
   defaults->setName(name);
 
   m_resolving.insert(resourceId);
@@ -74,16 +74,16 @@ Ref<WEXDefaults> WEXResourcesImp::defaultsForId(const Ryx::String& resourceId) {
 }
 
 Value WEXResourcesImp::valueForPropertyInResource(const Ryx::String& property, const Ryx::String& resourceId) {
-  const Ref<WEXDefaults> defaults = defaultsForId(resourceId);
+  const ns::Ref<WEXDefaults> defaults = defaultsForId(resourceId);
   return defaults ? defaults->objectForKey(property) : Value();
 }
 
-std::optional<Color> WEXResourcesImp::colorForId(const Ryx::String& resourceId) {
+std::optional<cg::Color> WEXResourcesImp::colorForId(const Ryx::String& resourceId) {
   const auto found = m_colors.find(resourceId);
   if (found == m_colors.end()) return std::nullopt;
   return found->second;
 }
 
-Ref<Object> WEXResourcesImp::imageForId(const Ryx::String&) { return nullptr; }
+ns::Ref<ns::Object> WEXResourcesImp::imageForId(const Ryx::String&) { return nullptr; }
 
 }  // namespace wex

@@ -22,10 +22,10 @@ class WEXResourcesImp : public WEXResources, private XmlReaderDelegate {
 
   void addResourcesFromURL(const Ryx::String& path) override;
   // Null when no entry has the Id.
-  Ref<WEXDefaults> defaultsForId(const Ryx::String& resourceId);
+  ns::Ref<WEXDefaults> defaultsForId(const Ryx::String& resourceId);
   Value valueForPropertyInResource(const Ryx::String& property, const Ryx::String& resourceId) override;
-  std::optional<Color> colorForId(const Ryx::String& resourceId) override;
-  Ref<Object> imageForId(const Ryx::String& resourceId) override;
+  std::optional<cg::Color> colorForId(const Ryx::String& resourceId) override;
+  ns::Ref<ns::Object> imageForId(const Ryx::String& resourceId) override;
 
   WEXPropertyParser& propertyParser() const { return *m_propertyParser; }
 
@@ -35,10 +35,10 @@ class WEXResourcesImp : public WEXResources, private XmlReaderDelegate {
   void didEndElement(const Ryx::String&, const Ryx::String&) override {}
 
   WEXHost* m_host;
-  std::unordered_map<Ryx::String, Ref<WEXDefaults>, StringHash> m_defaults;
-  std::unordered_map<Ryx::String, Color, StringHash> m_colors;
+  std::unordered_map<Ryx::String, ns::Ref<WEXDefaults>, StringHash> m_defaults;
+  std::unordered_map<Ryx::String, cg::Color, StringHash> m_colors;
   std::unordered_map<Ryx::String, XmlAttributes, StringHash> m_unparsedDefaults;
-  Ref<WEXPropertyParser> m_propertyParser;
+  ns::Ref<WEXPropertyParser> m_propertyParser;
   // Ids whose resolution is under way: a Base chain that comes back to one of
   // them is taken as a missing base.
   std::unordered_set<Ryx::String, StringHash> m_resolving;

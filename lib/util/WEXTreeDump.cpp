@@ -1,11 +1,25 @@
 #include "lib/util/WEXTreeDump.h"
 
+#include <cstdio>
+
 #include "platform/core/StringBuilder.h"
 
 namespace wex {
 namespace {
 
-void dump(WEXBaseElement& element, int depth, const std::vector<Ryx::String>& properties, Ryx::StringBuilder& out) {
+Ryx::String number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return Ryx::String(text);
+}
+
+Ryx::String rectangle(const ns::Rect& r) {
+  return Ryx::String::Format("[%1 %2 %3 %4]", number(r.origin.x), number(r.origin.y), number(r.size.width),
+                             number(r.size.height));
+}
+
+void dump(WEXBaseElement& element, int depth, const std::vector<Ryx::String>& properties, bool rectangles,
+          Ryx::StringBuilder& out) {
   for (int i = 0; i < depth; ++i) out.Append(Ryx::String("  "));
   out.Append(element.elementName());
   const Ryx::String id = element.valueForPropertyUseGlobalDefault("Id", false).stringValue();
@@ -17,16 +31,19 @@ void dump(WEXBaseElement& element, int depth, const std::vector<Ryx::String>& pr
     if (value.isNothing()) continue;
     out.Append(Ryx::String(" ") + property + Ryx::String("=") + value.stringValue());
   }
+  if (rectangles)
+    out.Append(Ryx::String(" ") + rectangle(element.elementRect()) + Ryx::String(" border ") +
+               rectangle(element.borderRect()));
   out.Append(U'\n');
-  for (const Ref<WEXElement>& child : element.children())
-    if (auto* base = dynamic_cast<WEXBaseElement*>(child.get())) dump(*base, depth + 1, properties, out);
+  for (const ns::Ref<WEXElement>& child : element.children())
+    if (auto* base = dynamic_cast<WEXBaseElement*>(child.get())) dump(*base, depth + 1, properties, rectangles, out);
 }
 
 }  // namespace
 
-Ryx::String dumpElementTree(WEXBaseElement& root, const std::vector<Ryx::String>& properties) {
+Ryx::String dumpElementTree(WEXBaseElement& root, const std::vector<Ryx::String>& properties, bool rectangles) {
   Ryx::StringBuilder out;
-  dump(root, 0, properties, out);
+  dump(root, 0, properties, rectangles, out);
   return out.ToString();
 }
 

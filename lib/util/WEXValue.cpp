@@ -8,21 +8,21 @@ namespace wex {
 
 Value::Value(const Ryx::String& text) : m_type(Type::String), m_payload(text) {}
 Value::Value(const char* text) : Value(Ryx::String(text)) {}
-Value::Value(const Color& color) : m_type(Type::Color), m_payload(color) {}
-Value::Value(Cursor cursor) : m_type(Type::Cursor), m_payload(cursor) {}
+Value::Value(const cg::Color& color) : m_type(Type::Color), m_payload(color) {}
+Value::Value(const ns::Cursor& cursor) : m_type(Type::Cursor), m_payload(cursor) {}
 Value::Value(const CharacterSet& set) : m_type(Type::CharacterSet), m_payload(set) {}
 
-Value::Value(const Ref<WEXAnimationScript>& script) {
+Value::Value(const ns::Ref<WEXAnimationScript>& script) {
   if (script) {
     m_type = Type::AnimationScript;
-    m_payload = Ref<Object>(script);
+    m_payload = ns::Ref<ns::Object>(script);
   }
 }
 
-Value::Value(const Ref<WEXBinding>& binding) {
+Value::Value(const ns::Ref<WEXBinding>& binding) {
   if (binding) {
     m_type = Type::Binding;
-    m_payload = Ref<Object>(binding);
+    m_payload = ns::Ref<ns::Object>(binding);
   }
 }
 
@@ -73,10 +73,10 @@ Ryx::String Value::stringValue() const {
     case Type::Boolean: return std::get<bool>(m_payload) ? "1" : "0";
     case Type::Float: return doubleText(std::get<double>(m_payload));
     case Type::String: return std::get<Ryx::String>(m_payload);
-    case Type::Color: return std::get<Color>(m_payload).hexText();
-    case Type::Cursor: return cursorName(std::get<Cursor>(m_payload));
+    case Type::Color: return hexText(std::get<cg::Color>(m_payload));
+    case Type::Cursor: return cursorName(std::get<ns::Cursor>(m_payload));
     case Type::AnimationScript:
-    case Type::Binding: return std::get<Ref<Object>>(m_payload)->description();
+    case Type::Binding: return std::get<ns::Ref<ns::Object>>(m_payload)->description();
     case Type::CharacterSet: {
       Ryx::String text;
       for (const char32_t c : std::get<CharacterSet>(m_payload).characters()) text = text + c;
@@ -92,14 +92,14 @@ const Ryx::String& Value::string() const {
   return text ? *text : empty;
 }
 
-Color Value::color() const {
-  const auto* color = std::get_if<Color>(&m_payload);
-  return color ? *color : Color::black();
+cg::Color Value::color() const {
+  const auto* color = std::get_if<cg::Color>(&m_payload);
+  return color ? *color : cg::Color::RGBA(0, 0, 0);
 }
 
-Cursor Value::cursor() const {
-  const auto* cursor = std::get_if<Cursor>(&m_payload);
-  return cursor ? *cursor : Cursor::Arrow;
+ns::Cursor Value::cursor() const {
+  const auto* cursor = std::get_if<ns::Cursor>(&m_payload);
+  return cursor ? *cursor : ns::Cursor::arrowCursor();
 }
 
 CharacterSet Value::characterSet() const {
@@ -109,12 +109,12 @@ CharacterSet Value::characterSet() const {
 
 WEXAnimationScript* Value::animationScript() const {
   if (m_type != Type::AnimationScript) return nullptr;
-  return static_cast<WEXAnimationScript*>(std::get<Ref<Object>>(m_payload).get());
+  return static_cast<WEXAnimationScript*>(std::get<ns::Ref<ns::Object>>(m_payload).get());
 }
 
 WEXBinding* Value::binding() const {
   if (m_type != Type::Binding) return nullptr;
-  return static_cast<WEXBinding*>(std::get<Ref<Object>>(m_payload).get());
+  return static_cast<WEXBinding*>(std::get<ns::Ref<ns::Object>>(m_payload).get());
 }
 
 bool Value::operator==(const Value& other) const {

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <variant>
 
-#include "lib/public/WEXObject.h"
+#include "port/appkit/Object.h"
 #include "lib/util/WEXCharacterSet.h"
-#include "lib/util/WEXColor.h"
+#include "lib/util/WEXColorText.h"
 #include "lib/util/WEXStringHash.h"
 #include "platform/core/String.h"
 
@@ -38,11 +38,11 @@ class Value {
   Value() = default;  // nil
   Value(const Ryx::String& text);  // NOLINT: texts convert implicitly
   Value(const char* text);         // NOLINT: one unit per byte (ASCII)
-  Value(const Color& color);       // NOLINT
-  Value(Cursor cursor);            // NOLINT
+  Value(const cg::Color& color);   // NOLINT
+  Value(const ns::Cursor& cursor);  // NOLINT
   Value(const CharacterSet& set);  // NOLINT
-  Value(const Ref<WEXAnimationScript>& script);  // NOLINT: nil for null
-  Value(const Ref<WEXBinding>& binding);         // NOLINT: nil for null
+  Value(const ns::Ref<WEXAnimationScript>& script);  // NOLINT: nil for null
+  Value(const ns::Ref<WEXBinding>& binding);         // NOLINT: nil for null
 
   static Value null();
   static Value integer(int value);
@@ -76,8 +76,8 @@ class Value {
 
   // The payloads; default values when the value is of another type.
   const Ryx::String& string() const;
-  Color color() const;
-  Cursor cursor() const;
+  cg::Color color() const;
+  ns::Cursor cursor() const;
   CharacterSet characterSet() const;
   WEXAnimationScript* animationScript() const;
   WEXBinding* binding() const;
@@ -88,8 +88,8 @@ class Value {
   bool operator!=(const Value& other) const { return !(*this == other); }
 
  private:
-  using Payload = std::variant<std::monostate, int, bool, double, Ryx::String, Color, Cursor,
-                               CharacterSet, Ref<Object>>;
+  using Payload = std::variant<std::monostate, int, bool, double, Ryx::String, cg::Color, ns::Cursor,
+                               CharacterSet, ns::Ref<ns::Object>>;
 
   Value(Type type, Payload payload) : m_type(type), m_payload(std::move(payload)) {}
 

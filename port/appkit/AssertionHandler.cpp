@@ -9,6 +9,8 @@ AssertionHandler* g_current = &g_default;
 
 void AssertionHandler::handleFailure(const char*, const char*, int, const Ryx::String&) {}
 
+void AssertionHandler::handleFailureInFunction(const char*, const char*, int, const Ryx::String&) {}
+
 AssertionHandler& AssertionHandler::currentHandler() { return *g_current; }
 
 AssertionHandler* AssertionHandler::setCurrentHandler(AssertionHandler* handler) {

@@ -1,6 +1,8 @@
 #pragma once
 // The process-wide handler of failed assertions. The default one ignores them
 // (the application goes on); tests install a recording one. Nothing throws.
+// As in Cocoa, a failure is reported either in a method (with the condition
+// that failed) or in a free function (with the function's name).
 
 #include <string>
 #include <vector>
@@ -12,11 +14,15 @@ namespace ns {
 class AssertionHandler {
  public:
   virtual ~AssertionHandler() = default;
-  // `source` names the file of the check ("lib/elements/WEXBaseElement").
+  // `source` names the file of the check ("lib/elements/WEXBaseElement");
+  // `condition` may be null (a report without a condition).
   virtual void handleFailure(const char* condition, const char* source, int line, const Ryx::String& message);
+  // A failure in the free function `function` ("void WEXRegisterElements()").
+  virtual void handleFailureInFunction(const char* function, const char* source, int line,
+                                       const Ryx::String& message);
 
   static AssertionHandler& currentHandler();
-  // Not owned; null puts the default back. Answers the previous one.
+  // Not owned; null puts the default back. Answers the previous one (null for the default).
   static AssertionHandler* setCurrentHandler(AssertionHandler* handler);
 };
 
@@ -28,9 +34,14 @@ class RecordingAssertionHandler : public AssertionHandler {
     std::string source;
     int line;
     Ryx::String message;
+    std::string function;  // empty for a failure in a method
   };
   void handleFailure(const char* condition, const char* source, int line, const Ryx::String& message) override {
-    failures.push_back({condition ? condition : "", source ? source : "", line, message});
+    failures.push_back({condition ? condition : "", source ? source : "", line, message, {}});
+  }
+  void handleFailureInFunction(const char* function, const char* source, int line,
+                               const Ryx::String& message) override {
+    failures.push_back({{}, source ? source : "", line, message, function ? function : ""});
   }
   std::vector<Failure> failures;
 };

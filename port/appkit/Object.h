@@ -1,30 +1,58 @@
 #pragma once
-// The root of the toolkit's objects: an intrusive reference count (plain, as
-// every toolkit object lives on the main thread) and Ref<T>, the owning handle.
-// A field that holds an object it does not own is a plain pointer.
+// The one root of every reference-counted object of ours (toolkit and markup
+// framework): an intrusive count, plain because these objects live on the main
+// thread (debug builds check that an object stays on the thread that made it),
+// and Ref<T>, the owning handle. A field that holds an object it does not own
+// is a plain pointer.
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
+
+#include "platform/core/String.h"
+
+#ifndef NDEBUG
+#include <thread>
+#endif
 
 namespace ns {
 
 class Object {
  public:
-  Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() = default;
 
-  void retain() const { ++m_references; }
+  // Only Ref and code holding raw pointers for a moment (a parser's stack) call these.
+  void retain() const {
+    checkThread();
+    ++m_references;
+  }
   void release() const {
+    checkThread();
     assert(m_references > 0);
     if (--m_references == 0) delete this;
   }
   int32_t retainCount() const { return m_references; }
 
+  // A text for diagnostics.
+  virtual Ryx::String description() const { return "<object>"; }
+
+ protected:
+  Object() = default;
+
  private:
+  void checkThread() const {
+#ifndef NDEBUG
+    assert(m_thread == std::this_thread::get_id() && "objects belong to the thread that made them");
+#endif
+  }
+
   mutable int32_t m_references = 0;
+#ifndef NDEBUG
+  std::thread::id m_thread = std::this_thread::get_id();
+#endif
 };
 
 template <class T>
@@ -37,20 +65,35 @@ class Ref {
   }
   Ref(const Ref& other) : Ref(other.m_object) {}
   template <class U>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT
+  Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT: upcasts
   Ref(Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+  template <class U>
+  Ref(Ref<U>&& other) noexcept : m_object(other.leak()) {}  // NOLINT: upcasts
+  ~Ref() { reset(); }
+
+  // The new object is taken before the old one goes: `other` may live inside it.
   Ref& operator=(const Ref& other) {
     Ref copy(other);
     std::swap(m_object, copy.m_object);
     return *this;
   }
   Ref& operator=(Ref&& other) noexcept {
-    Ref old(std::move(*this));
-    m_object = std::exchange(other.m_object, nullptr);
+    Ref moved(std::move(other));
+    std::swap(m_object, moved.m_object);
     return *this;
   }
-  ~Ref() {
-    if (m_object) m_object->release();
+
+  // Takes over one reference the caller already holds.
+  static Ref adopt(T* object) {
+    Ref handle;
+    handle.m_object = object;
+    return handle;
+  }
+  // Gives up this handle's reference without releasing it.
+  T* leak() { return std::exchange(m_object, nullptr); }
+
+  void reset() {
+    if (T* object = std::exchange(m_object, nullptr)) object->release();
   }
 
   T* get() const { return m_object; }
@@ -68,6 +111,12 @@ class Ref {
 template <class T, class... Args>
 Ref<T> make(Args&&... args) {
   return Ref<T>(new T(std::forward<Args>(args)...));
+}
+
+// A typed view of a handle of a base class; null when the object is of another kind.
+template <class T, class U>
+Ref<T> dynamicRefCast(const Ref<U>& handle) {
+  return Ref<T>(dynamic_cast<T*>(handle.get()));
 }
 
 }  // namespace ns

@@ -12,8 +12,8 @@
 
 namespace {
 
-using wex::Color;
-using wex::Ref;
+using cg::Color;
+using ns::Ref;
 using wex::Value;
 using wex::WEXBaseElement;
 using wex::WEXDefaults;
@@ -47,16 +47,16 @@ class Character : public WEXBaseElement {
   Ryx::String text() override { return " "; }
 };
 
-Ref<Probe> probe(wex_test::TestHost* host = nullptr, int most = WEXBaseElement::UnlimitedChildren) {
-  Ref<Probe> element = wex::makeRef<Probe>(most);
+ns::Ref<Probe> probe(wex_test::TestHost* host = nullptr, int most = WEXBaseElement::UnlimitedChildren) {
+  ns::Ref<Probe> element = ns::make<Probe>(most);
   element->setHost(host);
   return element;
 }
 
 // Markup attributes over the kind's defaults and a style, as the parser builds them.
-Ref<WEXDefaults> markupDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes,
-                                Ref<WEXDefaults> kind, Ref<WEXDefaults> style) {
-  Ref<WEXDefaults> defaults = WEXDefaults::defaultsWithValuesAndKeys(attributes);
+ns::Ref<WEXDefaults> markupDefaults(std::initializer_list<std::pair<const char*, const char*>> attributes,
+                                ns::Ref<WEXDefaults> kind, ns::Ref<WEXDefaults> style) {
+  ns::Ref<WEXDefaults> defaults = WEXDefaults::defaultsWithValuesAndKeys(attributes);
   defaults->addBaseDefaults(kind);
   defaults->addBaseDefaults(style);
   return defaults;
@@ -91,9 +91,9 @@ TEST(WEXBaseElementLookup, PrecedenceOfTheLayers) {
     auto only = [&](int layer, const char* text) {
       return (c.layers & layer) ? WEXDefaults::defaultsWithValuesAndKeys({{name, text}}) : WEXDefaults::defaults();
     };
-    Ref<Probe> parent = probe();
+    ns::Ref<Probe> parent = probe();
     if (c.layers & Parent) parent->setValueForProperty("5", name);
-    Ref<Probe> child = probe();
+    ns::Ref<Probe> child = probe();
     parent->addChild(child.get());
     child->setPropertyDefaults(markupDefaults({}, only(Kind, "4"), only(Style, "3")));
     if (c.layers & Markup) {
@@ -110,9 +110,9 @@ TEST(WEXBaseElementLookup, PrecedenceOfTheLayers) {
 }
 
 TEST(WEXBaseElementLookup, InheritedValuesFollowTheParent) {
-  Ref<Probe> parent = probe();
-  Ref<Probe> child = probe();
-  Ref<Probe> grandchild = probe();
+  ns::Ref<Probe> parent = probe();
+  ns::Ref<Probe> child = probe();
+  ns::Ref<Probe> grandchild = probe();
   parent->addChild(child.get());
   child->addChild(grandchild.get());
   parent->setValueForProperty("red", "TextColor");
@@ -122,16 +122,16 @@ TEST(WEXBaseElementLookup, InheritedValuesFollowTheParent) {
   parent->setValueForProperty("#00FF00", "TextColor");
   EXPECT_EQ(grandchild->valueForProperty("TextColor"), (Color{0, 1, 0, 1}));
   // BorderColor is not inherited: the global clear.
-  EXPECT_EQ(child->valueForProperty("BorderColor"), Color::clear());
+  EXPECT_EQ(child->valueForProperty("BorderColor"), ns::Color::clearColor());
   // A child taken out of the tree forgets what it inherited.
   parent->removeChild(child.get());
-  EXPECT_EQ(grandchild->valueForProperty("TextColor"), wex::WEXPropertyParser::textColor());
+  EXPECT_EQ(grandchild->valueForProperty("TextColor"), ns::Color::textColor());
   EXPECT_FALSE(child->parent());
 }
 
 TEST(WEXBaseElementLookup, TypedGettersReportOtherTypes) {
   wex_test::RecordingAssertionHandler handler;
-  Ref<Probe> element = probe();
+  ns::Ref<Probe> element = probe();
   element->setValueForProperty("12 apples", "Title");
   element->setValueForProperty("7", "MinWidth");
   EXPECT_EQ(element->intValueForProperty("Title"), 12);
@@ -148,7 +148,7 @@ TEST(WEXBaseElementLookup, TypedGettersReportOtherTypes) {
 
 TEST(WEXBaseElementProperties, SettingCachesChangeHandlingAndHostUpdates) {
   wex_test::TestHost host;
-  Ref<Probe> element = probe(&host);
+  ns::Ref<Probe> element = probe(&host);
   element->setValueForProperty("Center", "HorizontalAlignment");
   EXPECT_EQ(element->valueForProperty("HorizontalAlignment"), Value::integer(1));
   EXPECT_EQ(host.callNames(), std::vector<std::string>{"scheduleUpdate"});
@@ -166,8 +166,8 @@ TEST(WEXBaseElementProperties, SettingCachesChangeHandlingAndHostUpdates) {
   EXPECT_EQ(element->handled,
             (std::vector<std::string>{"HorizontalAlignment", "Visible", "ToolTipText", "HorizontalAlignment"}));
   // A value made for its type is kept as it is; a tilde is kept as text when told so.
-  element->setValueForProperty(Color::white(), "TextColor");
-  EXPECT_EQ(element->valueForProperty("TextColor"), Color::white());
+  element->setValueForProperty(ns::Color::whiteColor(), "TextColor");
+  EXPECT_EQ(element->valueForProperty("TextColor"), ns::Color::whiteColor());
   element->setValueForPropertyTreatingLeadingTildeAsBindingIndicator("~x", "Title", false);
   EXPECT_EQ(element->valueForProperty("Title"), "~x");
 }
@@ -175,9 +175,9 @@ TEST(WEXBaseElementProperties, SettingCachesChangeHandlingAndHostUpdates) {
 TEST(WEXBaseElementProperties, TakePropertyCopiesTheEffectiveValueWithoutHandling) {
   wex_test::TestHost host;
   host.bindings["Name"] = "bound";
-  Ref<Probe> source = probe(&host);
+  ns::Ref<Probe> source = probe(&host);
   source->setValueForProperty("~Name", "Title");
-  Ref<Probe> target = probe(&host);
+  ns::Ref<Probe> target = probe(&host);
   host.clearCalls();
   target->takePropertyFromElement("Title", source.get());
   EXPECT_EQ(target->valueForProperty("Title"), "bound");
@@ -189,10 +189,10 @@ TEST(WEXBaseElementProperties, TakePropertyCopiesTheEffectiveValueWithoutHandlin
 
 TEST(WEXBaseElementProperties, IsDefaultButtonIsExclusive) {
   wex_test::TestHost host;
-  Ref<Probe> root = probe(&host);
-  Ref<Probe> first = probe(&host);
-  Ref<Probe> second = probe(&host);
-  Ref<Probe> inner = probe(&host);
+  ns::Ref<Probe> root = probe(&host);
+  ns::Ref<Probe> first = probe(&host);
+  ns::Ref<Probe> second = probe(&host);
+  ns::Ref<Probe> inner = probe(&host);
   root->addChild(first.get());
   root->addChild(second.get());
   second->addChild(inner.get());
@@ -211,8 +211,8 @@ TEST(WEXBaseElementBindings, PollFindsChangedBindingsOnly) {
   wex_test::TestHost host;
   host.bindings["Working"] = "true";
   host.bindings["Name"] = "A";
-  Ref<Probe> root = probe(&host);
-  Ref<Probe> child = probe(&host);
+  ns::Ref<Probe> root = probe(&host);
+  ns::Ref<Probe> child = probe(&host);
   root->addChild(child.get());
   child->setValueForProperty("~Working", "Visible");
   child->setValueForProperty("~Name", "Title");
@@ -249,7 +249,7 @@ TEST(WEXBaseElementBindings, PollFindsChangedBindingsOnly) {
 
 TEST(WEXBaseElementBindings, ABadBindingCountsAsChangedAtEveryPoll) {
   wex_test::TestHost host;
-  Ref<Probe> element = probe(&host);
+  ns::Ref<Probe> element = probe(&host);
   testing::internal::CaptureStderr();
   element->setValueForProperty("~1 +", "MinWidth");
   element->setValueForProperty("~", "Title");
@@ -272,14 +272,14 @@ TEST(WEXBaseElementBindings, ABadBindingCountsAsChangedAtEveryPoll) {
 }
 
 TEST(WEXBaseElementTree, ChildrenLimitsAndCharacterElements) {
-  Ref<Probe> text = probe(nullptr, 0);
-  EXPECT_EQ(text->addChild(wex::makeRef<Character>().get()), 0);
+  ns::Ref<Probe> text = probe(nullptr, 0);
+  EXPECT_EQ(text->addChild(ns::make<Character>().get()), 0);
   EXPECT_EQ(text->childCount(), 0);
   EXPECT_EQ(Utf8(text->text()), " ");
 
-  Ref<Probe> single = probe(nullptr, 1);
-  Ref<Probe> first = probe();
-  Ref<Probe> second = probe();
+  ns::Ref<Probe> single = probe(nullptr, 1);
+  ns::Ref<Probe> first = probe();
+  ns::Ref<Probe> second = probe();
   EXPECT_EQ(single->insertChildIndex(first.get(), 0), 0);
   EXPECT_EQ(single->insertChildIndex(second.get(), 0), WEXBaseElement::ResultFull);
   EXPECT_EQ(single->addChild(second.get()), WEXBaseElement::ResultFull);
@@ -289,11 +289,11 @@ TEST(WEXBaseElementTree, ChildrenLimitsAndCharacterElements) {
   EXPECT_FALSE(second->parent());
 
   // Moving a child takes it from its old parent.
-  Ref<Probe> other = probe();
+  ns::Ref<Probe> other = probe();
   other->addChild(first.get());
   EXPECT_EQ(single->childCount(), 0);
   EXPECT_EQ(first->parent(), other.get());
-  Ref<Probe> a = probe();
+  ns::Ref<Probe> a = probe();
   other->insertChildIndex(a.get(), 0);
   other->insertChildIndex(second.get(), 99);  // past the end: appended
   ASSERT_EQ(other->childCount(), 3);
@@ -305,23 +305,23 @@ TEST(WEXBaseElementTree, ChildrenLimitsAndCharacterElements) {
 }
 
 TEST(WEXBaseElementTree, ChildrenOutliveTheirParent) {
-  Ref<Probe> child = probe();
+  ns::Ref<Probe> child = probe();
   {
-    Ref<Probe> parent = probe();
+    ns::Ref<Probe> parent = probe();
     parent->setValueForProperty("red", "TextColor");
     parent->addChild(child.get());
     EXPECT_EQ(child->valueForProperty("TextColor"), (Color{1, 0, 0, 1}));
   }
   EXPECT_FALSE(child->parent());
   EXPECT_EQ(child->root(), child.get());
-  EXPECT_EQ(child->valueForProperty("TextColor"), wex::WEXPropertyParser::textColor());
+  EXPECT_EQ(child->valueForProperty("TextColor"), ns::Color::textColor());
 }
 
 TEST(WEXBaseElementTree, SearchByIdWithTheRootsMemo) {
-  Ref<Probe> root = probe();
-  Ref<Probe> page = probe();
-  Ref<Probe> button = probe();
-  Ref<Probe> deep = probe();
+  ns::Ref<Probe> root = probe();
+  ns::Ref<Probe> page = probe();
+  ns::Ref<Probe> button = probe();
+  ns::Ref<Probe> deep = probe();
   root->addChild(page.get());
   page->addChild(button.get());
   button->addChild(deep.get());
@@ -336,7 +336,7 @@ TEST(WEXBaseElementTree, SearchByIdWithTheRootsMemo) {
   EXPECT_EQ(deep->findElementWithId("Next"), button.get());
   EXPECT_EQ(root->findElementWithId("Root"), root.get());
   EXPECT_EQ(root->findElementWithId(""), nullptr);
-  Ref<Probe> anonymous = probe();
+  ns::Ref<Probe> anonymous = probe();
   EXPECT_EQ(anonymous->findElementWithId(""), anonymous.get());  // no Id is the empty Id
   EXPECT_EQ(root->findElementWithIdPath({"Page", "Next", "Deep"}), deep.get());
   EXPECT_FALSE(root->findElementWithIdPath({"Page", "Missing"}));
@@ -361,9 +361,9 @@ TEST(WEXBaseElementTree, SearchByIdWithTheRootsMemo) {
 }
 
 TEST(WEXBaseElementTree, DerivedStatesOverTheChain) {
-  Ref<Probe> root = probe();
-  Ref<Probe> middle = probe();
-  Ref<Probe> leaf = probe();
+  ns::Ref<Probe> root = probe();
+  ns::Ref<Probe> middle = probe();
+  ns::Ref<Probe> leaf = probe();
   root->addChild(middle.get());
   middle->addChild(leaf.get());
   EXPECT_TRUE(leaf->isTrueVisible());
@@ -382,7 +382,7 @@ TEST(WEXBaseElementTree, DerivedStatesOverTheChain) {
 }
 
 TEST(WEXBaseElementText, TextPropertyBeforeCollectedText) {
-  Ref<Probe> element = probe();
+  ns::Ref<Probe> element = probe();
   EXPECT_FALSE(element->hasCollectedText());
   EXPECT_EQ(Utf8(element->text()), "");
   element->addText("Hello");
@@ -396,7 +396,7 @@ TEST(WEXBaseElementText, TextPropertyBeforeCollectedText) {
 
 TEST(WEXBaseElement, TheBaseKindAndTheAbstractInterface) {
   wex_test::RecordingAssertionHandler handler;
-  const Ref<WEXBaseElement> base = wex::makeRef<WEXBaseElement>();
+  const ns::Ref<WEXBaseElement> base = ns::make<WEXBaseElement>();
   EXPECT_TRUE(base->elementName().IsEmpty());
   EXPECT_EQ(base->maxChildren(), 0);
   EXPECT_TRUE(base->elementDefaults()->properties().empty());
@@ -404,7 +404,7 @@ TEST(WEXBaseElement, TheBaseKindAndTheAbstractInterface) {
   handler.clear();
 
   struct Bare : wex::WEXElement {};
-  const Ref<wex::WEXElement> bare = wex::makeRef<Bare>();
+  const ns::Ref<wex::WEXElement> bare = ns::make<Bare>();
   EXPECT_EQ(bare->addChild(base.get()), 1);
   EXPECT_EQ(bare->insertChildIndex(base.get(), 0), 1);
   EXPECT_EQ(bare->childCount(), 0);

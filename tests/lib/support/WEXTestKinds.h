@@ -1,6 +1,6 @@
 #pragma once
-// Registers the element kinds the framework has so far, for one test's
-// lifetime (the registry is emptied again afterwards).
+// The framework initialised (its element kinds registered) for one test's
+// lifetime; the registry is emptied again afterwards.
 
 namespace wex_test {
 

@@ -1,10 +1,22 @@
 #include "tests/lib/support/WEXTestSupport.h"
 
-namespace wex {
+namespace cg {
 
 void PrintTo(const Color& color, std::ostream* os) {
   *os << "Color(" << color.red << ", " << color.green << ", " << color.blue << ", " << color.alpha << ")";
 }
+
+void PrintTo(const Point& point, std::ostream* os) { *os << "(" << point.x << ", " << point.y << ")"; }
+
+void PrintTo(const Size& size, std::ostream* os) { *os << size.width << " x " << size.height; }
+
+void PrintTo(const Rect& rect, std::ostream* os) {
+  *os << "(" << rect.origin.x << ", " << rect.origin.y << ", " << rect.size.width << ", " << rect.size.height << ")";
+}
+
+}  // namespace cg
+
+namespace wex {
 
 void PrintTo(const Value& value, std::ostream* os) {
   switch (value.type()) {
@@ -23,12 +35,19 @@ void PrintTo(const Value& value, std::ostream* os) {
 
 namespace wex_test {
 
-RecordingAssertionHandler::RecordingAssertionHandler() { m_previous = wex::setAssertionHandler(this); }
+RecordingAssertionHandler::RecordingAssertionHandler() {
+  m_previous = ns::AssertionHandler::setCurrentHandler(this);
+}
 
-RecordingAssertionHandler::~RecordingAssertionHandler() { wex::setAssertionHandler(m_previous); }
+RecordingAssertionHandler::~RecordingAssertionHandler() { ns::AssertionHandler::setCurrentHandler(m_previous); }
 
-void RecordingAssertionHandler::handleFailure(const wex::AssertionReport& report) {
-  m_reports.push_back(report);
+void RecordingAssertionHandler::handleFailure(const char*, const char* source, int line, const Ryx::String& message) {
+  m_reports.push_back({Ryx::String(source), line, {}, message});
+}
+
+void RecordingAssertionHandler::handleFailureInFunction(const char* function, const char* source, int line,
+                                                        const Ryx::String& message) {
+  m_reports.push_back({Ryx::String(source), line, Ryx::String(function), message});
 }
 
 std::vector<std::string> RecordingAssertionHandler::messages() const {

@@ -295,7 +295,7 @@ TEST(WEXBindingExpression, DescriptionsOfTheNodes) {
   ASSERT_TRUE(binding->ensureExpressionParsed());
   EXPECT_EQ(Utf8(binding->parsedExpression()->description()), "Concat((- ~a), (! ~b), (1 + 2), (~c == x))");
   wex_test::RecordingAssertionHandler handler;
-  const auto base = wex::makeRef<wex::WEXBindingOperation>(99, wex::WEXBindingLiteral::numberLiteral(1),
+  const auto base = ns::make<wex::WEXBindingOperation>(99, wex::WEXBindingLiteral::numberLiteral(1),
                                                            wex::WEXBindingLiteral::numberLiteral(2), nullptr);
   EXPECT_FALSE(base->evaluate());
   EXPECT_EQ(Utf8(base->description()), "(1 <-?-> 2)");

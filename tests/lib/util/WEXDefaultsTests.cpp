@@ -9,7 +9,7 @@
 
 namespace {
 
-using wex::Color;
+using cg::Color;
 using wex::Value;
 using wex::WEXDefaults;
 using wex::WEXPropertyParser;
@@ -18,8 +18,8 @@ TEST(WEXDefaults, TheGlobalDefaults) {
   const std::vector<std::pair<const char*, Value>> expected = {
       {"AllowUnicodeCharacters", Value::boolean(true)},
       {"AnimationFrames", Value::integer(1)},
-      {"BackgroundColor", Color::clear()},
-      {"BorderColor", Color::clear()},
+      {"BackgroundColor", ns::Color::clearColor()},
+      {"BorderColor", ns::Color::clearColor()},
       {"CanClose", Value::boolean(true)},
       {"CanMaximize", Value::boolean(true)},
       {"CanMinimize", Value::boolean(true)},
@@ -28,11 +28,11 @@ TEST(WEXDefaults, TheGlobalDefaults) {
       {"DefaultColumnMaxWidth", Value::integer(1000000)},
       {"DefaultRowMaxHeight", Value::integer(1000000)},
       {"DefaultRowVerticalAlignment", Value::integer(0)},
-      {"DisabledTextColor", WEXPropertyParser::disabledControlTextColor()},
+      {"DisabledTextColor", ns::Color::disabledControlTextColor()},
       {"FontSize", Value::integer(13)},
       {"FontWeight", "Normal"},
-      {"HighlightedBackgroundColor", WEXPropertyParser::selectedControlColor()},
-      {"HighlightedTextColor", Color::white()},
+      {"HighlightedBackgroundColor", ns::Color::selectedControlColor()},
+      {"HighlightedTextColor", ns::Color::whiteColor()},
       {"HorizontalAlignment", Value::integer(0)},
       {"HorizontalStretchMode", Value::integer(0)},
       {"IconTextPadding", Value::integer(4)},
@@ -43,8 +43,8 @@ TEST(WEXDefaults, TheGlobalDefaults) {
       {"MinItemsVisible", Value::integer(1)},
       {"Opacity", Value::integer(255)},
       {"SelectedIndex", Value::integer(-1)},
-      {"TextColor", WEXPropertyParser::textColor()},
-      {"TintColor", Color::clear()},
+      {"TextColor", ns::Color::textColor()},
+      {"TintColor", ns::Color::clearColor()},
       {"VerticalAlignment", Value::integer(0)},
       {"VerticalStretchMode", Value::integer(0)},
       {"Visible", Value::boolean(true)},
@@ -66,17 +66,17 @@ TEST(WEXDefaults, TheGlobalDefaults) {
 TEST(WEXDefaults, TypeDefaultsAnswerTheZeroOfEachType) {
   wex_test::RecordingAssertionHandler handler;
   WEXDefaults& global = WEXDefaults::globalDefaults();
-  const Value fontSize = wex::makeRef<wex::WEXTypeDefaults>()->objectForKey("FontSize");
+  const Value fontSize = ns::make<wex::WEXTypeDefaults>()->objectForKey("FontSize");
   EXPECT_EQ(fontSize.type(), Value::Type::Float);
   EXPECT_EQ(fontSize.doubleValue(), 0.0);
-  const Value opacity = wex::makeRef<wex::WEXTypeDefaults>()->objectForKey("Opacity");
+  const Value opacity = ns::make<wex::WEXTypeDefaults>()->objectForKey("Opacity");
   EXPECT_EQ(opacity.type(), Value::Type::Integer);
   EXPECT_EQ(opacity.intValue(), 0);
   // Through the global defaults, for names without a global value.
   EXPECT_EQ(global.objectForKey("Checked").type(), Value::Type::Integer);
   EXPECT_EQ(global.objectForKey("Checked").intValue(), 0);
-  EXPECT_EQ(global.objectForKey("Color"), Color::black());
-  EXPECT_EQ(global.objectForKey("OverrideCursor"), wex::Cursor::Arrow);
+  EXPECT_EQ(global.objectForKey("Color"), ns::Color::blackColor());
+  EXPECT_EQ(global.objectForKey("OverrideCursor"), ns::Cursor::arrowCursor());
   ASSERT_TRUE(global.objectForKey("AnimationScript").isAnimationScript());
   EXPECT_EQ(global.objectForKey("AnimationScript").animationScript()->numberOfSteps(), 0);
   EXPECT_EQ(global.objectForKey("AllowedCharacters"), wex::CharacterSet::all());
@@ -84,7 +84,7 @@ TEST(WEXDefaults, TypeDefaultsAnswerTheZeroOfEachType) {
   EXPECT_EQ(global.objectForKey("NotAProperty"), Ryx::String());
   EXPECT_TRUE(handler.reports().empty());
   // An enumerated property without a global default is a fault of the tables.
-  EXPECT_EQ(wex::makeRef<wex::WEXTypeDefaults>()->objectForKey("LayoutDirection"), Ryx::String());
+  EXPECT_EQ(ns::make<wex::WEXTypeDefaults>()->objectForKey("LayoutDirection"), Ryx::String());
   EXPECT_EQ(handler.sourcedMessages(), std::vector<std::string>{"lib/util/WEXDefaults: false"});
 }
 

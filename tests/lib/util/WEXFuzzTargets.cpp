@@ -2,11 +2,8 @@
 
 #include <string>
 
-#include "lib/elements/WEXButton.h"
-#include "lib/elements/WEXColoredBlock.h"
-#include "lib/elements/WEXHyperLink.h"
-#include "lib/elements/WEXPanels.h"
-#include "lib/elements/WEXTextElements.h"
+#include "lib/elements/WEXBaseElement.h"
+#include "lib/public/WEXInitialize.h"
 #include "lib/util/WEXBinding.h"
 #include "lib/util/WEXParserImp.h"
 #include "lib/util/WEXTreeDump.h"
@@ -36,21 +33,8 @@ class FuzzHost final : public wex::WEXHost {
 };
 
 void registerKinds() {
-  using namespace wex;
   static const bool registered = [] {
-    WEXParserImp::registerClassForElement(&WEXVerticalPanel::create, "VerticalPanel");
-    WEXParserImp::registerClassForElement(&WEXHorizontalPanel::create, "HorizontalPanel");
-    WEXParserImp::registerClassForElement(&WEXOverlapPanel::create, "OverlapPanel");
-    WEXParserImp::registerClassForElement(&WEXContainer::create, "Container");
-    WEXParserImp::registerClassForElement(&WEXInclude::create, "Include");
-    WEXParserImp::registerClassForElement(&WEXButton::create, "Button");
-    WEXParserImp::registerClassForElement(&WEXHyperLink::create, "HyperLink");
-    WEXParserImp::registerClassForElement(&WEXText::create, "Text");
-    WEXParserImp::registerClassForElement(&WEXRichText::create, "RichText");
-    WEXParserImp::registerClassForElement(&WEXRichTextRange::create, "RichTextRange");
-    WEXParserImp::registerClassForElement(&WEXBold::create, "Bold");
-    WEXParserImp::registerClassForElement(&WEXSpace::create, "Space");
-    WEXParserImp::registerClassForElement(&WEXLineBreak::create, "LineBreak");
+    wex::WEXInitialize();
     return true;
   }();
   (void)registered;
@@ -71,7 +55,7 @@ void visit(wex::WEXBaseElement& element) {
 int FuzzMarkupParser(const uint8_t* data, size_t size) {
   registerKinds();
   FuzzHost host;
-  const auto parser = wex::makeRef<wex::WEXParserImp>(&host);
+  const auto parser = ns::make<wex::WEXParserImp>(&host);
   const auto root = parser->loadBytes(reinterpret_cast<const char*>(data), size);
   if (auto* base = dynamic_cast<wex::WEXBaseElement*>(root.get())) {
     visit(*base);

@@ -13,8 +13,8 @@
 
 namespace {
 
-using wex::Color;
-using wex::Ref;
+using cg::Color;
+using ns::Ref;
 using wex::Value;
 using wex::WEXBaseElement;
 using wex::WEXParserImp;
@@ -26,28 +26,28 @@ class WEXParserImpTest : public ::testing::Test {
  protected:
   WEXParserImpTest() : host(kFolder) { host.resourceFiles = {"Styles.prc"}; }
 
-  Ref<WEXBaseElement> load(const char* file) {
-    parser = wex::makeRef<WEXParserImp>(&host);
-    const Ref<wex::WEXElement> root = parser->loadFile(host.pathOf(file));
-    return Ref<WEXBaseElement>(dynamic_cast<WEXBaseElement*>(root.get()));
+  ns::Ref<WEXBaseElement> load(const char* file) {
+    parser = ns::make<WEXParserImp>(&host);
+    const ns::Ref<wex::WEXElement> root = parser->loadFile(host.pathOf(file));
+    return ns::Ref<WEXBaseElement>(dynamic_cast<WEXBaseElement*>(root.get()));
   }
-  WEXBaseElement* find(const Ref<WEXBaseElement>& root, const char* id) {
+  WEXBaseElement* find(const ns::Ref<WEXBaseElement>& root, const char* id) {
     return dynamic_cast<WEXBaseElement*>(root->findElementWithId(id));
   }
   // The markup between <Text> and </Text> (or any wrapper), read from memory.
-  Ref<WEXBaseElement> parseText(const std::string& markup) {
-    parser = wex::makeRef<WEXParserImp>(&host);
-    const Ref<wex::WEXElement> root = parser->loadBytes(markup.data(), markup.size());
-    return Ref<WEXBaseElement>(dynamic_cast<WEXBaseElement*>(root.get()));
+  ns::Ref<WEXBaseElement> parseText(const std::string& markup) {
+    parser = ns::make<WEXParserImp>(&host);
+    const ns::Ref<wex::WEXElement> root = parser->loadBytes(markup.data(), markup.size());
+    return ns::Ref<WEXBaseElement>(dynamic_cast<WEXBaseElement*>(root.get()));
   }
 
   wex_test::RegisteredKinds kinds;
   wex_test::TestHost host;
-  Ref<WEXParserImp> parser;
+  ns::Ref<WEXParserImp> parser;
 };
 
 TEST_F(WEXParserImpTest, TypeAndStylesFromTheElementName) {
-  const Ref<WEXBaseElement> root = load("Buttons.wex");
+  const ns::Ref<WEXBaseElement> root = load("Buttons.wex");
   ASSERT_TRUE(root);
   struct Case {
     const char* id;
@@ -111,7 +111,7 @@ TEST_F(WEXParserImpTest, TextIsCollapsedToWordsJoinedByOneBlank) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
-    const Ref<WEXBaseElement> text = parseText(std::string("<Text>") + c.content + "</Text>");
+    const ns::Ref<WEXBaseElement> text = parseText(std::string("<Text>") + c.content + "</Text>");
     ASSERT_TRUE(text);
     EXPECT_EQ(Utf8(text->text()), c.text);
     EXPECT_EQ(text->childCount(), 0);
@@ -123,7 +123,7 @@ TEST_F(WEXParserImpTest, EmbeddedTextCharactersDataElementsAndUnknownKinds) {
   host.bindings["Working"] = "true";
   host.bindings["PageTitle"] = "Welcome";
   wex_test::RecordingAssertionHandler handler;
-  const Ref<WEXBaseElement> root = load("Page.wex");
+  const ns::Ref<WEXBaseElement> root = load("Page.wex");
   ASSERT_TRUE(root);
   EXPECT_EQ(Utf8(root->stringValueForProperty("Title")), "Welcome");
   EXPECT_EQ(Utf8(find(root, "Greeting")->text()), "Hello world");
@@ -182,14 +182,14 @@ TEST_F(WEXParserImpTest, EmbeddedTextCharactersDataElementsAndUnknownKinds) {
 
   // Colour resource Ids are matched with their exact case.
   EXPECT_EQ(find(root, "Warned")->valueForProperty("TextColor"), (Color{1, 0, 0, 1}));
-  EXPECT_EQ(find(root, "Warned")->valueForProperty("BorderColor"), Color::black());
+  EXPECT_EQ(find(root, "Warned")->valueForProperty("BorderColor"), ns::Color::blackColor());
   EXPECT_EQ(handler.sourcedMessages(),
             std::vector<std::string>{"lib/util/WEXPropertyParser: Failed to parse warning for property BorderColor"});
   EXPECT_EQ(root->childCount(), 10);
 }
 
 TEST_F(WEXParserImpTest, AnUnregisteredRootStillLoads) {
-  const Ref<WEXBaseElement> root = load("Unregistered.wex");
+  const ns::Ref<WEXBaseElement> root = load("Unregistered.wex");
   ASSERT_TRUE(root);
   EXPECT_EQ(Utf8(root->elementName()), "ColoredBlock");
   // A ColoredBlock holds no children: the Text stays outside the tree.
@@ -200,7 +200,7 @@ TEST_F(WEXParserImpTest, AnUnregisteredRootStillLoads) {
 TEST_F(WEXParserImpTest, IncludeLoadsItsFileWithANewParserForTheSameHost) {
   wex_test::RecordingAssertionHandler handler;
   testing::internal::CaptureStderr();
-  const Ref<WEXBaseElement> root = load("Include.wex");
+  const ns::Ref<WEXBaseElement> root = load("Include.wex");
   const std::string errors = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(root);
   WEXBaseElement* include = find(root, "Inc");
@@ -220,7 +220,7 @@ TEST_F(WEXParserImpTest, IncludeLoadsItsFileWithANewParserForTheSameHost) {
 TEST_F(WEXParserImpTest, AFileThatIncludesItselfStopsAtTheFirstRepeat) {
   wex_test::RecordingAssertionHandler handler;
   testing::internal::CaptureStderr();
-  const Ref<WEXBaseElement> root = load("Cycle.wex");
+  const ns::Ref<WEXBaseElement> root = load("Cycle.wex");
   testing::internal::GetCapturedStderr();
   ASSERT_TRUE(root);
   EXPECT_EQ(find(root, "Again")->childCount(), 0);
@@ -228,11 +228,11 @@ TEST_F(WEXParserImpTest, AFileThatIncludesItselfStopsAtTheFirstRepeat) {
 }
 
 TEST_F(WEXParserImpTest, AFailedParseLeavesNothingForTheNextFile) {
-  parser = wex::makeRef<WEXParserImp>(&host);
+  parser = ns::make<WEXParserImp>(&host);
   EXPECT_FALSE(parser->loadFile(host.pathOf("Broken.wex")));
   EXPECT_FALSE(parser->loadFile(host.pathOf("NoSuchFile.wex")));
   EXPECT_FALSE(parser->loadFile(host.pathOf("Broken.wex")));
-  const Ref<wex::WEXElement> good = parser->loadFile(host.pathOf("Good.wex"));
+  const ns::Ref<wex::WEXElement> good = parser->loadFile(host.pathOf("Good.wex"));
   ASSERT_TRUE(good);
   auto* root = dynamic_cast<WEXBaseElement*>(good.get());
   EXPECT_FALSE(root->parent());
@@ -247,10 +247,10 @@ class UpperCase : public wex::Localizer {
 
 TEST_F(WEXParserImpTest, TheLocalizerReplacesEachElementsText) {
   UpperCase localizer;
-  parser = wex::makeRef<WEXParserImp>(&host);
+  parser = ns::make<WEXParserImp>(&host);
   parser->setLocalizer(&localizer);
   const std::string markup = "<VerticalPanel><Text>hello</Text><Text Text='kept'>other</Text></VerticalPanel>";
-  const Ref<wex::WEXElement> root = parser->loadBytes(markup.data(), markup.size());
+  const ns::Ref<wex::WEXElement> root = parser->loadBytes(markup.data(), markup.size());
   ASSERT_TRUE(root);
   EXPECT_EQ(Utf8(root->childAtIndex(0)->text()), "HELLO");
   // The Text property still answers first.
@@ -269,21 +269,21 @@ TEST_F(WEXParserImpTest, TheRegistryAndCreatingElements) {
 }
 
 TEST_F(WEXParserImpTest, CreateElementWithStylesThroughThePublicParser) {
-  const Ref<wex::WEXParser> publicParser = wex::WEXParser::parserWithHost(&host);
-  const Ref<wex::WEXElement> button = publicParser->createElement("Button.Primary");
+  const ns::Ref<wex::WEXParser> publicParser = wex::WEXParser::parserWithHost(&host);
+  const ns::Ref<wex::WEXElement> button = publicParser->createElement("Button.Primary");
   ASSERT_TRUE(button);
   EXPECT_EQ(button->valueForProperty("FontSize"), Value::integer(20));
   EXPECT_EQ(button->host(), &host);
   // A host without resource files gives a parser without styles.
   wex_test::TestHost bare;
-  const Ref<wex::WEXElement> plain = wex::WEXParser::parserWithHost(&bare)->createElement("Button.Primary");
+  const ns::Ref<wex::WEXElement> plain = wex::WEXParser::parserWithHost(&bare)->createElement("Button.Primary");
   EXPECT_EQ(plain->valueForProperty("FontSize"), Value::integer(13));
 }
 
 TEST(WEXParser, TheAbstractParserOnlyReports) {
   struct Bare : wex::WEXParser {};
   wex_test::RecordingAssertionHandler handler;
-  const Ref<wex::WEXParser> bare = wex::makeRef<Bare>();
+  const ns::Ref<wex::WEXParser> bare = ns::make<Bare>();
   EXPECT_FALSE(bare->loadFile("x"));
   EXPECT_FALSE(bare->createElement("Text"));
   bare->setLocalizer(nullptr);

@@ -10,8 +10,8 @@
 
 namespace {
 
-using wex::Color;
-using wex::Cursor;
+using cg::Color;
+using ns::Cursor;
 using wex::Value;
 using wex::WEXPropertyParser;
 using wex_test::Utf8;
@@ -158,13 +158,13 @@ TEST(WEXPropertyParserTables, ColourAndCursorNames) {
       {"magenta", {1, 0, 1, 1}},       {"orange", {1, 0.5f, 0, 1}},
       {"purple", {0.5f, 0, 0.5f, 1}},  {"red", {1, 0, 0, 1}},
       {"white", {1, 1, 1, 1}},         {"yellow", {1, 1, 0, 1}},
-      {"disabledcontroltextcolor", WEXPropertyParser::disabledControlTextColor()},
-      {"knob", WEXPropertyParser::knobColor()},
-      {"selectedcontrolcolor", WEXPropertyParser::selectedControlColor()},
-      {"shadow", WEXPropertyParser::shadowColor()},
-      {"textcolor", WEXPropertyParser::textColor()},
-      {"sysactivecaption", WEXPropertyParser::textColor()},
-      {"syswindow", WEXPropertyParser::windowBackgroundColor()},
+      {"disabledcontroltextcolor", ns::Color::disabledControlTextColor()},
+      {"knob", ns::Color::knobColor()},
+      {"selectedcontrolcolor", ns::Color::selectedControlColor()},
+      {"shadow", ns::Color::shadowColor()},
+      {"textcolor", ns::Color::textColor()},
+      {"sysactivecaption", ns::Color::textColor()},
+      {"syswindow", ns::Color::windowBackgroundColor()},
   };
   EXPECT_EQ(WEXPropertyParser::colorTable().size(), 25u);
   for (const auto& [name, colour] : colours) {
@@ -174,11 +174,11 @@ TEST(WEXPropertyParserTables, ColourAndCursorNames) {
   }
 
   const std::vector<std::pair<const char*, Cursor>> cursors = {
-      {"Arrow", Cursor::Arrow},         {"Default", Cursor::Arrow},        {"SizeAll", Cursor::Arrow},
-      {"Wait", Cursor::Arrow},          {"SizeNESW", Cursor::Arrow},       {"No", Cursor::Arrow},
-      {"AppStarting", Cursor::Arrow},   {"Help", Cursor::Arrow},           {"Hand", Cursor::PointingHand},
-      {"SizeWE", Cursor::ResizeLeftRight}, {"SizeNS", Cursor::ResizeUpDown}, {"UpArrow", Cursor::ResizeUp},
-      {"IBeam", Cursor::IBeam},         {"Cross", Cursor::Crosshair},
+      {"Arrow", Cursor::arrowCursor()},         {"Default", Cursor::arrowCursor()},        {"SizeAll", Cursor::arrowCursor()},
+      {"Wait", Cursor::arrowCursor()},          {"SizeNESW", Cursor::arrowCursor()},       {"No", Cursor::arrowCursor()},
+      {"AppStarting", Cursor::arrowCursor()},   {"Help", Cursor::arrowCursor()},           {"Hand", Cursor::pointingHandCursor()},
+      {"SizeWE", Cursor::resizeLeftRightCursor()}, {"SizeNS", Cursor::resizeUpDownCursor()}, {"UpArrow", Cursor::resizeUpCursor()},
+      {"IBeam", Cursor::IBeamCursor()},         {"Cross", Cursor::crosshairCursor()},
   };
   EXPECT_EQ(WEXPropertyParser::cursorTable().size(), 14u);
   for (const auto& [name, cursor] : cursors) EXPECT_EQ(parser.parseValueForProperty(name, "Cursor"), Value(cursor)) << name;
@@ -194,7 +194,7 @@ class OneColourResources : public wex::WEXResources {
 };
 
 TEST(WEXPropertyParser, EveryTypeFromText) {
-  const auto parser = WEXPropertyParser::propertyParserWithResources(wex::makeRef<OneColourResources>());
+  const auto parser = WEXPropertyParser::propertyParserWithResources(ns::make<OneColourResources>());
   const Color orange{1.0f, 128.0f / 255, 0.0f, 1.0f};
   struct Case {
     const char* property;
@@ -232,14 +232,14 @@ TEST(WEXPropertyParser, EveryTypeFromText) {
       {"TextColor", "#ff8000", Value(orange), nullptr},
       {"TextColor", "Grey", Value(Color{0.5f, 0.5f, 0.5f, 1}), nullptr},
       {"TextColor", "Warning", Value(Color{1, 0, 0, 1}), nullptr},
-      {"TextColor", "warning", Value(Color::black()), "Failed to parse warning for property TextColor"},
-      {"TextColor", "#FF80", Value(Color::black()), "Failed to parse #FF80 for property TextColor"},
-      {"TextColor", "FF8000", Value(Color::black()), "Failed to parse FF8000 for property TextColor"},
-      {"TextColor", "#GG8000", Value(Color::black()), "Failed to parse #GG8000 for property TextColor"},
-      {"BorderColor", "", Value(Color::black()), "Failed to parse  for property BorderColor"},
+      {"TextColor", "warning", Value(ns::Color::blackColor()), "Failed to parse warning for property TextColor"},
+      {"TextColor", "#FF80", Value(ns::Color::blackColor()), "Failed to parse #FF80 for property TextColor"},
+      {"TextColor", "FF8000", Value(ns::Color::blackColor()), "Failed to parse FF8000 for property TextColor"},
+      {"TextColor", "#GG8000", Value(ns::Color::blackColor()), "Failed to parse #GG8000 for property TextColor"},
+      {"BorderColor", "", Value(ns::Color::blackColor()), "Failed to parse  for property BorderColor"},
       // cursors: exact case
-      {"Cursor", "Hand", Value(Cursor::PointingHand), nullptr},
-      {"OverrideCursor", "hand", Value(Cursor::Arrow), "Failed to parse hand for property OverrideCursor"},
+      {"Cursor", "Hand", Value(Cursor::pointingHandCursor()), nullptr},
+      {"OverrideCursor", "hand", Value(Cursor::arrowCursor()), "Failed to parse hand for property OverrideCursor"},
       // character sets
       {"AllowedCharacters", "0123456789", Value(wex::CharacterSet::withCharactersInString("9876543210")), nullptr},
   };
@@ -260,7 +260,7 @@ TEST(WEXPropertyParser, EveryTypeFromText) {
 }
 
 TEST(WEXPropertyParser, ColourSyntaxOrder) {
-  const auto parser = WEXPropertyParser::propertyParserWithResources(wex::makeRef<OneColourResources>());
+  const auto parser = WEXPropertyParser::propertyParserWithResources(ns::make<OneColourResources>());
   const auto orange = parser->parseRGB("#FF8000");
   ASSERT_TRUE(orange);
   EXPECT_EQ(orange->red, 1.0f);
@@ -276,9 +276,9 @@ TEST(WEXPropertyParser, ColourSyntaxOrder) {
 }
 
 TEST(WEXColor, HexTextCutsEachComponent) {
-  EXPECT_EQ(Utf8(Color{1.0f, 128.0f / 255, 0.0f, 1.0f}.hexText()), "#ff8000");
-  EXPECT_EQ(Utf8(Color{0.999f, 0.5f, 0.25f, 0.0f}.hexText()), "#ff7f3f");
-  EXPECT_EQ(Utf8(Color{2.0f, -1.0f, 0.0f, 1.0f}.hexText()), "#ff0000");
+  EXPECT_EQ(Utf8(wex::hexText(Color{1.0f, 128.0f / 255, 0.0f, 1.0f})), "#ff8000");
+  EXPECT_EQ(Utf8(wex::hexText(Color{0.999f, 0.5f, 0.25f, 0.0f})), "#ff7f3f");
+  EXPECT_EQ(Utf8(wex::hexText(Color{2.0f, -1.0f, 0.0f, 1.0f})), "#ff0000");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-using wex::Color;
+using cg::Color;
 using wex::Value;
 using wex::WEXResourcesImp;
 
@@ -22,7 +22,7 @@ class WEXResourcesImpTest : public ::testing::Test {
   void SetUp() override { resources->addResourcesFromURL(fixture("Styles.prc")); }
   Value value(const char* property, const char* id) { return resources->valueForPropertyInResource(property, id); }
 
-  wex::Ref<WEXResourcesImp> resources = wex::makeRef<WEXResourcesImp>(nullptr);
+  ns::Ref<WEXResourcesImp> resources = ns::make<WEXResourcesImp>(nullptr);
 };
 
 TEST_F(WEXResourcesImpTest, EntriesAndBasesLaterBaseWins) {
@@ -62,7 +62,7 @@ TEST_F(WEXResourcesImpTest, ColourEntriesAreMatchedWithTheirExactCase) {
   EXPECT_FALSE(resources->colorForId("warning"));
   EXPECT_EQ(resources->colorForId("Calm"), (Color{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1}));
   // A resource colour cannot name another one.
-  EXPECT_EQ(resources->colorForId("Bad"), Color::black());
+  EXPECT_EQ(resources->colorForId("Bad"), ns::Color::blackColor());
   // The set's own property parser resolves colour Ids.
   EXPECT_EQ(resources->propertyParser().parseColor("Warning"), kRed);
 }
@@ -96,7 +96,7 @@ TEST_F(WEXResourcesImpTest, ALaterFileReplacesAnIdEvenAfterItWasResolved) {
 }
 
 TEST(WEXResourcesImp, AFileThatFailsKeepsWhatWasReadAndSaysSo) {
-  const auto resources = wex::makeRef<WEXResourcesImp>(nullptr);
+  const auto resources = ns::make<WEXResourcesImp>(nullptr);
   wex_test::RecordingAssertionHandler handler;
   resources->addResourcesFromURL(fixture("Broken.prc"));
   EXPECT_EQ(resources->valueForPropertyInResource("Text", "BeforeTheError"), "kept");
@@ -110,7 +110,7 @@ TEST(WEXResourcesImp, AFileThatFailsKeepsWhatWasReadAndSaysSo) {
 
 TEST(WEXResources, TheAbstractSetOnlyReports) {
   wex_test::RecordingAssertionHandler handler;
-  const auto bare = wex::makeRef<wex::WEXResources>();
+  const auto bare = ns::make<wex::WEXResources>();
   bare->addResourcesFromURL(fixture("Styles.prc"));
   EXPECT_TRUE(bare->valueForPropertyInResource("Color", "A").isNil());
   EXPECT_FALSE(bare->colorForId("Warning"));
@@ -122,7 +122,7 @@ TEST(WEXResources, TheAbstractSetOnlyReports) {
 TEST(WEXResourcesImp, StyleBindingsResolveThroughTheHost) {
   wex_test::TestHost host;
   host.bindings["Name"] = "World";
-  const auto resources = wex::makeRef<WEXResourcesImp>(&host);
+  const auto resources = ns::make<WEXResourcesImp>(&host);
   resources->addResourcesFromURL(fixture("Styles.prc"));
   const Value title = resources->valueForPropertyInResource("Title", "Bound");
   ASSERT_TRUE(title.isBinding());

@@ -75,8 +75,8 @@ TEST(WEXValue, ConversionsFollowNumbersAndTexts) {
       {Value::real(12.5), 12, 12.5, true, "12.5"},
       {Value("  8 apples"), 8, 8.0, true, "  8 apples"},
       {Value("true"), 0, 0.0, true, "true"},
-      {Value(wex::Color{1.0f, 128.0f / 255, 0.0f, 1.0f}), 0, 0.0, false, "#ff8000"},
-      {Value(wex::Cursor::PointingHand), 0, 0.0, false, "Hand"},
+      {Value(cg::Color{1.0f, 128.0f / 255, 0.0f, 1.0f}), 0, 0.0, false, "#ff8000"},
+      {Value(ns::Cursor::pointingHandCursor()), 0, 0.0, false, "Hand"},
       {Value(wex::CharacterSet::withCharactersInString("cab")), 0, 0.0, false, "abc"},
       {Value(wex::WEXAnimationScript::animationScriptWithScript("0-1:5")), 0, 0.0, false, "0:5,1:5"},
   };
@@ -98,13 +98,13 @@ TEST(WEXValue, NumbersCompareNumericallyObjectsByIdentity) {
   EXPECT_EQ(Value("a"), Value(Ryx::String("a")));
   EXPECT_NE(Value(), Value::null());
   EXPECT_EQ(Value::null(), Value::null());
-  EXPECT_EQ(Value(wex::Color::clear()), Value(wex::Color{0, 0, 0, 0}));
-  EXPECT_NE(Value(wex::Color::clear()), Value(wex::Color::black()));
+  EXPECT_EQ(Value(ns::Color::clearColor()), Value(cg::Color{0, 0, 0, 0}));
+  EXPECT_NE(Value(ns::Color::clearColor()), Value(ns::Color::blackColor()));
   EXPECT_EQ(Value(wex::CharacterSet::all()), Value(wex::CharacterSet::all()));
   auto script = wex::WEXAnimationScript::animationScriptWithScript("1");
   EXPECT_EQ(Value(script), Value(script));
   EXPECT_NE(Value(script), Value(wex::WEXAnimationScript::animationScriptWithScript("1")));
-  EXPECT_TRUE(Value(wex::Ref<wex::WEXAnimationScript>()).isNil());
+  EXPECT_TRUE(Value(ns::Ref<wex::WEXAnimationScript>()).isNil());
 }
 
 TEST(WEXCharacterSet, CharactersOfATextAndTheInvertedSet) {

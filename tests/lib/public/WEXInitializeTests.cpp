@@ -1,0 +1,85 @@
+// Starting and stopping the framework: the use count, the 47 kinds under
+// their markup names (the kinds still to come as blocks), and the reports of
+// a registration that finds its names taken.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "lib/elements/WEXColoredBlock.h"
+#include "lib/public/WEXInitialize.h"
+#include "lib/util/WEXParserImp.h"
+#include "tests/lib/support/WEXTestSupport.h"
+
+namespace {
+
+using wex::WEXParserImp;
+
+const char* const kNames[] = {
+    "BackgroundImage", "Bold",       "BulletedList",  "Button",        "CheckBox",      "ColoredBlock",
+    "Column",          "ColumnGridPanel", "Container", "CopyrightMark", "DropDown",      "DropDownItem",
+    "Edit",            "EmDash",     "GridPanel",     "HorizontalLine", "HorizontalPanel", "HyperLink",
+    "Image",           "Italic",     "LineBreak",     "ListBox",       "ListBoxItem",   "NoBreakSpace",
+    "OverlapPanel",    "PasswordEdit", "QuenDialog",  "QuenWizard",    "ProgressBar",   "RadioButton",
+    "RegisteredMark",  "RichText",   "RichTextRange", "Row",           "RowGridPanel",  "RtfViewer",
+    "ScrollPanel",     "Space",      "Text",          "TradeMark",     "Underline",     "VerticalLine",
+    "VerticalPanel",   "WebBrowser", "Window",        "Include",       "RichTextLink",
+};
+
+// Registered, but made as blocks until their kinds are built.
+const std::set<std::string> kStillToCome = {"CheckBox",     "DropDown",    "DropDownItem", "Edit",     "Image",
+                                            "ListBox",      "ListBoxItem", "PasswordEdit", "ProgressBar",
+                                            "RadioButton",  "RtfViewer",   "WebBrowser",   "Window"};
+
+TEST(WEXInitialize, TheUseCountFillsAndEmptiesTheRegistry) {
+  EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));
+  wex::WEXInitialize();
+  wex::WEXInitialize();
+  EXPECT_TRUE(WEXParserImp::elementIsRegistered("Text"));
+  wex::WEXUninitialize();
+  EXPECT_TRUE(WEXParserImp::elementIsRegistered("Text"));  // still one use
+  wex::WEXUninitialize();
+  EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));
+
+  // One stop too many: the count goes below 0, and the next start only brings it back.
+  wex::WEXUninitialize();
+  wex::WEXInitialize();
+  EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));
+  wex::WEXInitialize();
+  EXPECT_TRUE(WEXParserImp::elementIsRegistered("Text"));
+  wex::WEXUninitialize();
+  EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));
+}
+
+TEST(WEXInitialize, AllFortySevenKindsUnderTheirMarkupNames) {
+  ASSERT_EQ(std::size(kNames), 47u);
+  wex::WEXInitialize();
+  for (const char* name : kNames) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WEXParserImp::elementIsRegistered(name));
+    const ns::Ref<wex::WEXBaseElement> element = WEXParserImp::classForElement(name)();
+    if (kStillToCome.count(name))
+      EXPECT_TRUE(dynamic_cast<wex::WEXColoredBlock*>(element.get()));
+    else
+      EXPECT_EQ(wex_test::Utf8(element->elementName()), name);
+  }
+  EXPECT_FALSE(WEXParserImp::elementIsRegistered("WEXText"));
+  EXPECT_FALSE(WEXParserImp::elementIsRegistered("Unknown"));
+  wex::WEXUninitialize();
+}
+
+TEST(WEXInitialize, RegisteringAgainReportsEveryTakenName) {
+  wex::WEXInitialize();
+  wex_test::RecordingAssertionHandler handler;
+  wex::WEXRegisterElements();
+  ASSERT_EQ(handler.reports().size(), 47u);
+  EXPECT_EQ(wex_test::Utf8(handler.reports()[0].message), "Element BackgroundImage is already registered");
+  EXPECT_EQ(wex_test::Utf8(handler.reports()[46].message), "Element RichTextLink is already registered");
+  EXPECT_EQ(wex_test::Utf8(handler.reports()[0].function), "void WEXRegisterElements()");
+  EXPECT_EQ(wex_test::Utf8(handler.reports()[0].source), "lib/public/WEXInitialize");
+  EXPECT_TRUE(WEXParserImp::elementIsRegistered("Text"));  // replaced, still there
+  wex::WEXUninitialize();
+}
+
+}  // namespace
