@@ -39,6 +39,11 @@ cf::CFStringRef KnownType(cf::CFStringRef type) {
   return nullptr;
 }
 
+// The entity of a service that holds its interface's configuration.
+std::string ConfigurationEntity(cf::CFStringRef type) {
+  return cf::CFEqual(type, kSCNetworkInterfaceTypeIEEE80211) ? Utf8(kSCEntNetAirPort) : Utf8(type);
+}
+
 }  // namespace
 
 SCNetworkSetRef SCNetworkSetCopyCurrent(SCPreferencesRef prefs) {
@@ -130,6 +135,8 @@ SCNetworkInterfaceRef SCNetworkServiceGetInterface(SCNetworkServiceRef service) 
     const std::string address = Impl(object.prefs.Get())->backend->HardwareAddress(Utf8(device));
     if (!address.empty()) interface->hardwareAddress = cf::Owned<cf::CFStringRef>(MakeString(address));
   }
+  interface->prefs = object.prefs;
+  interface->configurationPath = object.path + "/" + ConfigurationEntity(interface->type);
   object.interface = cf::Owned<SCNetworkInterfaceRef>(interface);
   return interface;
 }
@@ -175,6 +182,26 @@ cf::CFStringRef SCNetworkInterfaceGetBSDName(SCNetworkInterfaceRef interface) {
 cf::CFStringRef SCNetworkInterfaceGetHardwareAddressString(SCNetworkInterfaceRef interface) {
   BeginCall(__func__);
   return Check(interface) ? Impl(interface)->hardwareAddress.Get() : nullptr;
+}
+
+cf::CFDictionaryRef SCNetworkInterfaceGetConfiguration(SCNetworkInterfaceRef interface) {
+  BeginCall(__func__);
+  if (!Check(interface)) return nullptr;
+  const InterfaceObject& object = *Impl(interface);
+  cf::CFDictionaryRef configuration = DictionaryAt(*Impl(object.prefs.Get()), object.configurationPath);
+  if (!configuration) SetStatus(kSCStatusNoKey);
+  return configuration;
+}
+
+bool SCNetworkInterfaceSetConfiguration(SCNetworkInterfaceRef interface, cf::CFDictionaryRef configuration) {
+  BeginCall(__func__);
+  if (!Check(interface)) return false;
+  const InterfaceObject& object = *Impl(interface);
+  PreferencesObject& prefs = *Impl(object.prefs.Get());
+  if (configuration) return SetDictionaryAt(prefs, object.configurationPath, configuration);
+  // Having none already is what was asked for.
+  if (DictionaryAt(prefs, object.configurationPath)) return RemoveValueAt(prefs, object.configurationPath);
+  return true;
 }
 
 bool SCNetworkInterfaceForceConfigurationRefresh(SCNetworkInterfaceRef interface) {

@@ -49,6 +49,14 @@ cf::CFStringRef SCNetworkInterfaceGetInterfaceType(SCNetworkInterfaceRef interfa
 cf::CFStringRef SCNetworkInterfaceGetBSDName(SCNetworkInterfaceRef interface);
 // Null when the interface has none.
 cf::CFStringRef SCNetworkInterfaceGetHardwareAddressString(SCNetworkInterfaceRef interface);
+// The interface's configuration, kept in its service as the entity of the
+// interface's kind: "AirPort" for Wi-Fi, the type's name for the others. Not
+// retained (valid until it is set again); null with kSCStatusNoKey when the
+// service has none.
+cf::CFDictionaryRef SCNetworkInterfaceGetConfiguration(SCNetworkInterfaceRef interface);
+// Stores a copy in the snapshot (null removes it); commit and apply make it
+// effective.
+bool SCNetworkInterfaceSetConfiguration(SCNetworkInterfaceRef interface, cf::CFDictionaryRef configuration);
 // Renews the interface's configuration. The library reaches it only through
 // the SystemConfiguration framework loaded at run time (the simulated host's
 // virtual framework calls this).

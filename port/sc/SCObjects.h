@@ -42,6 +42,11 @@ class PreferencesObject final : public PreferencesBase {
 
 // The dictionary at a path of the snapshot; null when there is none.
 cf::CFMutableDictionaryRef DictionaryAt(const PreferencesObject& prefs, const std::string& path);
+// Stores a deep copy of the dictionary at the path, making the dictionaries
+// on the way; false (with its status) for what is no path or no dictionary.
+bool SetDictionaryAt(PreferencesObject& prefs, const std::string& path, cf::CFDictionaryRef value);
+// Removes the value at the path; false (kSCStatusNoKey) when there is none.
+bool RemoveValueAt(PreferencesObject& prefs, const std::string& path);
 
 class SetObject final : public SetBase {
  public:
@@ -56,6 +61,9 @@ class InterfaceObject final : public InterfaceBase {
   cf::Owned<cf::CFStringRef> typeText;
   cf::Owned<cf::CFStringRef> bsdName;
   cf::Owned<cf::CFStringRef> hardwareAddress;
+  // Where its configuration lives: the service's entity of its kind.
+  cf::Owned<SCPreferencesRef> prefs;
+  std::string configurationPath;  // "/NetworkServices/<id>/AirPort"
 };
 
 class ServiceObject final : public ServiceBase {

@@ -68,6 +68,50 @@ cf::CFMutableDictionaryRef DictionaryAt(const PreferencesObject& prefs, const st
   return current;
 }
 
+bool SetDictionaryAt(PreferencesObject& object, const std::string& path, cf::CFDictionaryRef value) {
+  std::vector<std::string> keys;
+  cf::Owned<cf::CFPropertyListRef> copy(
+      cf::CFPropertyListCreateDeepCopy(nullptr, value, cf::kCFPropertyListMutableContainers));
+  if (!SplitPath(path, keys) || keys.empty() || cf::CFGetTypeID(value) != cf::CFDictionaryGetTypeID() || !copy) {
+    SetStatus(kSCStatusInvalidArgument);
+    return false;
+  }
+  cf::CFMutableDictionaryRef parent = object.tree.Get();
+  for (size_t i = 0; i + 1 < keys.size(); ++i) {
+    cf::CFMutableDictionaryRef child = ChildDictionary(parent, keys[i]);
+    if (!child) {
+      cf::Owned<cf::CFMutableDictionaryRef> made(NewDictionary());
+      cf::Owned<cf::CFStringRef> name(MakeString(keys[i]));
+      cf::CFDictionarySetValue(parent, name.Get(), made.Get());
+      child = made.Get();
+    }
+    parent = child;
+  }
+  cf::Owned<cf::CFStringRef> name(MakeString(keys.back()));
+  cf::CFDictionarySetValue(parent, name.Get(), copy.Get());
+  object.changed = true;
+  return true;
+}
+
+bool RemoveValueAt(PreferencesObject& object, const std::string& path) {
+  std::vector<std::string> keys;
+  if (!SplitPath(path, keys) || keys.empty()) {
+    SetStatus(kSCStatusInvalidArgument);
+    return false;
+  }
+  std::string parentPath;
+  for (size_t i = 0; i + 1 < keys.size(); ++i) parentPath += "/" + keys[i];
+  cf::CFMutableDictionaryRef parent = DictionaryAt(object, parentPath.empty() ? "/" : parentPath);
+  cf::Owned<cf::CFStringRef> name(MakeString(keys.back()));
+  if (!parent || !cf::CFDictionaryContainsKey(parent, name.Get())) {
+    SetStatus(kSCStatusNoKey);
+    return false;
+  }
+  cf::CFDictionaryRemoveValue(parent, name.Get());
+  object.changed = true;
+  return true;
+}
+
 }  // namespace detail
 
 SCPreferencesRef SCPreferencesCreate(cf::CFAllocatorRef, cf::CFStringRef name, cf::CFStringRef prefsID) {
@@ -192,51 +236,13 @@ cf::CFDictionaryRef SCPreferencesPathGetValue(SCPreferencesRef prefs, cf::CFStri
 bool SCPreferencesPathSetValue(SCPreferencesRef prefs, cf::CFStringRef path, cf::CFDictionaryRef value) {
   BeginCall(__func__);
   if (!Check(prefs) || !Check(path)) return false;
-  std::vector<std::string> keys;
-  cf::Owned<cf::CFPropertyListRef> copy(
-      cf::CFPropertyListCreateDeepCopy(nullptr, value, cf::kCFPropertyListMutableContainers));
-  if (!SplitPath(Utf8(path), keys) || keys.empty() || cf::CFGetTypeID(value) != cf::CFDictionaryGetTypeID() ||
-      !copy) {
-    SetStatus(kSCStatusInvalidArgument);
-    return false;
-  }
-  PreferencesObject& object = *Impl(prefs);
-  cf::CFMutableDictionaryRef parent = object.tree.Get();
-  for (size_t i = 0; i + 1 < keys.size(); ++i) {
-    cf::CFMutableDictionaryRef child = ChildDictionary(parent, keys[i]);
-    if (!child) {
-      cf::Owned<cf::CFMutableDictionaryRef> made(NewDictionary());
-      cf::Owned<cf::CFStringRef> name(MakeString(keys[i]));
-      cf::CFDictionarySetValue(parent, name.Get(), made.Get());
-      child = made.Get();
-    }
-    parent = child;
-  }
-  cf::Owned<cf::CFStringRef> name(MakeString(keys.back()));
-  cf::CFDictionarySetValue(parent, name.Get(), copy.Get());
-  object.changed = true;
-  return true;
+  return SetDictionaryAt(*Impl(prefs), Utf8(path), value);
 }
 
 bool SCPreferencesPathRemoveValue(SCPreferencesRef prefs, cf::CFStringRef path) {
   BeginCall(__func__);
   if (!Check(prefs) || !Check(path)) return false;
-  std::vector<std::string> keys;
-  if (!SplitPath(Utf8(path), keys) || keys.empty()) {
-    SetStatus(kSCStatusInvalidArgument);
-    return false;
-  }
-  std::string parentPath;
-  for (size_t i = 0; i + 1 < keys.size(); ++i) parentPath += "/" + keys[i];
-  cf::CFMutableDictionaryRef parent = DictionaryAt(*Impl(prefs), parentPath.empty() ? "/" : parentPath);
-  cf::Owned<cf::CFStringRef> name(MakeString(keys.back()));
-  if (!parent || !cf::CFDictionaryContainsKey(parent, name.Get())) {
-    SetStatus(kSCStatusNoKey);
-    return false;
-  }
-  cf::CFDictionaryRemoveValue(parent, name.Get());
-  Impl(prefs)->changed = true;
-  return true;
+  return RemoveValueAt(*Impl(prefs), Utf8(path));
 }
 
 }  // namespace sc

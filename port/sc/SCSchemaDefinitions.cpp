@@ -27,6 +27,7 @@ const cf::CFStringRef kSCEntNetInterface = Constant("Interface");
 const cf::CFStringRef kSCEntNetIPv4 = Constant("IPv4");
 const cf::CFStringRef kSCEntNetDNS = Constant("DNS");
 const cf::CFStringRef kSCEntNetLink = Constant("Link");
+const cf::CFStringRef kSCEntNetAirPort = Constant("AirPort");
 
 const cf::CFStringRef kSCPropNetInterfaceDeviceName = Constant("DeviceName");
 const cf::CFStringRef kSCPropNetInterfaceType = Constant("Type");
@@ -39,6 +40,8 @@ const cf::CFStringRef kSCValNetIPv4ConfigMethodManual = Constant("Manual");
 const cf::CFStringRef kSCPropNetIPv4Addresses = Constant("Addresses");
 const cf::CFStringRef kSCPropNetIPv4SubnetMasks = Constant("SubnetMasks");
 const cf::CFStringRef kSCPropNetIPv4Router = Constant("Router");
+
+const cf::CFStringRef kSCPropNetAirPortJoinModeFallback = Constant("JoinModeFallback");
 
 const cf::CFStringRef kSCPropNetDNSServerAddresses = Constant("ServerAddresses");
 const cf::CFStringRef kSCPropNetLinkActive = Constant("Active");

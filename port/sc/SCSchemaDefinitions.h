@@ -26,6 +26,7 @@ extern const cf::CFStringRef kSCEntNetInterface;  // "Interface"
 extern const cf::CFStringRef kSCEntNetIPv4;       // "IPv4"
 extern const cf::CFStringRef kSCEntNetDNS;        // "DNS"
 extern const cf::CFStringRef kSCEntNetLink;       // "Link"
+extern const cf::CFStringRef kSCEntNetAirPort;    // "AirPort": a Wi-Fi interface's configuration
 
 // Interface entity.
 extern const cf::CFStringRef kSCPropNetInterfaceDeviceName;  // "DeviceName"
@@ -40,6 +41,9 @@ extern const cf::CFStringRef kSCValNetIPv4ConfigMethodManual;  // "Manual"
 extern const cf::CFStringRef kSCPropNetIPv4Addresses;          // "Addresses"
 extern const cf::CFStringRef kSCPropNetIPv4SubnetMasks;        // "SubnetMasks"
 extern const cf::CFStringRef kSCPropNetIPv4Router;             // "Router"
+
+// AirPort entity.
+extern const cf::CFStringRef kSCPropNetAirPortJoinModeFallback;  // "JoinModeFallback"
 
 // DNS and link entities.
 extern const cf::CFStringRef kSCPropNetDNSServerAddresses;  // "ServerAddresses"

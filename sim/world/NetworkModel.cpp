@@ -144,6 +144,7 @@ Dictionary InitialPreferences(const World& world) {
     SetValue(service.Get(), "IPv4", ipv4.Get());
     if (!described.dns.empty()) SetStrings(dns.Get(), "ServerAddresses", described.dns);
     SetValue(service.Get(), "DNS", dns.Get());
+    if (described.airPort) SetValue(service.Get(), "AirPort", described.airPort.Get());
     SetValue(services.Get(), described.id, service.Get());
     Dictionary link = NewDictionary();
     SetString(link.Get(), "__LINK__", "/NetworkServices/" + described.id);

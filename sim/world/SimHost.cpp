@@ -294,10 +294,11 @@ bool SimHost::SetLanUp(const std::string& lan, bool up) {
   });
 }
 
-bool SimHost::InjectFault(const std::string& name, int64_t count) {
-  if (!IsFaultName(name) || count < -1) return false;
+bool SimHost::InjectFault(const std::string& name, int64_t count, int64_t after) {
+  if (!IsFaultName(name) || count < -1 || after < 0) return false;
   return m_root.Update([&](State& state) {
     state.faults[name] = count;
+    state.faultDelays[name] = after;
     return true;
   });
 }

@@ -83,8 +83,9 @@ class SimHost final : public host::HostBackend,
   // Plugs the device's cable into a LAN (a wireless one: joins it); empty unplugs.
   bool SetLink(const std::string& device, const std::string& lan);
   bool SetLanUp(const std::string& lan, bool up);
-  // Arms a fault for the next count calls (-1: every call, 0: off).
-  bool InjectFault(const std::string& name, int64_t count);
+  // Arms a fault for the next count calls (-1: every call, 0: off), after
+  // letting the first `after` calls pass.
+  bool InjectFault(const std::string& name, int64_t count, int64_t after = 0);
   // "Commits", "Applies", "PreferencesLocks", "Refreshes", "Pings", "ArpClears", "DnsFlushes".
   int64_t Counter(const std::string& name) const;
   // The stored preferences (a copy).

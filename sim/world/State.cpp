@@ -10,6 +10,11 @@ int64_t State::Counter(const std::string& name) const {
 bool State::ConsumeFault(const std::string& name) {
   auto found = faults.find(name);
   if (found == faults.end() || found->second == 0) return false;
+  auto delay = faultDelays.find(name);
+  if (delay != faultDelays.end() && delay->second > 0) {
+    --delay->second;
+    return false;
+  }
   if (found->second > 0) --found->second;
   return true;
 }
@@ -50,6 +55,7 @@ Dictionary StateToPlist(const State& state) {
   PutMap(root.Get(), "Bindings", state.bindings, SetString);
   SetStrings(root.Get(), "ClearedArp", std::vector<std::string>(state.clearedArp.begin(), state.clearedArp.end()));
   PutMap(root.Get(), "Faults", state.faults, SetInteger);
+  PutMap(root.Get(), "FaultDelays", state.faultDelays, SetInteger);
   PutMap(root.Get(), "Counters", state.counters, SetInteger);
   return root;
 }
@@ -93,6 +99,7 @@ bool StateFromPlist(cf::CFDictionaryRef plist, State& state) {
     });
   };
   integers("Faults", loaded.faults);
+  integers("FaultDelays", loaded.faultDelays);
   integers("Counters", loaded.counters);
   state = std::move(loaded);
   return true;

@@ -29,11 +29,13 @@ struct State {
   std::map<std::string, std::string> bindings;  // "<lan> <mac>" -> address
   std::set<std::string> clearedArp;             // "<device> <address> <mac>"
   std::map<std::string, int64_t> faults;
+  std::map<std::string, int64_t> faultDelays;  // calls an armed fault lets pass first
   std::map<std::string, int64_t> counters;
 
   int64_t Counter(const std::string& name) const;
   void Count(const std::string& name) { ++counters[name]; }
-  // True (and one count less) when the fault is armed.
+  // True (and one count less) when the fault is armed and its delay is
+  // over; a call within the delay passes and shortens it.
   bool ConsumeFault(const std::string& name);
 };
 

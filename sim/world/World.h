@@ -10,7 +10,8 @@
 //               Device (the BSD name; for PPP the device it runs over), Mac,
 //               Enabled, IPv4 {Method (DHCP | Manual), Address, SubnetMask, Router},
 //               Dns [..], Link (the LAN the interface's link reaches: the
-//               cable's for a wired one, the joined network's for Wi-Fi)}]
+//               cable's for a wired one, the joined network's for Wi-Fi),
+//               AirPort {..} (a Wi-Fi interface's configuration, as stored)}]
 //   ServiceOrder [service ids]   (default: the order of Services)
 //   Lans      [{Id, Subnet "127.A.B.0/24" (A at least 1), Gateway (the .1 host, the
 //               router; may be left out), GatewayMac,
@@ -54,6 +55,9 @@ struct WorldService {
   std::string address, subnetMask, router;  // Manual
   std::vector<std::string> dns;             // the preferences' servers
   std::string link;                         // a LAN id, or none
+  // Wi-Fi only: the interface's configuration (JoinModeFallback ...), stored
+  // as the service's "AirPort" entity; null: none.
+  cf::Owned<cf::CFDictionaryRef> airPort;
 };
 
 struct WorldDhcp {

@@ -200,6 +200,9 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
     }
     ReadStrings(entry, "Dns", service.dns, what, problems);
     Read(entry, "Link", service.link, what, problems);
+    if (cf::CFDictionaryRef airPort = ReadDictionary(entry, "AirPort", what, problems))
+      service.airPort = cf::Owned<cf::CFDictionaryRef>(
+          static_cast<cf::CFDictionaryRef>(cf::CFPropertyListCreateDeepCopy(nullptr, airPort, 0)));
     world.services.push_back(service);
   }
   ReadStrings(root, "ServiceOrder", world.serviceOrder, "ServiceOrder", problems);
@@ -330,6 +333,7 @@ bool CheckWorld(const World& world, std::string& error) {
     for (const std::string& dns : service.dns) SimulationAddress(dns, what + " Dns", problems);
     if (!service.link.empty() && !world.FindLan(service.link))
       problems.Add(what + ": Link names no LAN (\"" + service.link + "\")");
+    if (service.airPort && service.type != "IEEE80211") problems.Add(what + ": only a Wi-Fi service has AirPort");
   }
   for (const std::string& id : world.serviceOrder)
     if (!world.FindService(id)) problems.Add("ServiceOrder: no service " + id);
@@ -457,6 +461,7 @@ std::string WorldToXml(const World& input) {
     SetValue(entry.Get(), "IPv4", ipv4.Get());
     if (!service.dns.empty()) SetStrings(entry.Get(), "Dns", service.dns);
     if (!service.link.empty()) SetString(entry.Get(), "Link", service.link);
+    if (service.airPort) SetValue(entry.Get(), "AirPort", service.airPort.Get());
     services.push_back(std::move(entry));
   }
   SetValue(root.Get(), "Services", DictionaryArray(services).Get());

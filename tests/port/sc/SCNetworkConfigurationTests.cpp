@@ -112,5 +112,56 @@ TEST_F(SCNetworkConfigurationTest, NameAndEnabledStateAndTheirChangeInTheSnapsho
   EXPECT_TRUE(SCNetworkServiceGetEnabled(seen.Get()));
 }
 
+TEST_F(SCNetworkConfigurationTest, AWifiInterfaceKeepsItsConfigurationInTheServicesAirPortEntity) {
+  sim::WorldService& wifi = builder.Wifi("en1");
+  sim::Dictionary airPort = sim::NewDictionary();
+  sim::SetStrings(airPort.Get(), "JoinModeFallback", {"Prompt"});
+  wifi.airPort = cf::Owned<cf::CFDictionaryRef>::Retain(airPort.Get());
+  sim::WorldService& bare = builder.Wifi("en2");
+  ASSERT_TRUE(Start());
+  auto prefs = OpenPreferences();
+  Owned<SCNetworkServiceRef> service(SCNetworkServiceCopy(prefs.Get(), Text(wifi.id).Get()));
+  SCNetworkInterfaceRef interface = SCNetworkServiceGetInterface(service.Get());
+  cf::CFDictionaryRef configuration = SCNetworkInterfaceGetConfiguration(interface);
+  ASSERT_NE(configuration, nullptr);
+  EXPECT_EQ(sim::StringsOf(sim::ArrayOf(configuration, "JoinModeFallback")), std::vector<std::string>{"Prompt"});
+  Owned<SCNetworkServiceRef> other(SCNetworkServiceCopy(prefs.Get(), Text(bare.id).Get()));
+  EXPECT_EQ(SCNetworkInterfaceGetConfiguration(SCNetworkServiceGetInterface(other.Get())), nullptr);
+  EXPECT_EQ(SCError(), kSCStatusNoKey);
+
+  // Set stores a copy in the snapshot at the same place; commit makes it stay.
+  sim::Dictionary changed = sim::NewDictionary();
+  sim::SetStrings(changed.Get(), "JoinModeFallback", {"DoNothing"});
+  ASSERT_TRUE(SCNetworkInterfaceSetConfiguration(interface, changed.Get()));
+  sim::SetStrings(changed.Get(), "JoinModeFallback", {"Automatic"});
+  EXPECT_EQ(sim::StringsOf(sim::ArrayOf(SCPreferencesPathGetValue(prefs.Get(), Text("/NetworkServices/" + wifi.id + "/AirPort").Get()),
+                                        "JoinModeFallback")),
+            std::vector<std::string>{"DoNothing"});
+  ASSERT_TRUE(SCNetworkInterfaceSetConfiguration(SCNetworkServiceGetInterface(other.Get()), nullptr));
+  ASSERT_TRUE(SCPreferencesLock(prefs.Get(), true));
+  ASSERT_TRUE(SCPreferencesCommitChanges(prefs.Get()));
+  const sim::Dictionary preferences = simHost->StoredPreferences();
+  cf::CFDictionaryRef stored = sim::DictionaryOf(sim::DictionaryOf(preferences.Get(), "NetworkServices"), wifi.id);
+  EXPECT_EQ(sim::StringsOf(sim::ArrayOf(sim::DictionaryOf(stored, "AirPort"), "JoinModeFallback")),
+            std::vector<std::string>{"DoNothing"});
+
+  // Null removes it.
+  ASSERT_TRUE(SCNetworkInterfaceSetConfiguration(interface, nullptr));
+  EXPECT_EQ(SCNetworkInterfaceGetConfiguration(interface), nullptr);
+  EXPECT_FALSE(SCNetworkInterfaceSetConfiguration(nullptr, changed.Get()));
+  EXPECT_EQ(SCError(), kSCStatusInvalidArgument);
+}
+
+TEST_F(SCNetworkConfigurationTest, OtherInterfacesKeepTheirConfigurationUnderTheirTypesName) {
+  sim::WorldService& wired = builder.Ethernet("en0");
+  ASSERT_TRUE(Start());
+  auto prefs = OpenPreferences();
+  Owned<SCNetworkServiceRef> service(SCNetworkServiceCopy(prefs.Get(), Text(wired.id).Get()));
+  sim::Dictionary configuration = sim::NewDictionary();
+  sim::SetString(configuration.Get(), "MediaOptions", "full-duplex");
+  ASSERT_TRUE(SCNetworkInterfaceSetConfiguration(SCNetworkServiceGetInterface(service.Get()), configuration.Get()));
+  EXPECT_EQ(test::StringAtPath(prefs.Get(), "/NetworkServices/" + wired.id + "/Ethernet", "MediaOptions"), "full-duplex");
+}
+
 }  // namespace
 }  // namespace sc

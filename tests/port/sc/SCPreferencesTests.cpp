@@ -148,6 +148,19 @@ TEST_F(SCPreferencesTest, InjectedFailures) {
   EXPECT_EQ(simHost->Counter("Applies"), 1);
 }
 
+TEST_F(SCPreferencesTest, ADelayedFailureLetsTheFirstCallsPass) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(simHost->InjectFault("CommitFails", 1, 2));
+  auto prefs = OpenPreferences();
+  ASSERT_TRUE(SCPreferencesLock(prefs.Get(), true));
+  EXPECT_TRUE(SCPreferencesCommitChanges(prefs.Get()));
+  EXPECT_TRUE(SCPreferencesCommitChanges(prefs.Get()));
+  EXPECT_FALSE(SCPreferencesCommitChanges(prefs.Get()));
+  EXPECT_TRUE(SCPreferencesCommitChanges(prefs.Get()));
+  EXPECT_EQ(simHost->Counter("Commits"), 3);
+  EXPECT_FALSE(simHost->InjectFault("CommitFails", 1, -1));
+}
+
 TEST_F(SCPreferencesTest, PathsSetCopiesRemoveAndRefuse) {
   ASSERT_TRUE(Start());
   auto prefs = OpenPreferences();

@@ -102,6 +102,9 @@ const Refusal kRefusals[] = {
        b.SystemKeychain().items = {{"Home", "", "AirPort", "svc", "a"}, {"Work", "", "AirPort", "svc", "b"}};
      },
      "two items with account \"AirPort\" and service \"svc\""},
+    {"a Wi-Fi configuration on a wired service",
+     [](SimWorldBuilder& b) { b.Ethernet("en4").airPort = cf::Owned<cf::CFDictionaryRef>(NewDictionary().Take()); },
+     "only a Wi-Fi service has AirPort"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldRefusal, testing::ValuesIn(kRefusals),
@@ -138,6 +141,9 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   manual.subnetMask = "255.255.255.0";
   manual.router = "127.30.2.1";
   manual.dns = {"127.30.2.1", "127.30.2.2"};
+  Dictionary airPort = NewDictionary();
+  SetStrings(airPort.Get(), "JoinModeFallback", {"KeepLooking"});
+  manual.airPort = cf::Owned<cf::CFDictionaryRef>(airPort.Take());
   builder.Fault("CommitFails", 2);
 
   World world;
@@ -154,6 +160,9 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   EXPECT_EQ(world.services[1].name, "Wi-Fi");
   EXPECT_EQ(world.services[1].router, "127.30.2.1");
   EXPECT_EQ(world.services[1].dns, (std::vector<std::string>{"127.30.2.1", "127.30.2.2"}));
+  EXPECT_EQ(StringsOf(ArrayOf(world.services[1].airPort.Get(), "JoinModeFallback")),
+            std::vector<std::string>{"KeepLooking"});
+  EXPECT_FALSE(world.services[0].airPort);
   EXPECT_EQ(world.serviceOrder, (std::vector<std::string>{world.services[0].id, world.services[1].id}));
   ASSERT_EQ(world.lans.size(), 1u);
   EXPECT_EQ(world.lans[0].gateway, "127.30.2.1");
@@ -207,6 +216,7 @@ TEST(WorldFile, TheShippedDemoWorldLoads) {
   ASSERT_EQ(world.services.size(), 2u);
   EXPECT_EQ(world.services[1].type, "IEEE80211");
   EXPECT_EQ(world.services[1].link, "router");
+  EXPECT_EQ(StringsOf(ArrayOf(world.services[1].airPort.Get(), "JoinModeFallback")), std::vector<std::string>{"Prompt"});
   ASSERT_EQ(world.lans.size(), 1u);
   EXPECT_EQ(world.lans[0].gateway, "127.20.1.1");
   EXPECT_EQ(world.lans[0].peer, "router");
