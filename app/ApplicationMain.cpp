@@ -12,7 +12,7 @@
 
 namespace {
 
-std::atomic<bool> g_threadLeftRunning{false};
+std::atomic<int> g_threadsLeftRunning{0};
 
 void LogException(ApplicationBase* application, const char* what) {
   std::fprintf(stderr, "Exception: %s\n", what);
@@ -55,13 +55,15 @@ int RunApplicationMain(int argc, char** argv,
     result = SetupError::E_FAIL;
   }
   application.reset();
-  if (WasThreadLeftRunning()) {
+  if (IsThreadLeftRunning()) {
     std::fflush(nullptr);
     _exit(result);
   }
   return result;
 }
 
-void NoteThreadLeftRunning() { g_threadLeftRunning.store(true); }
+void NoteThreadLeftRunning() { g_threadsLeftRunning.fetch_add(1); }
 
-bool WasThreadLeftRunning() { return g_threadLeftRunning.load(); }
+void NoteLeftThreadEnded() { g_threadsLeftRunning.fetch_sub(1); }
+
+bool IsThreadLeftRunning() { return g_threadsLeftRunning.load() > 0; }

@@ -25,7 +25,9 @@ Ryx::String JoinCommandLine(int argc, char** argv);
 int RunApplicationMain(int argc, char** argv,
                        const std::function<std::unique_ptr<ApplicationBase>()>& create);
 
-// Tells RunApplicationMain that a thread which must not be woken was left
-// running; the process then ends through _exit.
+// A thread that must not be woken was left running, and one such thread has
+// ended after all. While any is left, RunApplicationMain ends the process
+// through _exit.
 void NoteThreadLeftRunning();
-bool WasThreadLeftRunning();
+void NoteLeftThreadEnded();
+bool IsThreadLeftRunning();
