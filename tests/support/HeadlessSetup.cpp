@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "port/clock/Clock.h"
 #include "tests/support/TempRoots.h"
 
 namespace test {
@@ -21,16 +22,93 @@ class RecordingProgress : public ProgressAnimator {
   std::shared_ptr<std::vector<std::string>> m_calls;
 };
 
+// The setup thread of the headless setup: its messages go to the queue, and
+// each of its sleeps gives the test's timed injections their chance.
+class HeadlessSetupThread : public SetupThread {
+ public:
+  HeadlessSetupThread(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<SetupServices> services,
+                      std::shared_ptr<MainThreadQueue> queue)
+      : SetupThread(std::move(steps), std::move(services)), m_queue(std::move(queue)) {}
+
+  void Sleep(int32_t milliseconds) override {
+    SetupThread::Sleep(milliseconds);
+    m_queue->OnSlept();
+  }
+
+ protected:
+  bool PostToMainThread(SetupMessage message, void* data) override {
+    m_queue->Post(message, data);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<MainThreadQueue> m_queue;
+};
+
 }  // namespace
+
+// ---- MainThreadQueue
+
+void MainThreadQueue::Post(SetupMessage id, void* data) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_items.push_back({false, id, data, -1});
+  m_itemAdded.notify_all();
+}
+
+void MainThreadQueue::OnSlept() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_closed) return;
+  const int64_t now = host::MonotonicMilliseconds();
+  for (size_t i = 0; i < m_timers.size(); ++i) {
+    if (m_fired[i] || m_timers[i] > now) continue;
+    m_fired[i] = true;
+    m_timerPending = true;
+    m_items.push_back({true, Message::None, nullptr, static_cast<int>(i)});
+    m_itemAdded.notify_all();
+    m_timerDone.wait(lock, [this] { return !m_timerPending || m_closed; });
+    if (m_closed) return;
+  }
+}
+
+bool MainThreadQueue::Pop(Item& item, int64_t realMilliseconds) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!m_itemAdded.wait_for(lock, std::chrono::milliseconds(realMilliseconds), [this] { return !m_items.empty(); }))
+    return false;
+  item = m_items.front();
+  m_items.pop_front();
+  return true;
+}
+
+int MainThreadQueue::AddTimer(int64_t monotonicMilliseconds) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_timers.push_back(monotonicMilliseconds);
+  m_fired.push_back(false);
+  return static_cast<int>(m_timers.size()) - 1;
+}
+
+void MainThreadQueue::TimerHandled() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_timerPending = false;
+  m_timerDone.notify_all();
+}
+
+void MainThreadQueue::Close() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_closed = true;
+  m_timerDone.notify_all();
+}
+
+// ---- HeadlessSetup
 
 HeadlessSetup::HeadlessSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<SetupServices> services)
     : Setup(std::move(steps), std::move(services)),
       m_mainThread(std::this_thread::get_id()),
-      m_progressCalls(std::make_shared<std::vector<std::string>>()) {
+      m_progressCalls(std::make_shared<std::vector<std::string>>()),
+      m_queue(std::make_shared<MainThreadQueue>()) {
   SetProgressAnimator(std::make_unique<RecordingProgress>(m_progressCalls));
 }
 
-HeadlessSetup::~HeadlessSetup() = default;
+HeadlessSetup::~HeadlessSetup() { m_queue->Close(); }
 
 void HeadlessSetup::OnMainThread(const char* operation) const {
   if (std::this_thread::get_id() != m_mainThread) ADD_FAILURE() << operation << " called off the main thread";
@@ -173,6 +251,10 @@ bool HeadlessSetup::RequestClose() {
 void HeadlessSetup::StartSetupThread() {
   OnMainThread("StartSetupThread");
   ++m_threadsStarted;
+  auto thread = std::make_shared<HeadlessSetupThread>(GetStepFactory(), GetServices(), m_queue);
+  AttachThread(thread);
+  m_lastThread = thread;
+  if (!thread->Start()) ADD_FAILURE() << "the setup thread did not start";
 }
 
 void HeadlessSetup::FillLocaleList() {

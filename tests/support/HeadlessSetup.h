@@ -6,18 +6,61 @@
 // answers the test scripts) and the progress bar.
 //
 // It plays the platform's application object on the main thread: the thread
-// that made it. Every operation checks that it runs there.
+// that made it. Every operation checks that it runs there. StartSetupThread
+// starts the real setup thread, whose messages go to a queue that the main
+// thread (the script driver) takes them from.
 
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "setup/Setup.h"
+#include "setup/SetupThread.h"
 
 namespace test {
+
+// What the setup thread hands to the main thread: its messages, and the
+// timed injections of a test. A timed injection is due when the setup
+// thread's sleep has passed its time on the clock's monotonic count; the
+// setup thread then waits until the main thread has handled it, so the test
+// acts at that point of the flow and nowhere else.
+class MainThreadQueue {
+ public:
+  struct Item {
+    bool timer = false;
+    SetupMessage id = Message::None;
+    void* data = nullptr;
+    int timerIndex = -1;
+  };
+
+  // Setup thread.
+  void Post(SetupMessage id, void* data);
+  void OnSlept();
+
+  // Main thread. Pop waits up to the real-time bound for an item.
+  bool Pop(Item& item, int64_t realMilliseconds);
+  // Returns the timer's index.
+  int AddTimer(int64_t monotonicMilliseconds);
+  void TimerHandled();
+  // Timers due from now on are dropped (the main thread no longer listens).
+  void Close();
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_itemAdded;
+  std::condition_variable m_timerDone;
+  std::deque<Item> m_items;
+  std::vector<int64_t> m_timers;
+  std::vector<bool> m_fired;
+  bool m_timerPending = false;
+  bool m_closed = false;
+};
 
 class HeadlessSetup : public Setup {
  public:
@@ -71,6 +114,10 @@ class HeadlessSetup : public Setup {
 
   // ---- Progress: "Animate <from> <to> <seconds> <text>" and "Stop", in order
   const std::vector<std::string>& ProgressCalls() const { return *m_progressCalls; }
+
+  MainThreadQueue& Queue() { return *m_queue; }
+  // The last thread started (also after the setup object let go of it).
+  std::shared_ptr<SetupThread> LastThread() const { return m_lastThread; }
 
   int WindowsCreated() const { return m_windows; }
   int CloseRequests() const { return m_closeRequests; }
@@ -127,6 +174,8 @@ class HeadlessSetup : public Setup {
   std::vector<SetupPage> m_pages;
   std::vector<std::string> m_sheets;
   std::shared_ptr<std::vector<std::string>> m_progressCalls;
+  std::shared_ptr<MainThreadQueue> m_queue;
+  std::shared_ptr<SetupThread> m_lastThread;
   int m_windows = 0;
   int m_closeRequests = 0;
   int m_threadsStarted = 0;
