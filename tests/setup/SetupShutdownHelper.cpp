@@ -4,11 +4,14 @@
 // output what happened, and the process must end cleanly with the thread
 // still waiting.
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/ApplicationMain.h"
+#include "platform/networking/Library.h"
 #include "port/host/Folders.h"
 #include "port/host/Identity.h"
 #include "setup/SetupThread.h"
@@ -19,11 +22,18 @@
 
 namespace {
 
+// Plays the platform's application object: the library starts with it and
+// ends with it.
 class ShutdownApplication : public test::TestApplication {
  public:
-  using TestApplication::TestApplication;
+  explicit ShutdownApplication(const std::string& bundleParent)
+      : TestApplication(bundleParent), m_libraryInitialized(Ryx::Initialize()) {}
+  ~ShutdownApplication() override {
+    if (m_libraryInitialized) Ryx::Uninitialize();
+  }
 
   int RunApplication() override {
+    if (!m_libraryInitialized) return 1;
     auto steps = std::make_shared<test::ScriptedSteps>();
     steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
       ShowSuccessRecord record;
@@ -55,15 +65,20 @@ class ShutdownApplication : public test::TestApplication {
       driver.Launch();
       if (!driver.RunUntilTerminated()) return 3;
       std::puts("terminated");
-      std::string calls;
-      for (const std::string& call : steps->Calls()) calls += (calls.empty() ? "" : ", ") + call;
-      std::printf("calls: %s\n", calls.c_str());
     }
-    // The setup object has gone; the thread it let go of still waits.
+    // The setup object has gone and let go of the thread. Woken, it would
+    // show itself within moments (the failure path, the error archive).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string calls;
+    for (const std::string& call : steps->Calls()) calls += (calls.empty() ? "" : ", ") + call;
+    std::printf("calls: %s\n", calls.c_str());
     std::puts(IsThreadLeftRunning() ? "thread left waiting" : "thread ended");
     std::fflush(stdout);
     return 0;
   }
+
+ private:
+  bool m_libraryInitialized;
 };
 
 }  // namespace
