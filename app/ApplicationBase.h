@@ -1,0 +1,177 @@
+#pragma once
+// The platform-neutral half of the application object. Run performs the
+// whole life of the process in a fixed order (settings lists, log, command
+// line, single-instance lock, language, published properties, HTTP library,
+// the platform's event loop, the orderly end); the object also gives every
+// other part of the system its shared services: the log, the language, the
+// resource, document and per-user folders, the model name, the version,
+// localized error texts, and an inert debug-value store.
+//
+// Every part reaches it through Instance(), which is set only while Run
+// executes. Its platform operations are implemented by the platform's
+// application object; all of it runs on the main thread except OnKitLog.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "app/BundleLocator.h"
+#include "platform/core/Array.h"
+#include "platform/core/Locale.h"
+#include "platform/core/String.h"
+#include "platform/system/LogFile.h"
+#include "platform/system/NamedMutex.h"
+#include "platform/system/PlistSettings.h"
+
+class ApplicationBase {
+ public:
+  static constexpr const char* kCompanyName = "Tovel Systems";
+  static constexpr const char* kProductName = "Tovel Connect Setup";
+  static constexpr const char* kBundleIdentifier = "com.tovelsystems.TovelConnectSetup";
+  static constexpr const char* kSingleInstanceGuid = "720FB1FF-9101-4CFE-A7AE-E1421B05918A";
+
+  ApplicationBase();
+  ApplicationBase(const ApplicationBase&) = delete;
+  ApplicationBase& operator=(const ApplicationBase&) = delete;
+  virtual ~ApplicationBase();
+
+  // The application object while Run executes; null before and after.
+  static ApplicationBase* Instance();
+
+  // ---- Platform operations
+  virtual bool IsOperatingSystemSupported() = 0;
+  virtual void LaunchOSUpdate() = 0;
+  virtual int32_t GetInitializationResult() = 0;
+  virtual Ryx::String GetLocalizedString(const Ryx::String& name) = 0;
+  virtual void OpenUrl(const Ryx::String& url) = 0;
+  virtual void OpenFile(const Ryx::String& path, const Ryx::String& application) = 0;
+  // The documents, found by language.
+  virtual void LaunchFaq(const Ryx::String& topic);
+  virtual void ShowAdditionalLicenseInfo();
+  virtual void ShowDisable3rdPartyWirelessDocument();
+  virtual void RelaunchUpdatedApplication(const Ryx::String& folder) = 0;
+  virtual void SetBoolBinding(const Ryx::String& name, bool value) = 0;
+  virtual void SetIntBinding(const Ryx::String& name, int value) = 0;
+  virtual void SetStringBinding(const Ryx::String& name, const Ryx::String& value) = 0;
+  // The platform's event loop: returns when the application has ended.
+  virtual int RunApplication() = 0;
+  // Asks the event loop to end; the orderly end follows when it has returned.
+  virtual void Terminate() = 0;
+  virtual void ActivateOtherInstance() = 0;
+
+  // ---- The run
+  // Publishes the instance for the length of Run; Run's result.
+  int Execute(const Ryx::String& commandLine);
+  int Run(const Ryx::String& commandLine);
+  // Once only: "Beginning shutdown..." and Terminate.
+  void Shutdown();
+
+  // The steps of Run, in its order.
+  void OpenSettings();
+  void InitializeLogging();
+  // False when an option lacks its argument.
+  bool ParseCommandLine(const Ryx::String& commandLine);
+  void PublishApplicationProperties();
+  void ReleaseSingleInstanceLock();
+  void ShutdownLogging();
+
+  // ---- Language
+  // The locales of the numbered folders under lcid/ (1034 read as 3082), by
+  // folder name; folders that name no usable locale are left out. Read once.
+  Ryx::Array<Ryx::Locale> GetAvailableLocales();
+  // The available locale equal to the requested one, else the best match for
+  // the user, else en_US.
+  Ryx::Locale ChooseUsableLocale(const Ryx::Locale& requested);
+  // The application locale's LCID, 3082 reported as 1034 (the folder name).
+  int GetLcid() const;
+  Ryx::Locale GetLocale() const { return m_locale; }
+
+  // ---- Facts
+  Ryx::String GetVersion() const;
+  // model.txt, each byte 1..127 as that character and any other as U+FFFD,
+  // trimmed; empty when missing.
+  Ryx::String ReadModelName() const;
+  Ryx::String GetModelName() const { return ReadModelName(); }
+  Ryx::String GetCustomerSupportUrl() const;
+  static Ryx::String GetCustomerSupportBaseUrl();
+  static Ryx::String GetOsSupportBaseUrl();
+  bool IsUpdate() const { return m_isUpdate; }
+  Ryx::LogFile GetLog() const { return m_log; }
+  Ryx::PlistSettings GetSettingsList() const { return m_settings; }
+  Ryx::PlistSettings GetDebugList() const { return m_debugList; }
+
+  // The release-code and patch rule of the supported systems: 10.5.8 and
+  // later 10.5, 10.6.2 and later 10.6, 10.7, and 10.8 (the release code of
+  // every later system).
+  static bool IsSupportedOsVersion(int releaseCode, int patch);
+
+  // ---- Folders and files
+  Ryx::String GetResourcesFolder() const;
+  Ryx::String GetLocaleRootFolder() const;
+  // The locale root for an empty locale.
+  Ryx::String GetLocaleResourceFolder(const Ryx::Locale& locale) const;
+  Ryx::String GetLocalizedResourcePath(const Ryx::String& name) const;
+  Ryx::String GetImagesFolder() const;
+  Ryx::String GetModelFile() const;
+  Ryx::String GetDocumentationFolder() const;
+  Ryx::String GetFaqDocument() const;
+  Ryx::String GetWirelessSoftwareDocument() const;
+  Ryx::String GetLicenseAgreement() const;
+  Ryx::String GetAdditionalLicenseNotice() const;
+  static Ryx::String GetApplicationSupportFolder();
+  static Ryx::String GetErrorReportsFolder();
+  static Ryx::String GetSettingsFile();
+  static Ryx::String GetDebugFile();
+
+  // "IDS_" and the code's name, looked up in the string table.
+  Ryx::String GetErrorText(int32_t code);
+
+  void VisitSupportSite();
+  void VisitOSSupportSite();
+
+  // ---- Debug values: inert in this system.
+  bool GetDebugBool(const Ryx::String&) const { return false; }
+  int GetDebugInt(const Ryx::String&) const { return -1; }
+  Ryx::String GetDebugString(const Ryx::String&) const { return Ryx::String(); }
+  void SetDebugBool(const Ryx::String&, bool) {}
+  void SetDebugInt(const Ryx::String&, int) {}
+  void SetDebugString(const Ryx::String&, const Ryx::String&) {}
+  void RemoveDebugValue(const Ryx::String&) {}
+  bool IsRunSilentSetup() const { return false; }
+  bool IsRunStressTest() const { return false; }
+
+  // The kit's log callback: any thread; reads only the log's level.
+  static void OnKitLog(int32_t level, void* context, const char* text);
+
+  // Test hooks.
+  void SetBundleLocator(std::unique_ptr<BundleLocator> locator);
+  const BundleLocator& GetBundleLocator() const { return *m_locator; }
+  // Publishes an application object for a scope, as Execute does around Run.
+  class ScopedInstance {
+   public:
+    explicit ScopedInstance(ApplicationBase* application);
+    ScopedInstance(const ScopedInstance&) = delete;
+    ScopedInstance& operator=(const ScopedInstance&) = delete;
+    ~ScopedInstance();
+
+   private:
+    ApplicationBase* m_previous;
+  };
+
+ protected:
+  void SetLocale(const Ryx::Locale& locale) { m_locale = locale; }
+
+ private:
+  Ryx::LogFile m_log;
+  std::atomic<bool> m_shutdownStarted{false};
+  Ryx::SystemMutex m_lock;
+  Ryx::Locale m_locale;
+  bool m_isUpdate = false;
+  Ryx::PlistSettings m_settings;
+  Ryx::PlistSettings m_debugList;
+
+  std::unique_ptr<BundleLocator> m_locator;
+  std::once_flag m_localesOnce;
+  Ryx::Array<Ryx::Locale> m_availableLocales;
+};
