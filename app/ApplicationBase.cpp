@@ -11,7 +11,7 @@
 #include "platform/system/System.h"
 #include "platform/system/Trace.h"
 #include "platform/system/Version.h"
-#include "setup/SetupError.h"
+#include "setup/codes/SetupError.h"
 
 namespace {
 

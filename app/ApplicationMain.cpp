@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "setup/SetupError.h"
+#include "setup/codes/SetupError.h"
 
 namespace {
 

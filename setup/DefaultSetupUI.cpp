@@ -2,7 +2,7 @@
 
 #include "app/ApplicationBase.h"
 #include "setup/Setup.h"
-#include "setup/SetupError.h"
+#include "setup/codes/SetupError.h"
 
 namespace {
 

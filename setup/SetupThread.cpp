@@ -2,7 +2,7 @@
 
 #include "app/ApplicationMain.h"
 #include "port/clock/Clock.h"
-#include "setup/SetupError.h"
+#include "setup/codes/SetupError.h"
 #include "setup/SetupLog.h"
 
 namespace {

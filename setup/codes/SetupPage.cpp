@@ -1,4 +1,4 @@
-#include "setup/SetupPage.h"
+#include "setup/codes/SetupPage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "setup/SetupError.h"
+#include "setup/codes/SetupError.h"
 
 #include <gtest/gtest.h>
 
