@@ -98,6 +98,7 @@ bool ReadRouterConfigJson(const std::string& text, RouterConfig& config, std::st
   const std::map<std::string, Setter> setters = {
       {"protocolHost", text_(c.protocolHost)},
       {"adminUser", text_(c.adminUser)},
+      {"keepAlive", flag(c.keepAlive)},
       {"manufacturer", text_(c.manufacturer)},
       {"modelNumber", text_(c.modelNumber)},
       {"hardwareVersion", text_(c.hardwareVersion)},

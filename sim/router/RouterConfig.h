@@ -47,6 +47,10 @@ struct RouterConfig {
   // The maker's domain in service and action URIs ("" : the build's).
   std::string protocolHost;
   std::string adminUser = "admin";
+  // Keep connections open between requests. Off, every answer closes its
+  // connection, so a dropped one is never sent again by a client that
+  // retries on a reused connection, and a fault counts each call once.
+  bool keepAlive = false;
   // The factory password: the setting, required.
   std::string defaultAdminPassword;
 

@@ -116,6 +116,7 @@ HttpResponse SimRouter::Serve(const HttpRequest& request) {
     return response;
   }
   response = HttpResponse::Body(reply.status, reply.body, reply.body.empty() ? std::string() : "application/json");
+  response.close = !m_router.Config().keepAlive;
   return response;
 }
 

@@ -24,6 +24,8 @@ TEST_F(RouterWire, DeviceInformation) {
   OmraAnswer answer = Client().Call("core", "GetDeviceInfo");
   EXPECT_EQ(answer.http.status, 200);
   EXPECT_EQ(answer.http.Header("Content-Type"), "application/json");
+  // One request a connection, unless the configuration keeps them open.
+  EXPECT_TRUE(answer.http.closed);
   EXPECT_EQ(answer.body, Fixture(R"({"result": "OK", "output": {
     "manufacturer": "Tovel", "modelNumber": "KV430", "hardwareVersion": "1",
     "description": "Tovel wireless router", "serialNumber": "13B10C27AB3C",
