@@ -692,7 +692,9 @@ Router::WanView Router::Wan(int64_t now) const {
   view.connected = fits && now >= view.connectAt;
   view.status = view.connected ? (isp == Isp::Limited ? "LimitedConnection" : "Connected") : "Connecting";
   if (wanType == "PPPoE")
-    view.pppState = view.connected ? "Connected" : (isp == Isp::Pppoe ? "AuthenticationFailure" : "Connecting");
+    view.pppState = view.connected ? "Connected"
+                    : (!fits && isp == Isp::Pppoe) ? "AuthenticationFailure"
+                                                   : "Connecting";
   return view;
 }
 
