@@ -383,7 +383,8 @@ RouterReply Router::Handle(const RouterRequest& request) {
   };
   const auto answer = [&](const Json& body, const std::string& result) {
     record.result = result;
-    reply.body = body.dump();
+    // Texts come from valid JSON or the configuration; replace rather than fail on anything else.
+    reply.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     return finish("answered");
   };
 
