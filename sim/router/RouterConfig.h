@@ -112,7 +112,8 @@ struct RouterConfig {
   std::string wanGateway = "127.254.0.1";
   std::string wanDns = "127.254.0.1";
   std::string wanMac;  // empty: the LAN MAC with the last byte plus 5
-  // A second LAN of the world that the router moves to once its WAN first comes up.
+  // A second LAN of the world that the router moves to once its WAN first
+  // comes up (give it the same GatewayMac: the router keeps its MAC and BSSIDs).
   std::string subnetChangeLan;
 
   // ---- Firmware

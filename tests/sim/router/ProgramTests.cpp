@@ -47,7 +47,7 @@ TEST(RouterProgram, ServesTheWorldsRouterUntilTold) {
   std::string error;
   ASSERT_TRUE(builder.CreateRoot(root, error)) << error;
   const std::string configFile = roots.Root() + "/router.json";
-  ASSERT_TRUE(test::WriteTestFile(configFile, R"({"serialNumber": "13B10C2QQ7ZZ"})"));
+  ASSERT_TRUE(test::WriteTestFile(configFile, R"({"serialNumber": "13B10C2QQ7ZZ", "restart": {"downMs": 500, "notReadyMs": 500}})"));
 
   const pid_t pid = Spawn({TCS_SIM_ROUTER_PROGRAM, "--root", root, "--config", configFile});
   ASSERT_GT(pid, 0);
@@ -66,6 +66,17 @@ TEST(RouterProgram, ServesTheWorldsRouterUntilTold) {
       if (bss.owner == "router") names.push_back(bss.ssid);
   });
   EXPECT_EQ(names, (std::vector<std::string>{"TovelQQ7ZZ", "TovelQQ7ZZ"}));
+
+  // On the real clock the router comes back by itself after a restart.
+  OmraClient client(network + ".1");
+  ASSERT_EQ(client.Call("core", "SetAdminPassword", {{"adminPassword", "changed"}}, "pelto").Result(), "OK");
+  ASSERT_EQ(client.Call("core", "FactoryReset", json::object(), "changed").Result(), "OK");
+  std::string result;
+  const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((result = client.Call("core", "IsAdminPasswordDefault").Result()) != "OK" && std::chrono::steady_clock::now() < back)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(result, "OK");
+  EXPECT_EQ(client.Call("core", "CheckAdminPassword", json::object(), "pelto").Result(), "OK");
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(ExitCode(pid), 0);
