@@ -114,9 +114,12 @@ int64_t VirtualClock::MonotonicMilliseconds() {
 
 void VirtualClock::SleepMilliseconds(int64_t milliseconds) {
   if (milliseconds > 0) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_monotonic += milliseconds;
-    m_slept += milliseconds;
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      m_monotonic += milliseconds;
+      m_slept += milliseconds;
+    }
+    NotifyObservers();
   }
   // Lets the other threads run, as a real sleep would.
   std::this_thread::yield();
@@ -129,8 +132,11 @@ int64_t VirtualClock::RealTimeoutMilliseconds(int64_t deadline) {
 
 void VirtualClock::Advance(int64_t milliseconds) {
   if (milliseconds <= 0) return;
-  std::lock_guard<std::mutex> guard(m_mutex);
-  m_monotonic += milliseconds;
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_monotonic += milliseconds;
+  }
+  NotifyObservers();
 }
 
 void VirtualClock::SetNow(double now) {
@@ -142,6 +148,26 @@ void VirtualClock::SetNow(double now) {
 int64_t VirtualClock::SleptMilliseconds() {
   std::lock_guard<std::mutex> guard(m_mutex);
   return m_slept;
+}
+
+uint64_t VirtualClock::AddObserver(Observer observer) {
+  std::lock_guard<std::mutex> guard(m_observerMutex);
+  const uint64_t id = m_nextObserver++;
+  m_observers.emplace(id, std::move(observer));
+  return id;
+}
+
+void VirtualClock::RemoveObserver(uint64_t id) {
+  std::lock_guard<std::mutex> guard(m_observerMutex);
+  m_observers.erase(id);
+}
+
+void VirtualClock::NotifyObservers() {
+  std::lock_guard<std::mutex> guard(m_observerMutex);
+  if (m_observers.empty()) return;
+  // The time as it is now: another mover may have gone further meanwhile.
+  const int64_t monotonic = MonotonicMilliseconds();
+  for (auto& [id, observer] : m_observers) observer(monotonic);
 }
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 
 namespace host {
@@ -85,12 +86,30 @@ class VirtualClock final : public Clock {
   // The sum of every sleep so far (what the sleepers would have waited).
   int64_t SleptMilliseconds();
 
+  // Observers of the time moving, for simulated peers whose state changes at
+  // set times: each is called after every sleep or advance that moved the
+  // time, on the thread that moved it and before that call returns, with the
+  // new monotonic time, so whoever sleeps past a peer's deadline finds the
+  // peer changed when the sleep returns. Calls are serialised; an observer
+  // must not sleep on or advance this clock, nor add or remove observers.
+  using Observer = std::function<void(int64_t monotonic)>;
+  uint64_t AddObserver(Observer observer);
+  // Waits for a call in progress to end; afterwards the observer is never called.
+  void RemoveObserver(uint64_t id);
+
  private:
+  void NotifyObservers();
+
   std::mutex m_mutex;
   double m_wallOrigin;       // wall time at monotonic m_monotonicOrigin
   int64_t m_monotonicOrigin = 0;
   int64_t m_monotonic = 0;
   int64_t m_slept = 0;
+
+  // Held while observers run, so a removal waits for them.
+  std::mutex m_observerMutex;
+  std::map<uint64_t, Observer> m_observers;
+  uint64_t m_nextObserver = 1;
 };
 
 // Installs a clock for the length of a scope and puts the previous one back.

@@ -97,6 +97,7 @@ struct HttpServer::Connection {
   SSL* ssl = nullptr;
   int index = 0;
   std::string pending;  // bytes read past the last request
+  bool closing = false;  // the server was suspended: close after this answer
 
   ~Connection() {
     if (ssl) SSL_free(ssl);
@@ -144,7 +145,7 @@ HttpServer::~HttpServer() {
   if (m_sslContext) SSL_CTX_free(static_cast<SSL_CTX*>(m_sslContext));
 }
 
-bool HttpServer::Start() {
+bool HttpServer::Start(uint16_t port) {
   if (m_running) return true;
   in_addr address;
   // Only loopback: a test peer never listens where others could reach it.
@@ -171,6 +172,21 @@ bool HttpServer::Start() {
     m_sslContext = context;
   }
 
+  m_port = port;
+  if (!Listen()) {
+    m_port = 0;
+    return false;
+  }
+  m_running = true;
+  m_suspended = false;
+  return true;
+}
+
+// Binds m_address and m_port (0: any, which then becomes the port bound) and
+// starts the accept thread.
+bool HttpServer::Listen() {
+  in_addr address;
+  if (inet_pton(AF_INET, m_address.c_str(), &address) != 1) return false;
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   int one = 1;
@@ -178,7 +194,7 @@ bool HttpServer::Start() {
   sockaddr_in bound{};
   bound.sin_family = AF_INET;
   bound.sin_addr = address;
-  bound.sin_port = 0;
+  bound.sin_port = htons(m_port);
   socklen_t length = sizeof bound;
   if (bind(fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 || listen(fd, 16) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
@@ -190,11 +206,44 @@ bool HttpServer::Start() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopping = false;
+    m_refusing = false;
   }
-  m_running = true;
   m_acceptThread = std::thread(&HttpServer::AcceptLoop, this);
   return true;
 }
+
+namespace {
+// The connection whose request the calling thread serves, if any.
+thread_local const void* t_serving = nullptr;
+}  // namespace
+
+void HttpServer::Suspend() {
+  if (!m_running || m_suspended) return;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refusing = true;
+    // Wakes the blocked accept; the connections go, except the one whose
+    // handler is calling, which closes after its answer.
+    shutdown(m_listen, SHUT_RDWR);
+    for (auto& connection : m_open) {
+      if (connection.get() == t_serving) connection->closing = true;
+      else shutdown(connection->fd, SHUT_RDWR);
+    }
+  }
+  m_acceptThread.join();
+  close(m_listen);
+  m_listen = -1;
+  m_suspended = true;
+}
+
+bool HttpServer::Resume() {
+  if (!m_running || !m_suspended) return m_running;
+  if (!Listen()) return false;
+  m_suspended = false;
+  return true;
+}
+
+bool HttpServer::IsSuspended() const { return m_running && m_suspended; }
 
 void HttpServer::Stop() {
   if (!m_running) return;
@@ -203,19 +252,20 @@ void HttpServer::Stop() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopping = true;
     // Wakes the blocked accept and every blocked read.
-    shutdown(m_listen, SHUT_RDWR);
+    if (m_listen >= 0) shutdown(m_listen, SHUT_RDWR);
     for (auto& connection : m_open) shutdown(connection->fd, SHUT_RDWR);
   }
   m_changed.notify_all();
-  m_acceptThread.join();
+  if (m_acceptThread.joinable()) m_acceptThread.join();
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     threads.swap(m_threads);
   }
   for (auto& thread : threads) thread.join();
-  close(m_listen);
+  if (m_listen >= 0) close(m_listen);
   m_listen = -1;
   m_running = false;
+  m_suspended = false;
 }
 
 std::string HttpServer::Url(const std::string& path) const {
@@ -257,7 +307,7 @@ void HttpServer::AcceptLoop() {
   for (;;) {
     int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_stopping) {
+    if (m_stopping || m_refusing) {
       if (fd >= 0) close(fd);
       return;
     }
@@ -383,6 +433,7 @@ void HttpServer::Serve(std::shared_ptr<Connection> connection) {
   }
 
   auto read = [&](char* buffer, size_t size) { return connection->Read(buffer, size); };
+  t_serving = connection.get();
   while (ok && !stopping()) {
     HttpRequest request;
     if (!read_request(connection->pending, request, read)) break;
@@ -392,13 +443,19 @@ void HttpServer::Serve(std::shared_ptr<Connection> connection) {
     Record(request);
 
     HttpResponse response = NextResponse(request);
+    if (response.drop) break;
     if (response.hang) {
       wait_for_client();
       break;
     }
     std::string body;
     for (const auto& piece : response.pieces) body += piece;
-    bool closeAfter = response.close || response.framing == HttpResponse::Framing::Close ||
+    bool closing;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      closing = connection->closing;
+    }
+    bool closeAfter = closing || response.close || response.framing == HttpResponse::Framing::Close ||
                       same_name(request.Header("Connection"), "close");
 
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
@@ -434,6 +491,7 @@ void HttpServer::Serve(std::shared_ptr<Connection> connection) {
     if (sent && response.framing == HttpResponse::Framing::Chunked) sent = connection->Write("0\r\n\r\n");
     if (!sent || closeAfter) break;
   }
+  t_serving = nullptr;
   if (connection->ssl && ok) SSL_shutdown(connection->ssl);
   std::lock_guard<std::mutex> lock(m_mutex);
   m_open.erase(std::remove(m_open.begin(), m_open.end(), connection), m_open.end());

@@ -1,8 +1,10 @@
 // A loopback HTTP/1.1 server, plain or TLS, for the simulated peers and the
-// tests: it binds an address in 127.0.0.0/8 on an ephemeral port, serves each
-// connection on a thread of its own, records every request and answers from a
-// script of responses (status, headers, a body in timed pieces, framing by
-// length, chunks or close, hanging, short bodies) or from a handler.
+// tests: it binds an address in 127.0.0.0/8 on an ephemeral or a given port,
+// serves each connection on a thread of its own, records every request and
+// answers from a script of responses (status, headers, a body in timed
+// pieces, framing by length, chunks or close, hanging, short bodies, dropped
+// connections) or from a handler. A simulated peer that restarts suspends
+// the server: new connections are refused until it resumes.
 #pragma once
 
 #include <chrono>
@@ -51,6 +53,7 @@ struct HttpResponse {
   long contentLength = -1;  // Length framing: the declared length (-1: the body's); a longer one is a short body
   bool close = false;       // close the connection after this response
   bool hang = false;        // answer nothing at all; wait until the client goes or the server stops
+  bool drop = false;        // answer nothing and close the connection at once
   bool stall = false;       // after the pieces, send nothing more (no final chunk) and wait likewise
 
   static HttpResponse Body(int status, std::string body, std::string contentType = "application/json");
@@ -75,10 +78,19 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds the address on port 0 and starts serving; false (with nothing running)
-  // when the address is outside 127.0.0.0/8 or cannot be bound, or TLS cannot be set up.
-  bool Start();
+  // Binds the address on the port (0: an ephemeral one) and starts serving;
+  // false (with nothing running) when the address is outside 127.0.0.0/8 or
+  // cannot be bound, or TLS cannot be set up.
+  bool Start(uint16_t port = 0);
   void Stop();
+
+  // Stops listening, so that connecting is refused at once, and closes every
+  // open connection; a handler that calls it still sends its answer, and its
+  // connection closes after that. Resume listens on the same address and port
+  // again (false when that cannot be bound).
+  void Suspend();
+  bool Resume();
+  bool IsSuspended() const;
 
   uint16_t Port() const { return m_port; }
   const std::string& Address() const { return m_address; }
@@ -99,6 +111,7 @@ class HttpServer {
 
  private:
   struct Connection;
+  bool Listen();
   void AcceptLoop();
   void Serve(std::shared_ptr<Connection> connection);
   HttpResponse NextResponse(const HttpRequest& request);
@@ -111,10 +124,12 @@ class HttpServer {
   int m_listen = -1;
   uint16_t m_port = 0;
   bool m_running = false;
+  bool m_suspended = false;  // m_running, but not listening
 
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_changed;
   bool m_stopping = false;
+  bool m_refusing = false;  // connections accepted now are closed at once
   std::deque<HttpResponse> m_script;
   Handler m_handler;
   std::vector<HttpRequest> m_requests;

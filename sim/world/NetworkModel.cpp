@@ -202,6 +202,11 @@ void RenewLease(const World& world, State& state, const std::string& device, dou
   if (lan && WantsDhcp(state, device)) StartLease(world, state, device, *lan, now);
 }
 
+void DropLeases(State& state, const std::string& lan) {
+  for (auto& [device, lease] : state.leases)
+    if (lease.lan == lan && !lease.selfAssigned) lease.requestedAt = kLeaseDropped;
+}
+
 std::map<std::string, cf::Owned<cf::CFPropertyListRef>> DynamicStore(const World& world, const State& state,
                                                                      double now) {
   std::map<std::string, cf::Owned<cf::CFPropertyListRef>> store;

@@ -34,6 +34,11 @@ State InitialState(const World& world, double now);
 void UpdateLeases(const World& world, State& state, double now);
 // A renewal: the interface asks again (its address is back after the delay).
 void RenewLease(const World& world, State& state, const std::string& device, double now);
+// A DHCP server that restarts forgets what it handed out: every interface
+// leased on the LAN is without its address until it renews. The lease stays,
+// stamped with a request time that never comes.
+inline constexpr double kLeaseDropped = 1e15;
+void DropLeases(State& state, const std::string& lan);
 
 bool LinkActive(const World& world, const State& state, const std::string& device);
 

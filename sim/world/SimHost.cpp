@@ -504,6 +504,14 @@ bool SimHost::SetBsses(const std::string& owner, const std::vector<WorldBss>& bs
   });
 }
 
+bool SimHost::DropLeases(const std::string& lan) {
+  if (!m_world.FindLan(lan)) return false;
+  return m_root.Update([&](State& state) {
+    sim::DropLeases(state, lan);
+    return true;
+  });
+}
+
 bool SimHost::SetBssUp(const std::string& bssid, bool up) {
   Mac wanted{};
   if (!ParseMac(bssid, wanted)) return false;

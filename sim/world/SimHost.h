@@ -108,6 +108,8 @@ class SimHost final : public host::HostBackend,
   // The peer hook: replaces every network the owner (a simulated router)
   // sends; stations joined to one that went or changed lose it.
   bool SetBsses(const std::string& owner, const std::vector<WorldBss>& bsses);
+  // A restarting DHCP server: the LAN's leases are gone until each renews.
+  bool DropLeases(const std::string& lan);
   // Switches one network on or off the air.
   bool SetBssUp(const std::string& bssid, bool up);
   // The networks in the air now, and a radio's state (empty for no radio).

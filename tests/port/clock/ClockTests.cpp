@@ -203,4 +203,55 @@ TEST(VirtualClock, ConcurrentSleepersAddUp) {
   EXPECT_EQ(clock.SleptMilliseconds(), 4 * 500 * 2);
 }
 
+TEST(VirtualClock, ObserversSeeEveryMoveBeforeItReturns) {
+  host::VirtualClock clock;
+  host::ScopedClock scoped(clock);
+  std::vector<int64_t> seen;
+  const uint64_t id = clock.AddObserver([&seen](int64_t monotonic) { seen.push_back(monotonic); });
+  clock.Advance(250);
+  EXPECT_EQ(seen, (std::vector<int64_t>{250}));
+  host::SleepMilliseconds(3000);
+  EXPECT_EQ(seen, (std::vector<int64_t>{250, 3250}));
+  // Moves of nothing are not moves.
+  clock.Advance(0);
+  host::SleepMilliseconds(0);
+  clock.SetNow(5.0);
+  EXPECT_EQ(seen.size(), 2u);
+  clock.RemoveObserver(id);
+  clock.Advance(10);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(VirtualClock, RemovingAnObserverWaitsForItsCall) {
+  host::VirtualClock clock;
+  std::mutex mutex;
+  std::condition_variable condition;
+  bool inside = false, release = false;
+  std::atomic<bool> finished{false};
+  const uint64_t id = clock.AddObserver([&](int64_t) {
+    std::unique_lock<std::mutex> lock(mutex);
+    inside = true;
+    condition.notify_all();
+    condition.wait(lock, [&] { return release; });
+    finished = true;
+  });
+  std::thread mover([&] { clock.Advance(1); });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    condition.wait(lock, [&] { return inside; });
+  }
+  std::thread remover([&] {
+    clock.RemoveObserver(id);
+    // The call in progress ended before the removal returned.
+    EXPECT_TRUE(finished);
+  });
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+  }
+  condition.notify_all();
+  mover.join();
+  remover.join();
+}
+
 }  // namespace

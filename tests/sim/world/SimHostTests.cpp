@@ -190,6 +190,28 @@ TEST_F(SimHostDhcp, ARenewalAsksAgain) {
   EXPECT_EQ(sc::SCError(), sc::kSCStatusFailed);
 }
 
+TEST_F(SimHostDhcp, DroppedLeasesStayGoneUntilRenewed) {
+  WorldService& wired = builder.Ethernet("en0");
+  wired.link = "home";
+  WorldService& elsewhere = builder.Ethernet("en2");
+  elsewhere.link = "other";
+  builder.Lan("other", "127.21.1.0/24");
+  ASSERT_TRUE(Start());
+  clock.Advance(2000);
+  ASSERT_TRUE(simHost->DropLeases("home"));
+  EXPECT_FALSE(simHost->DropLeases("nowhere"));
+  EXPECT_TRUE(LinkIsActive("en0"));
+  EXPECT_FALSE(StoreValue(Ipv4Key(wired)));
+  EXPECT_TRUE(StoreValue(Ipv4Key(elsewhere)));
+  clock.Advance(600000);
+  EXPECT_FALSE(StoreValue(Ipv4Key(wired)));
+  Owned<sc::SCPreferencesRef> prefs(sc::SCPreferencesCreate(nullptr, Text("test").Get(), nullptr));
+  Owned<sc::SCNetworkServiceRef> service(sc::SCNetworkServiceCopy(prefs.Get(), Text(wired.id).Get()));
+  ASSERT_TRUE(sc::SCNetworkInterfaceForceConfigurationRefresh(sc::SCNetworkServiceGetInterface(service.Get())));
+  clock.Advance(2000);
+  EXPECT_EQ(StringsAt(StoreValue(Ipv4Key(wired)), "Addresses"), std::vector<std::string>{"127.20.1.100"});
+}
+
 TEST_F(SimHostDhcp, ALanThatGoesDownTakesLinkAndLeaseWithIt) {
   WorldService& wired = builder.Ethernet("en0");
   wired.link = "home";
