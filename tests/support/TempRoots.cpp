@@ -1,6 +1,8 @@
 #include "tests/support/TempRoots.h"
 
 #include <fcntl.h>
+#include <sys/ipc.h>
+#include <sys/sem.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,21 @@
 namespace test {
 
 namespace {
+
+// Named mutexes are System V semaphore sets keyed by their lock folder; they
+// outlive the process, so sets left by tests would pile up across runs and
+// their keys would come back for later tests' folders.
+void RemoveNamedMutexSemaphores(const std::string& root) {
+  constexpr int kNamedMutexProject = 0x1634;  // the key NamedMutex gives ftok
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_directory(error) || it->path().parent_path().filename() != "Mutexes") continue;
+    const key_t key = ftok(it->path().c_str(), kNamedMutexProject);
+    const int id = key == -1 ? -1 : semget(key, 1, 0);
+    if (id != -1) semctl(id, 0, IPC_RMID);
+  }
+}
 
 // Gives every folder of the tree its owner's rights back, so a test that left
 // a read-only folder behind (as a user other than root) can still be removed.
@@ -54,6 +71,7 @@ TempRoots::~TempRoots() {
   host::SetHomeFolder(std::string());
   if (m_root.empty()) return;
   OpenUpFolders(m_root);
+  RemoveNamedMutexSemaphores(m_root);
   std::error_code error;
   std::filesystem::remove_all(m_root, error);  // removes symlinks, never follows them
   if (error) ADD_FAILURE() << "cannot remove " << m_root << ": " << error.message();
