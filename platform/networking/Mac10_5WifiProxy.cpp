@@ -284,18 +284,7 @@ bool Mac10_5WifiProxy::InsertProfile(const WLanConnectionProfile& profile, int i
   WifiConfiguration& configuration = service.configuration;
   cf::Owned<cf::CFMutableArrayRef> list = configuration.CopyPreferredNetworks();
   if (!list) list = cf::Owned<cf::CFMutableArrayRef>(cf::CFArrayCreateMutable(nullptr, 0, &cf::kCFTypeArrayCallBacks));
-  cf::Owned<cf::CFTypeRef> kept;
-  for (cf::CFIndex i = cf::CFArrayGetCount(list.Get()) - 1; i >= 0; --i) {
-    cf::CFTypeRef entry = cf::CFArrayGetValueAtIndex(list.Get(), i);
-    const cf::CFDictionaryRef dictionary = Native::AsDictionary(entry);
-    if (Native::Text(Native::Get(dictionary, WifiKeys::Ssid)) != profile.ssid) continue;
-    const WLanSecurity stored = SecurityFromTypeName(Native::Get(dictionary, WifiKeys::SecurityType));
-    const bool sameKind = (profile.authMode == WLanAuthWpaPersonal || profile.authMode == WLanAuthWpa2Personal) &&
-                          profile.authMode == stored.authMode;
-    // Walking backwards, the last one chosen is the first in list order.
-    if (stored == profile.GetSecurity() || sameKind) kept = cf::Owned<cf::CFTypeRef>::Retain(entry);
-    cf::CFArrayRemoveValueAtIndex(list.Get(), i);
-  }
+  const cf::Owned<cf::CFTypeRef> kept = TakeEntriesOfNetwork(list.Get(), profile);
   const cf::Owned<cf::CFTypeRef> made = NativeFromProfile(profile, GetLoader());
   cf::Owned<cf::CFMutableDictionaryRef> entry(
       cf::CFDictionaryCreateMutableCopy(nullptr, 0, Native::AsDictionary(made.Get())));

@@ -190,18 +190,7 @@ bool MacCoreWLan1Proxy::InsertProfile(const WLanConnectionProfile& profile, int 
   WifiConfiguration& configuration = service.configuration;
   cf::Owned<cf::CFMutableArrayRef> list = configuration.CopyPreferredNetworks();
   if (!list) list = cf::Owned<cf::CFMutableArrayRef>(cf::CFArrayCreateMutable(nullptr, 0, &cf::kCFTypeArrayCallBacks));
-  cf::Owned<cf::CFTypeRef> kept;
-  for (cf::CFIndex i = cf::CFArrayGetCount(list.Get()) - 1; i >= 0; --i) {
-    cf::CFTypeRef entry = cf::CFArrayGetValueAtIndex(list.Get(), i);
-    const cf::CFDictionaryRef dictionary = Native::AsDictionary(entry);
-    if (Native::Text(Native::Get(dictionary, WifiKeys::Ssid)) != profile.ssid) continue;
-    const WLanSecurity stored = SecurityFromTypeName(Native::Get(dictionary, WifiKeys::SecurityType));
-    const bool sameKind = (profile.authMode == WLanAuthWpaPersonal || profile.authMode == WLanAuthWpa2Personal) &&
-                          profile.authMode == stored.authMode;
-    // The first such entry in list order is kept; walking backwards, the last one seen.
-    if (stored == profile.GetSecurity() || sameKind) kept = cf::Owned<cf::CFTypeRef>::Retain(entry);
-    cf::CFArrayRemoveValueAtIndex(list.Get(), i);
-  }
+  const cf::Owned<cf::CFTypeRef> kept = TakeEntriesOfNetwork(list.Get(), profile);
   if (!kept) return false;
   const cf::CFIndex count = cf::CFArrayGetCount(list.Get());
   cf::CFArrayInsertValueAtIndex(list.Get(), index < 0 || index >= count ? count : index, kept.Get());

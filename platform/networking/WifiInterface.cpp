@@ -393,4 +393,20 @@ cf::Owned<cf::CFTypeRef> NativeFromProfile(const WLanConnectionProfile& profile,
   return cf::Owned<cf::CFTypeRef>(entry.Take());
 }
 
+cf::Owned<cf::CFTypeRef> TakeEntriesOfNetwork(cf::CFMutableArrayRef list, const WLanConnectionProfile& profile) {
+  cf::Owned<cf::CFTypeRef> kept;
+  for (cf::CFIndex i = cf::CFArrayGetCount(list) - 1; i >= 0; --i) {
+    cf::CFTypeRef entry = cf::CFArrayGetValueAtIndex(list, i);
+    const cf::CFDictionaryRef dictionary = Native::AsDictionary(entry);
+    if (Native::Text(Native::Get(dictionary, WifiKeys::Ssid)) != profile.ssid) continue;
+    const WLanSecurity stored = SecurityFromTypeName(Native::Get(dictionary, WifiKeys::SecurityType));
+    const bool sameKind = (profile.authMode == WLanAuthWpaPersonal || profile.authMode == WLanAuthWpa2Personal) &&
+                          profile.authMode == stored.authMode;
+    // Walking backwards, the last one chosen is the first in list order.
+    if (stored == profile.GetSecurity() || sameKind) kept = cf::Owned<cf::CFTypeRef>::Retain(entry);
+    cf::CFArrayRemoveValueAtIndex(list, i);
+  }
+  return kept;
+}
+
 }  // namespace Ryx::Networking

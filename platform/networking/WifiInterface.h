@@ -97,6 +97,11 @@ class WifiConfiguration {
   bool m_dirty = false;
 };
 
+// Takes every entry of the profile's network out of the preferred-network list
+// and gives back the first one in list order that is of the profile's kind
+// (the same security, or the same WPA personal mode); null when none is.
+cf::Owned<cf::CFTypeRef> TakeEntriesOfNetwork(cf::CFMutableArrayRef list, const WLanConnectionProfile& profile);
+
 // A preferred-network entry (a CoreWLAN network profile or an interface-
 // configuration dictionary) as a profile without key; anything else is
 // traced and gives an empty SSID with unknown security.
