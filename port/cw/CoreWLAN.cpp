@@ -456,38 +456,38 @@ bool CWInterface::associateToNetworkPassword(CWNetworkRef network, cf::CFStringR
   return false;
 }
 
-cf::Owned<CWChannelRef> CWInterface::wlanChannel() const {
+bool CWInterface::CurrentNetwork(detail::NetworkData& network) const {
   auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
+  return backend && backend->Current(m_bsdName, network);
+}
+
+cf::Owned<CWChannelRef> CWInterface::wlanChannel() const {
   detail::NetworkData network;
-  if (!backend || !backend->Current(m_bsdName, network) || network.channel == 0) return {};
+  if (!CurrentNetwork(network) || network.channel == 0) return {};
   return cf::Owned<CWChannelRef>(new CWChannel(Family(), network.channel, network.band));
 }
 
 cf::Owned<cf::CFStringRef> CWInterface::bssid() const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
   detail::NetworkData network;
-  if (!backend || !backend->Current(m_bsdName, network)) return {};
+  if (!CurrentNetwork(network)) return {};
   return MakeString(network.bssid);
 }
 
 NSInteger CWInterface::rssiValue() const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
   detail::NetworkData network;
-  if (!backend || !backend->Current(m_bsdName, network)) return 0;
+  if (!CurrentNetwork(network)) return 0;
   return network.rssi;
 }
 
 NSInteger CWInterface::activePHYMode() const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
   detail::NetworkData network;
-  if (!backend || !backend->Current(m_bsdName, network)) return 0;
+  if (!CurrentNetwork(network)) return 0;
   return network.activePhy;
 }
 
 NSInteger CWInterface::security() const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
   detail::NetworkData network;
-  if (!backend || !backend->Current(m_bsdName, network)) return kUnknownSecurity;
+  if (!CurrentNetwork(network)) return kUnknownSecurity;
   return network.security;
 }
 

@@ -294,6 +294,9 @@ class CWInterface final : public CWObject {
   cf::Owned<cf::CFNumberRef> securityMode() const;  // as CWNetwork's
 
  private:
+  // The network this interface is joined to; false without CoreWLAN 2 or a join.
+  bool CurrentNetwork(detail::NetworkData& network) const;
+
   std::string m_bsdName;
 };
 using CWInterfaceRef = const CWInterface*;
