@@ -87,6 +87,7 @@ bool ParseDecimalInt(const std::string& text, int& value) {
   const bool negative = !text.empty() && text[0] == '-';
   const std::string digits = negative ? text.substr(1) : text;
   if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return false;
+  if (negative && digits == "0") return false;  // the client writes 0 as "0" only
   long long magnitude = 0;
   for (const char c : digits) {
     if (c < '0' || c > '9') return false;

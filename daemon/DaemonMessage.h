@@ -30,8 +30,8 @@ int DecodeMessage(const std::string& hex, Ryx::Crypto::Blowfish& cipher, Command
 
 // "1" or "0" exactly.
 bool ParseFlag(const std::string& text, bool& value);
-// Optional "-", then digits without a leading zero (except "0" itself), in
-// the range of int.
+// Optional "-", then digits without a leading zero (except "0" itself, and
+// never "-0"), in the range of int.
 bool ParseDecimalInt(const std::string& text, int& value);
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsStrictUtf8(const std::string& bytes);
