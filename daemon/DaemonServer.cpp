@@ -203,8 +203,9 @@ void Server::Serve(int connection) {
       }
     }
   }
-  if (number >= 0) Log("command %d answered %d", number, code);
-  else Log("a message answered %d", code);
+  const char* name = Ryx::Networking::DaemonResultName(code);
+  if (number >= 0) Log("command %d answered %d (%s)", number, code, name);
+  else Log("a message answered %d (%s)", code, name);
   SendAll(connection, std::to_string(code));
 }
 

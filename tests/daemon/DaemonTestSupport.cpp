@@ -199,11 +199,13 @@ pid_t DaemonTest::DaemonPid() const {
   return text.empty() ? 0 : static_cast<pid_t>(std::atol(text.c_str()));
 }
 
-bool DaemonTest::WaitGone(pid_t pid) {
+bool DaemonTest::WaitGone(pid_t pid, int* exitStatus) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < until) {
     int status = 0;
     const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == pid && exitStatus != nullptr)
+      *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (reaped == pid || (reaped < 0 && errno == ECHILD && kill(pid, 0) != 0)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -213,6 +215,15 @@ bool DaemonTest::WaitGone(pid_t pid) {
 bool DaemonTest::WaitMissing(const std::string& path) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (Exists(path)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool DaemonTest::WaitPresent(const std::string& path) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Exists(path)) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -58,10 +58,12 @@ class DaemonTest : public test::SimHostTest {
 
   // The daemon's pid from its pid file; 0 when there is none.
   pid_t DaemonPid() const;
-  // Waits (bounded, seconds) until the process is gone, reaping it.
-  bool WaitGone(pid_t pid);
+  // Waits (bounded, seconds) until the process is gone, reaping it; its
+  // exit status (128 + signal when killed) when it was ours to reap.
+  bool WaitGone(pid_t pid, int* exitStatus = nullptr);
   // Waits (bounded) until the path no longer exists.
   bool WaitMissing(const std::string& path);
+  bool WaitPresent(const std::string& path);
   std::string DaemonLog() const;
 
   std::string wiredId, wifiId;

@@ -5,15 +5,18 @@
 // generously; no test asserts how quickly anything happens.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/String.h"
@@ -25,6 +28,8 @@
 #include "sim/world/PlistValues.h"
 #include "tests/daemon/DaemonTestSupport.h"
 #include "tests/support/TempRoots.h"
+
+extern char** environ;
 
 namespace daemon_test {
 namespace {
@@ -156,12 +161,55 @@ TEST_F(Daemon, SigtermEndsItAndTakesTheSocketAway) {
   const pid_t pid = DaemonPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_TRUE(WaitGone(pid));
+  // It is ours to reap (the subreaper): a clean end, nothing leaked.
+  int status = -1;
+  EXPECT_TRUE(WaitGone(pid, &status));
+  EXPECT_EQ(status, 0);
   EXPECT_FALSE(Exists(SocketPath()));
   EXPECT_FALSE(Exists(InstalledFolder() + "/daemon.pid"));
   // A folder whose daemon is gone is installed anew.
   EXPECT_EQ(MarkedExitCode(RunInstallTool("-i").output), 0);
   EXPECT_EQ(Send(12, {}), 0);
+}
+
+TEST_F(Daemon, ACallerThatNeverFinishesItsMessageTimesOut) {
+  ASSERT_TRUE(StartAndInstall());
+  // The installed program again, with a short read time-out, as our child.
+  const pid_t installed = DaemonPid();
+  ASSERT_EQ(kill(installed, SIGTERM), 0);
+  ASSERT_TRUE(WaitGone(installed));
+  const std::string program = InstalledFolder() + "/TovelConnectDaemon";
+  const std::string simRoot = "--sim-root=" + SimRootPath();
+  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(simRoot.c_str()),
+                        const_cast<char*>("--read-timeout-ms=300"), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  ASSERT_TRUE(WaitPresent(SocketPath()));
+  // Between bind and listen the file is there and refuses: ask until it answers.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Exchange(Encipher("12", ClientKey())) != "0" && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, SocketPath().c_str(), SocketPath().size());
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string hex = Encipher(CommandText(3, {wifiId, "0"}), ClientKey());
+  // The whole message, but the caller never says it has ended.
+  ASSERT_EQ(send(fd, hex.data(), hex.size(), MSG_NOSIGNAL), static_cast<ssize_t>(hex.size()));
+  std::string reply;
+  char buffer[16];
+  ssize_t got = 0;
+  while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  EXPECT_EQ(reply, "66");
+  EXPECT_TRUE(simHost->RadioOf("en1").power);
+  EXPECT_EQ(Send(12, {}), 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = -1;
+  EXPECT_TRUE(WaitGone(pid, &status));
+  EXPECT_EQ(status, 0);
 }
 
 // ---- Command 11
@@ -173,7 +221,9 @@ TEST_F(Daemon, UninstallRunsOnlyItsInstalledScript) {
   const std::string marker = roots.Root() + "/evil-ran";
   ASSERT_TRUE(test::WriteTestFile(foreign, "touch '" + marker + "'\n"));
   EXPECT_EQ(Send(11, {foreign}), 0);
-  EXPECT_TRUE(WaitGone(pid));
+  int status = -1;
+  EXPECT_TRUE(WaitGone(pid, &status));
+  EXPECT_EQ(status, 0);
   EXPECT_TRUE(WaitMissing(InstalledFolder()));
   EXPECT_FALSE(Exists(SocketPath()));
   EXPECT_FALSE(Exists(marker));
