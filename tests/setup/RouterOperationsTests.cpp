@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "setup/codes/SetupError.h"
+#include "setup/RouterSetupServices.h"
 #include "tests/setup/RouterOperationsFixture.h"
 
 namespace router_ops_test {
@@ -44,7 +45,35 @@ TEST(RouterOperationsRules, OneObjectForTheProcess) {
   EXPECT_EQ(&RouterOperations::Instance(), &RouterOperations::Instance());
 }
 
+// The loop's services with the router's part only.
+class RouterPartOfServices : public RouterSetupServices {
+ public:
+  using RouterSetupServices::RouterSetupServices;
+  void DeleteDefaultNetworkProfile() override {}
+  int32_t RevertRouterAndReconnect() override { return 0; }
+  int32_t RevertRouter() override { return 0; }
+  bool ZipErrorLogs(SetupThread*, int32_t) override { return false; }
+  bool SendErrorLogs(SetupThread*) override { return false; }
+  void SetMetricsString(int, const Ryx::String&) override {}
+  void SetMetricsNumber(int, int) override {}
+  bool IsMetricsTrue(int) override { return false; }
+  void RecordSetupError(const Ryx::String&) override {}
+  bool SendMetrics(int) override { return false; }
+};
+
 class RouterOperationsObjectTest : public RouterOperationsTest {};
+
+TEST_F(RouterOperationsObjectTest, TheLoopsServicesHandTheThreadAndTheExitToTheObject) {
+  BeginDiscovered();
+  RouterPartOfServices services(ops.get());
+  ClockThread other(clock);
+  services.SetThreadInterface(&other);
+  EXPECT_EQ(ops->threadInterface, &other);
+  EXPECT_EQ(services.GetRouterModelNumber(), Ryx::String("KV430"));
+  services.ReleaseDevice();
+  EXPECT_EQ(ops->device, nullptr);
+  EXPECT_EQ(&RouterPartOfServices().Router(), &RouterOperations::Instance());
+}
 
 TEST_F(RouterOperationsObjectTest, ANewObjectIsResetWithTheAdminUserOnPort80) {
   Begin();
