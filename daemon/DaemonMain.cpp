@@ -60,9 +60,10 @@ int main(int argc, char** argv) {
     else
       return Fail("unknown option");
   }
-  // Detached from whoever started it; nothing of theirs stays open.
+  // Detached from whoever started it; nothing of theirs stays open or in use.
   setsid();
   close_range(3, ~0U, 0);
+  if (chdir("/") != 0) return Fail("cannot leave its starter's folder");
 
   const std::string folder = ProgramFolder();
   if (folder.empty()) return Fail("cannot find its own folder");
@@ -98,13 +99,14 @@ int main(int argc, char** argv) {
   {
     Server server(std::move(options));
     std::string error;
-    // The pid first: whoever sees the socket can find the daemon to stop.
-    if (!WritePidFile(pidFile)) {
-      status = Fail("cannot write its pid file");
-    } else if (!server.Listen(error)) {
+    // The pid once it listens: the installer waits for it, a socket file
+    // alone may be one left by a daemon that is gone.
+    if (!server.Listen(error)) {
       server.Log("cannot listen: %s", error.c_str());
-      unlink(pidFile.c_str());
       status = Fail("cannot listen", error);
+    } else if (!WritePidFile(pidFile)) {
+      server.Log("cannot write its pid file");
+      status = Fail("cannot write its pid file");
     } else {
       server.Log("listening");
       server.Run(stopFd);

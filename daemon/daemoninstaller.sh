@@ -61,7 +61,16 @@ wait_for() {
 }
 
 is_gone() { [ ! -e "/proc/$1" ] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
-socket_is_there() { [ -S "$1" ]; }
+# The daemon writes its pid once it listens (a socket file alone may be one
+# left by a daemon that is gone); or it has ended: then wait_for stops at once.
+serving() {
+    [ -f "$1/daemon.pid" ] && [ -S "$2" ] && return 0
+    if ! kill -0 "$3" 2>/dev/null || is_gone "$3"; then
+        exit_wait=1
+        return 0
+    fi
+    return 1
+}
 
 stop_daemon() {
     local folder="$1" pid
@@ -115,9 +124,10 @@ install_daemon() {
     else
         "$folder/$DAEMON" </dev/null >/dev/null 2>&1 &
     fi
-    local pid=$!
-    if ! wait_for socket_is_there "$socket"; then
-        kill -KILL "$pid" 2>/dev/null || true
+    started=$!
+    exit_wait=0
+    if ! wait_for serving "$folder" "$socket" "$started" || [ "$exit_wait" -ne 0 ]; then
+        kill -KILL "$started" 2>/dev/null || true
         rm -rf -- "$folder"
         exit 172
     fi

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "daemon/DaemonLayout.h"
@@ -34,14 +36,42 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// Reaps whatever of ours has ended; with wait, until nothing is left.
-void ReapChildren(bool wait) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+// The processes whose parent this process is (zombies too).
+std::vector<pid_t> Children() {
+  std::vector<pid_t> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = test::ReadTestFile("/proc/" + name + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    // After the name: " <state> <ppid> ".
+    long parent = -1;
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %ld", &parent) == 1 && parent == getpid())
+      children.push_back(static_cast<pid_t>(std::atol(name.c_str())));
+  }
+  return children;
+}
+
+// Reaps what has ended; gives the rest (an uninstalling script ends by
+// itself) a while, then kills what is still there: a test failure.
+void EndChildren() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     int status = 0;
-    const pid_t pid = waitpid(-1, &status, WNOHANG);
-    if (pid > 0) continue;
-    if (pid < 0 || !wait || std::chrono::steady_clock::now() > until) return;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
+    const std::vector<pid_t> left = Children();
+    if (left.empty()) return;
+    if (std::chrono::steady_clock::now() > until) {
+      for (const pid_t pid : left) {
+        ADD_FAILURE() << "left running: " << test::ReadTestFile("/proc/" + std::to_string(pid) + "/cmdline");
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -116,8 +146,7 @@ DaemonTest::~DaemonTest() {
       WaitGone(pid);
     }
   }
-  // Scripts the daemon started on its way out end by themselves.
-  ReapChildren(true);
+  EndChildren();
 }
 
 void DaemonTest::BuildWorld() {

@@ -212,6 +212,28 @@ TEST_F(Daemon, ACallerThatNeverFinishesItsMessageTimesOut) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(Daemon, AKilledDaemonIsInstalledAnew) {
+  ASSERT_TRUE(StartAndInstall());
+  const pid_t pid = DaemonPid();
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(WaitGone(pid));
+  // Its socket file and folder are left; nobody answers on them.
+  EXPECT_TRUE(Exists(SocketPath()));
+  EXPECT_EQ(MarkedExitCode(RunInstallTool("-i").output), 0);
+  EXPECT_NE(DaemonPid(), pid);
+  EXPECT_EQ(Send(12, {}), 0);
+}
+
+TEST_F(Daemon, ItNeverRemovesAFileInItsSocketsPlace) {
+  BuildWorld();
+  ASSERT_TRUE(Start(sim::Role::User));
+  ASSERT_TRUE(test::WriteTestFile(SocketPath(), "not a socket"));
+  const ToolRun run = RunInstallTool("-i");
+  EXPECT_EQ(MarkedExitCode(run.output), 172) << run.output;
+  EXPECT_EQ(test::ReadTestFile(SocketPath()), "not a socket");
+  EXPECT_FALSE(Exists(InstalledFolder()));
+}
+
 // ---- Command 11
 
 TEST_F(Daemon, UninstallRunsOnlyItsInstalledScript) {
@@ -244,7 +266,12 @@ TEST_F(Daemon, PowerAndRemembering) {
 }
 
 TEST_F(Daemon, EnablingAndDisablingServices) {
+  BuildWorld();
+  const std::string pppId = builder.Ppp("en0").id;
   ASSERT_TRUE(StartAndInstall());
+  // Any service, PPP too.
+  EXPECT_EQ(Send(4, {pppId, "0"}), 0);
+  EXPECT_FALSE(Adapter::FromServiceId(Text(pppId)).IsEnabled());
   EXPECT_EQ(Send(4, {wiredId, "0"}), 0);
   EXPECT_FALSE(Adapter::FromServiceId(Text(wiredId)).IsEnabled());
   EXPECT_EQ(Send(4, {wiredId, "1"}), 0);
