@@ -45,14 +45,17 @@ bool IsKnownCipher(int cipher) {
 
 // The wire carries no group cipher: open and WEP have their own; a WPA
 // network takes the group cipher of the scanned network with the same
-// authentication and unicast cipher, else the unicast cipher.
+// authentication and unicast cipher (the last scan's results, else a scan
+// for the name), else the unicast cipher.
 int GroupCipher(const WirelessIpAdapter& adapter, const String& ssid, int authMode, int unicastCipher) {
   if (unicastCipher == WLanCipherNone) return WLanCipherNone;
   if (unicastCipher == WLanCipherWep) return WLanCipherWep;
-  for (const WLanBeacon& beacon : adapter.Scan(ssid, MacAddress(), true)) {
-    if (beacon.GetSsid() != ssid) continue;
-    for (const WLanSecurity& security : beacon.GetSecurities())
-      if (security.authMode == authMode && security.unicastCipher == unicastCipher) return security.groupCipher;
+  for (const bool cached : {true, false}) {
+    for (const WLanBeacon& beacon : adapter.Scan(ssid, MacAddress(), cached)) {
+      if (beacon.GetSsid() != ssid) continue;
+      for (const WLanSecurity& security : beacon.GetSecurities())
+        if (security.authMode == authMode && security.unicastCipher == unicastCipher) return security.groupCipher;
+    }
   }
   return unicastCipher;
 }

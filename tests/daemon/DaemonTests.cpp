@@ -401,7 +401,8 @@ int ConnectAs(uid_t uid, const std::string& path, const std::string& hex) {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size());
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(1);
-    (void)!write(fd, hex.data(), hex.size());
+    // The daemon may close before all is sent: no SIGPIPE for that.
+    (void)!send(fd, hex.data(), hex.size(), MSG_NOSIGNAL);
     shutdown(fd, SHUT_WR);
     char reply[16];
     const ssize_t got = read(fd, reply, sizeof reply);
