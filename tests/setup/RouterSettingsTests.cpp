@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,7 @@
 #include "setup/codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/RouterSettings.h"
-#include "setup/SetupThread.h"
-#include "tests/sim/router/RouterTestSupport.h"
-#include "tests/support/TempRoots.h"
-#include "tests/support/TestApplication.h"
+#include "tests/setup/RouterOperationsFixture.h"
 
 namespace {
 
@@ -32,52 +28,16 @@ std::string Utf8(const Ryx::String& text) {
                          : std::string(reinterpret_cast<const char*>(bytes.ConstData()), bytes.Length());
 }
 
-// The setup thread as the waits see it; its sleeps move the virtual clock.
-class TestThread : public ThreadInterface {
- public:
-  bool IsCancelRequested() override { return cancel.load(); }
-  bool IsBackRequested() override { return back.load(); }
-  bool IsUninterruptible() override { return uninterruptible.load(); }
-  void Sleep(int32_t milliseconds) override {
-    slept += milliseconds;
-    host::SleepMilliseconds(milliseconds);
-  }
-
-  std::atomic<bool> cancel{false}, back{false}, uninterruptible{false};
-  int64_t slept = 0;
-};
-
-// A router of the test's configuration and the router operations connected
-// to it with the factory password; the application's log collects the lines.
-class RouterSettingsTest : public router_test::RouterTest {
+// The router operations connected to the router of the test's configuration
+// with the factory password, and the requests and log lines that follow.
+class RouterSettingsTest : public router_ops_test::RouterOperationsTest {
  protected:
-  RouterSettingsTest() : app(roots.Root() + "/dist"), published(&app) {
-    app.MakeBundle();
-    app.PrepareWithoutRun(Ryx::Locale::FromLcid(1033));
-    EXPECT_TRUE(RouterOperations::LoadFactoryAdminPassword(TCS_DEFAULTS_PLIST));
-  }
-  ~RouterSettingsTest() override {
-    ops.reset();
-    app.ShutdownLogging();
-  }
-
   // Starts the router, discovers it and forgets the discovery's requests.
   bool Connect() {
-    if (!StartRouter()) return false;
-    ops = std::make_unique<RouterOperations>();
-    ops->threadInterface = &thread;
-    const int32_t found = ops->Discover(Ip4Address::Parse(Ryx::String(gateway.c_str())),
-                                        RouterOperations::GetFactoryAdminPassword());
-    EXPECT_EQ(found, S_OK);
-    Core().ClearRequests();
-    return found == S_OK;
+    BeginDiscovered();
+    return !HasFatalFailure();
   }
 
-  std::vector<std::string> Methods() {
-    std::vector<std::string> methods;
-    for (const auto& request : Core().Requests()) methods.push_back(request.method);
-    return methods;
-  }
   // The body of the one request of that method.
   json Body(const std::string& method) {
     json found;
@@ -90,14 +50,7 @@ class RouterSettingsTest : public router_test::RouterTest {
     EXPECT_EQ(count, 1) << method;
     return found;
   }
-  std::vector<std::string> Log() const { return test::LogLines(app.GetLog()); }
   bool Logged(const std::string& message) const { return test::HasLogLine(Log(), message); }
-
-  test::TempRoots roots;
-  test::TestApplication app;
-  ApplicationBase::ScopedInstance published;
-  TestThread thread;
-  std::unique_ptr<RouterOperations> ops;
 };
 
 // The discovery and the reconnection after a change of the radios or LAN.
@@ -331,7 +284,7 @@ TEST_F(RouterSettingsTest, TheWanAddressPollEndsOnCancelOrBackButNotInsideAnUnin
   thread.cancel = true;
   EXPECT_EQ(ops->PollForWanIpAddress(address), static_cast<int32_t>(0x82BF0100));
   EXPECT_EQ(Methods(), (std::vector<std::string>{"GetWANStatus"}));
-  EXPECT_EQ(thread.slept, 200);
+  EXPECT_EQ(thread.sleeps, std::vector<int32_t>{200});
   EXPECT_TRUE(Logged("PollForWanIpAddress: Failed with S_E_OPERATION_CANCELLED_BY_USER"));
 
   thread.cancel = false;
