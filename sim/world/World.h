@@ -38,6 +38,8 @@
 //               cancel | deny: what the user does at the unlock prompt),
 //               Items [{Label, Description, Account, Service, Password}]}
 //               (test secrets only: the sim root is private)
+//   Authorization {Answer (allow | cancel | deny: what the user does when a
+//               tool asks to run with administrator rights; default allow)}
 //   Faults    {name: count}   (see kFaultNames)
 //   DynamicStoreOverrides {key: value}  (false removes the key)
 
@@ -152,6 +154,10 @@ struct WorldKeychain {
   std::vector<WorldKeychainItem> items;
 };
 
+struct WorldAuthorization {
+  std::string answer = "allow";
+};
+
 struct World {
   std::string osVersion = "10.8.5";
   WorldUser user;
@@ -164,6 +170,7 @@ struct World {
   std::vector<WorldBss> air;
   std::vector<WorldArp> arp;
   WorldKeychain systemKeychain, loginKeychain;
+  WorldAuthorization authorization;
   std::map<std::string, int64_t> faults;
   cf::Owned<cf::CFDictionaryRef> dynamicStoreOverrides;
 
@@ -189,6 +196,7 @@ inline constexpr const char* kFaultNames[] = {
     "JoinLandsElsewhere", // a Wi-Fi join ends on another network in range
     "ScanFails",          // a Wi-Fi scan fails
     "WifiCommitFails",    // storing the CoreWLAN 2 configuration fails
+    "AuthorizationCreateFails",  // making an authorization reference fails
 };
 bool IsFaultName(const std::string& name);
 

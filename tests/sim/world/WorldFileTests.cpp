@@ -92,6 +92,8 @@ const Refusal kRefusals[] = {
      },
      "192.168.1.1 lies outside"},
     {"an unknown fault", [](SimWorldBuilder& b) { b.Fault("EverythingFails", 1); }, "unknown fault"},
+    {"an authorization answer of neither kind", [](SimWorldBuilder& b) { b.Base().authorization.answer = "later"; },
+     "Authorization: Answer must be allow, cancel or deny (not \"later\")"},
     {"a service ID with a slash", [](SimWorldBuilder& b) { b.Ethernet("en7").id = "../x"; }, "hold no \"/\""},
     {"a service order naming no service", [](SimWorldBuilder& b) { b.Base().serviceOrder = {"missing"}; },
      "ServiceOrder: no service missing"},
@@ -293,6 +295,17 @@ TEST(WorldFile, KeychainsKeepTheirStateAndItems) {
   EXPECT_EQ(item.account, "AirPort");
   EXPECT_EQ(item.service, "");
   EXPECT_EQ(item.password, "secret");
+}
+
+TEST(WorldFile, TheAuthorizationAnswerIsKeptAndAllowsByDefault) {
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld("<plist><dict/></plist>", world, error)) << error;
+  EXPECT_EQ(world.authorization.answer, "allow");
+  SimWorldBuilder builder;
+  builder.Base().authorization.answer = "deny";
+  ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
+  EXPECT_EQ(world.authorization.answer, "deny");
 }
 
 TEST(WorldFile, WhatIsNoWorldIsRefused) {
