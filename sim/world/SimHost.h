@@ -1,8 +1,8 @@
 #pragma once
 // The simulated host: the backend behind the SystemConfiguration and CoreWLAN
 // stand-ins, the keychain stand-in (SimKeychain.h), the routing-table query,
-// the identity seam, the framework map (virtual SystemConfiguration,
-// CoreWLAN and CaptiveNetwork frameworks) and the program map (ping, arp, the DNS-cache flush,
+// the identity seam, the framework map (virtual SystemConfiguration and
+// CoreWLAN frameworks) and the program map (ping, arp, the DNS-cache flush,
 // networksetup and the wireless tool run our stand-in tool, which sends no
 // packet). Installed
 // into the host backend switch of port/host before Ryx::Initialize; while it
@@ -42,6 +42,7 @@ struct SimHostOptions {
 
 inline constexpr const char* kSystemConfigurationFramework =
     "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration";
+// The private captive-network framework is virtual too.
 inline constexpr const char* kCaptiveNetworkFramework =
     "/System/Library/PrivateFrameworks/CaptiveNetwork.framework/Versions/A/CaptiveNetwork";
 inline constexpr const char* kSetSupportedSsidsFunction = "__CNSetSupportedSSIDs";
