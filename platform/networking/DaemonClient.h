@@ -64,6 +64,10 @@ class DaemonClient {
   int SetOsPopups(const String& setting);
   int DisableOsPopups();
 
+  // Test hook: how long a send or a wait for the reply may block (120 s
+  // unless a test shortens it).
+  void SetSocketTimeoutForTests(int milliseconds) { m_socketTimeoutMilliseconds = milliseconds; }
+
   // Nothing in the system calls these two; InstallDaemon and the destructor
   // do the same work themselves.
   sec::OSStatus CreateAuthorization();
@@ -75,6 +79,7 @@ class DaemonClient {
   LogFile m_log;
   String m_daemonFolder;
   sec::AuthorizationRef m_authorization = nullptr;
+  int m_socketTimeoutMilliseconds = 120 * 1000;
 };
 
 }  // namespace Ryx::Networking

@@ -1,13 +1,111 @@
 #include "platform/networking/DaemonProtocol.h"
 
+#include <mutex>
+
+#include "port/host/Folders.h"
+#include "port/host/HostBackend.h"
+
 namespace Ryx::Networking {
 
-const char* DaemonResultName(int) { return "Generic system error"; }
+namespace {
 
-std::string DaemonSocketPath() { return {}; }
+struct NamedCode {
+  int code;
+  const char* name;
+};
 
-void SetDaemonClientKey(const ByteArray&) {}
+constexpr NamedCode kResultNames[] = {
+    {DaemonResult::OP_SUCCESS, "OP_SUCCESS"},
+    {DaemonResult::ERROR_COMMAND_INVALID, "ERROR_COMMAND_INVALID"},
+    {DaemonResult::ERROR_COMMAND_INVALID_STRING, "ERROR_COMMAND_INVALID_STRING"},
+    {DaemonResult::ERROR_COMMAND_PARAMETER_VALUE, "ERROR_COMMAND_PARAMETER_VALUE"},
+    {DaemonResult::ERROR_COMMAND_INVALID_NUM_PARAMS, "ERROR_COMMAND_INVALID_NUM_PARAMS"},
+    {DaemonResult::ERROR_COMMAND_SOCKET_SETUP, "ERROR_COMMAND_SOCKET_SETUP"},
+    {DaemonResult::ERROR_COMMAND_SOCKET_OPTIONS, "ERROR_COMMAND_SOCKET_OPTIONS"},
+    {DaemonResult::ERROR_COMMAND_SOCKET_CONNECT, "ERROR_COMMAND_SOCKET_CONNECT"},
+    {DaemonResult::ERROR_COMMAND_SOCKET_SEND, "ERROR_COMMAND_SOCKET_SEND"},
+    {DaemonResult::ERROR_COMMAND_SOCKET_RECV, "ERROR_COMMAND_SOCKET_RECV"},
+    {DaemonResult::ERROR_COMMAND_RESPONSE_INVALID, "ERROR_COMMAND_RESPONSE_INVALID"},
+    {DaemonResult::ERROR_DAEMON_NOT_INITIALIZED, "ERROR_DAEMON_NOT_INITIALIZED"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_PARAMS, "ERROR_DAEMON_INSTALL_PARAMS"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_MISSINGFILE, "ERROR_DAEMON_INSTALL_MISSINGFILE"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_MKDIR, "ERROR_DAEMON_INSTALL_MKDIR"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_CHOWN, "ERROR_DAEMON_INSTALL_CHOWN"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_CHMOD, "ERROR_DAEMON_INSTALL_CHMOD"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_FILECOPY, "ERROR_DAEMON_INSTALL_FILECOPY"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_LAUNCHD_LOAD, "ERROR_DAEMON_INSTALL_LAUNCHD_LOAD"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_LAUNCHD_STOP, "ERROR_DAEMON_INSTALL_LAUNCHD_STOP"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_LAUNCHD_UNLOAD, "ERROR_DAEMON_INSTALL_LAUNCHD_UNLOAD"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_LAUNCHD_REMOVE, "ERROR_DAEMON_INSTALL_LAUNCHD_REMOVE"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_FILE_REMOVE, "ERROR_DAEMON_INSTALL_FILE_REMOVE"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_ALREADY_INSTALLED, "ERROR_DAEMON_INSTALL_ALREADY_INSTALLED"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_NOT_INSTALLED, "ERROR_DAEMON_INSTALL_NOT_INSTALLED"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_TOOL_MISSING, "ERROR_DAEMON_INSTALL_TOOL_MISSING"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_UNEXPECTED, "ERROR_DAEMON_INSTALL_UNEXPECTED"},
+    {DaemonResult::ERROR_DAEMON_INSTALL_CANCELLED, "ERROR_DAEMON_INSTALL_CANCELLED"},
+    {DaemonResult::ERROR_RYX_CREATE_ADAPTER, "ERROR_RYX_CREATE_ADAPTER"},
+    {DaemonResult::ERROR_ADAPTER_INVALID_ID, "ERROR_ADAPTER_INVALID_ID"},
+    {DaemonResult::ERROR_ADAPTER_WIRED_POWEROFF, "ERROR_ADAPTER_WIRED_POWEROFF"},
+    {DaemonResult::ERROR_ADAPTER_WIRELESS_POWER_ON, "ERROR_ADAPTER_WIRELESS_POWER_ON"},
+    {DaemonResult::ERROR_ADAPTER_WIRELESS_POWER_OFF, "ERROR_ADAPTER_WIRELESS_POWER_OFF"},
+    {DaemonResult::ERROR_ADAPTER_ENABLE, "ERROR_ADAPTER_ENABLE"},
+    {DaemonResult::ERROR_ADAPTER_DISABLE, "ERROR_ADAPTER_DISABLE"},
+    {DaemonResult::ERROR_ADAPTER_DISCONNECT, "ERROR_ADAPTER_DISCONNECT"},
+    {DaemonResult::ERROR_ADAPTER_CONNECT_WIRED, "ERROR_ADAPTER_CONNECT_WIRED"},
+    {DaemonResult::ERROR_ADAPTER_ENABLEDHCP, "ERROR_ADAPTER_ENABLEDHCP"},
+    {DaemonResult::ERROR_ADAPTER_REFRESHDHCP, "ERROR_ADAPTER_REFRESHDHCP"},
+    {DaemonResult::ERROR_ADAPTER_FLUSHDNSCACHE, "ERROR_ADAPTER_FLUSHDNSCACHE"},
+    {DaemonResult::ERROR_ADAPTER_SETAUTOSAVE, "ERROR_ADAPTER_SETAUTOSAVE"},
+    {DaemonResult::ERROR_PROFILE_WIRED, "ERROR_PROFILE_WIRED"},
+    {DaemonResult::ERROR_PROFILE_DELETE_SSID, "ERROR_PROFILE_DELETE_SSID"},
+    {DaemonResult::ERROR_PROFILE_INVALID_INFO, "ERROR_PROFILE_INVALID_INFO"},
+    {DaemonResult::ERROR_PROFILE_SAVE, "ERROR_PROFILE_SAVE"},
+    {DaemonResult::ERROR_PROFILE_CONNECT, "ERROR_PROFILE_CONNECT"},
+    {DaemonResult::ERROR_PROFILE_CONNECTSAVE, "ERROR_PROFILE_CONNECTSAVE"},
+    {DaemonResult::ERROR_PROFILE_INVALID_SSID, "ERROR_PROFILE_INVALID_SSID"},
+    {DaemonResult::ERROR_SECURITY_UNSUPPORTED_AUTH, "ERROR_SECURITY_UNSUPPORTED_AUTH"},
+    {DaemonResult::ERROR_SECURITY_UNSUPPORTED_CRYPT, "ERROR_SECURITY_UNSUPPORTED_CRYPT"},
+    {DaemonResult::ERROR_SECURITY_POPUP_SETTINGS, "ERROR_SECURITY_POPUP_SETTINGS"},
+    {DaemonResult::ERROR_SECURITY_POPUP_CHANGE, "ERROR_SECURITY_POPUP_CHANGE"},
+    {DaemonResult::ERROR_SECURITY_AUTH_UNEXPECTED, "ERROR_SECURITY_AUTH_UNEXPECTED"},
+    {DaemonResult::ERROR_SECURITY_AUTH_EXECUTE, "ERROR_SECURITY_AUTH_EXECUTE"},
+    {DaemonResult::ERROR_SECURITY_AUTH_READPIPE, "ERROR_SECURITY_AUTH_READPIPE"},
+    {DaemonResult::ERROR_SECURITY_AUTH_SETUID, "ERROR_SECURITY_AUTH_SETUID"},
+};
 
-ByteArray GetDaemonClientKey() { return {}; }
+// The key is read by the daemon client of any thread; set once at start-up.
+std::mutex& ClientKeyMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+ByteArray& ClientKeyStorage() {
+  static ByteArray key;
+  return key;
+}
+
+}  // namespace
+
+const char* DaemonResultName(int code) {
+  for (const NamedCode& entry : kResultNames)
+    if (entry.code == code) return entry.name;
+  return "Generic system error";
+}
+
+std::string DaemonSocketPath() {
+  std::string folder = host::ActiveHost()->RunFolder();
+  if (folder.empty()) folder = host::MachinePath("/var/run");
+  return folder + "/" + kDaemonIdentifier + ".daemon.socket";
+}
+
+void SetDaemonClientKey(const ByteArray& key) {
+  std::lock_guard<std::mutex> lock(ClientKeyMutex());
+  ClientKeyStorage() = key.Clone();
+}
+
+ByteArray GetDaemonClientKey() {
+  std::lock_guard<std::mutex> lock(ClientKeyMutex());
+  return ClientKeyStorage().Clone();
+}
 
 }  // namespace Ryx::Networking

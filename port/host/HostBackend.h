@@ -14,6 +14,7 @@
 // calls that are running keep the backend they started with.
 
 #include <memory>
+#include <string>
 
 namespace host {
 
@@ -28,6 +29,10 @@ class HostBackend {
   // True when everything the process reaches is simulated: then nothing may
   // leave loopback (the HTTP layer's guard is on).
   virtual bool IsSimulated() const = 0;
+  // Where the machine's run-time sockets live (the privileged daemon's):
+  // empty means /var/run under the machine root. A simulated host keeps
+  // them in its own private folder.
+  virtual std::string RunFolder() const { return {}; }
 };
 
 // Never null: NullHost when nothing else is installed.

@@ -4,6 +4,8 @@
 // Backed by the host backend's sec::AuthorizationBackend (the simulated host
 // answers the prompt as its world says: allow, cancel or deny); without one
 // (NullHost) creating works and executing answers errAuthorizationInternal.
+// The tools started under a reference are waited for when it is freed:
+// close the pipe first.
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated host: the backend behind the SystemConfiguration and CoreWLAN
-// stand-ins, the keychain stand-in (SimKeychain.h), the routing-table query,
+// stand-ins, the keychain stand-in (SimKeychain.h), the administrator-rights
+// prompt of the authorization stand-in (SimAuthorization.h), the routing-table query,
 // the identity seam, the framework map (virtual SystemConfiguration and
 // CoreWLAN frameworks) and the program map (ping, arp, the DNS-cache flush,
 // networksetup and the wireless tool run our stand-in tool, which sends no
@@ -21,6 +22,7 @@
 #include "port/host/HostBackend.h"
 #include "port/host/Sysctl.h"
 #include "port/sc/SCBackend.h"
+#include "sim/world/SimAuthorization.h"
 #include "sim/world/SimKeychain.h"
 #include "sim/world/Air.h"
 #include "sim/world/SimRoot.h"
@@ -42,12 +44,17 @@ struct SimHostOptions {
 
 inline constexpr const char* kSystemConfigurationFramework =
     "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration";
+// The private captive-network framework is virtual too.
+inline constexpr const char* kCaptiveNetworkFramework =
+    "/System/Library/PrivateFrameworks/CaptiveNetwork.framework/Versions/A/CaptiveNetwork";
+inline constexpr const char* kSetSupportedSsidsFunction = "__CNSetSupportedSSIDs";
 
 class SimHost final : public host::HostBackend,
                       public sc::Backend,
                       public cw::Backend,
                       public host::RoutingTableBackend,
-                      public SimKeychain {
+                      public SimKeychain,
+                      public SimAuthorization {
  public:
   // Makes a new sim root (the folder must not exist) for a world.
   static bool CreateRoot(const std::string& root, const World& world, std::string& error);
@@ -63,6 +70,8 @@ class SimHost final : public host::HostBackend,
   // ---- host::HostBackend
   const char* Name() const override { return "SimHost"; }
   bool IsSimulated() const override { return true; }
+  // The daemon's socket lives in the private sim root.
+  std::string RunFolder() const override { return m_root.Path(); }
 
   // ---- sc::Backend
   bool CopyPreferences(cf::Owned<cf::CFMutableDictionaryRef>& preferences, uint64_t& generation,
@@ -119,15 +128,24 @@ class SimHost final : public host::HostBackend,
   // letting the first `after` calls pass.
   bool InjectFault(const std::string& name, int64_t count, int64_t after = 0);
   // "Commits", "Applies", "PreferencesLocks", "Refreshes", "Pings", "ArpClears", "DnsFlushes",
-  // "Scans", "Joins", "WifiCommits".
+  // "Scans", "Joins", "WifiCommits", "CaptiveNetworkLoads", "CaptiveNetworkCalls".
   int64_t Counter(const std::string& name) const;
   // The stored preferences (a copy).
   Dictionary StoredPreferences() const;
   // Each tool run: the tool's name, then its arguments.
   std::vector<std::vector<std::string>> ToolLog() const { return m_root.ReadToolLog(); }
+  // Each list of SSIDs handed to the captive-network framework, in order.
+  std::vector<std::vector<std::string>> CaptiveLists() const;
+
+  // ---- For the virtual CaptiveNetwork framework of this process
+  void RecordCaptiveNetworkLoad();
+  // Records the array's strings; the world's answer.
+  bool RecordCaptiveList(cf::CFArrayRef ssids);
 
   SimHost(std::string root, World world, Role role)
-      : SimKeychain(root, world.user), m_root(std::move(root)), m_world(std::move(world)), m_role(role) {}
+      : SimKeychain(root, world.user),
+        SimAuthorization(root, world.authorization.answer),
+        m_root(std::move(root)), m_world(std::move(world)), m_role(role) {}
 
  private:
   bool Fault(const std::string& name);

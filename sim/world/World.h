@@ -7,7 +7,10 @@
 //   User      {Name, FullName, Uid, Gid, Admin}
 //   Frameworks {SystemConfiguration {Present, RefreshSymbol},
 //               CoreWLAN {Present, Version (a number, or "none": the framework
-//                         exports no version), MissingSymbols [names]}}
+//                         exports no version), MissingSymbols [names]},
+//               CaptiveNetwork {Present, SetSupportedSsids (it exports the
+//                         function that takes the list), Answer (what that
+//                         function returns)}}
 //   Services  [{Id, Name, Type (IEEE80211 | Ethernet | FireWire | Bluetooth | PPP),
 //               Device (the BSD name; for PPP the device it runs over), Mac,
 //               Enabled, IPv4 {Method (DHCP | Manual), Address, SubnetMask, Router},
@@ -38,6 +41,8 @@
 //               cancel | deny: what the user does at the unlock prompt),
 //               Items [{Label, Description, Account, Service, Password}]}
 //               (test secrets only: the sim root is private)
+//   Authorization {Answer (allow | cancel | deny: what the user does when a
+//               tool asks to run with administrator rights; default allow)}
 //   Faults    {name: count}   (see kFaultNames)
 //   DynamicStoreOverrides {key: value}  (false removes the key)
 
@@ -134,6 +139,14 @@ struct WorldCoreWlan {
   std::vector<std::string> missingSymbols;
 };
 
+// The private captive-network framework: each list handed to it and each
+// load are recorded in the state.
+struct WorldCaptiveNetwork {
+  bool present = true;
+  bool setSupportedSsids = true;
+  bool answer = true;
+};
+
 struct WorldArp {
   std::string address;
   std::string mac;  // empty: incomplete
@@ -152,18 +165,24 @@ struct WorldKeychain {
   std::vector<WorldKeychainItem> items;
 };
 
+struct WorldAuthorization {
+  std::string answer = "allow";
+};
+
 struct World {
   std::string osVersion = "10.8.5";
   WorldUser user;
   bool systemConfigurationPresent = true;
   bool refreshSymbol = true;
   WorldCoreWlan coreWlan;
+  WorldCaptiveNetwork captiveNetwork;
   std::vector<WorldService> services;
   std::vector<std::string> serviceOrder;
   std::vector<WorldLan> lans;
   std::vector<WorldBss> air;
   std::vector<WorldArp> arp;
   WorldKeychain systemKeychain, loginKeychain;
+  WorldAuthorization authorization;
   std::map<std::string, int64_t> faults;
   cf::Owned<cf::CFDictionaryRef> dynamicStoreOverrides;
 
@@ -189,6 +208,7 @@ inline constexpr const char* kFaultNames[] = {
     "JoinLandsElsewhere", // a Wi-Fi join ends on another network in range
     "ScanFails",          // a Wi-Fi scan fails
     "WifiCommitFails",    // storing the CoreWLAN 2 configuration fails
+    "AuthorizationCreateFails",  // making an authorization reference fails
 };
 bool IsFaultName(const std::string& name);
 

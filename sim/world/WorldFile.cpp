@@ -255,6 +255,11 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
       else Read(cw, "Version", world.coreWlan.version, "CoreWLAN", problems);
       ReadStrings(cw, "MissingSymbols", world.coreWlan.missingSymbols, "CoreWLAN", problems);
     }
+    if (cf::CFDictionaryRef cn = ReadDictionary(frameworks, "CaptiveNetwork", "Frameworks", problems)) {
+      Read(cn, "Present", world.captiveNetwork.present, "CaptiveNetwork", problems);
+      Read(cn, "SetSupportedSsids", world.captiveNetwork.setSupportedSsids, "CaptiveNetwork", problems);
+      Read(cn, "Answer", world.captiveNetwork.answer, "CaptiveNetwork", problems);
+    }
   }
   for (cf::CFDictionaryRef entry : ReadEntries(root, "Services", problems)) {
     WorldService service;
@@ -342,6 +347,8 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
     readKeychain("System", world.systemKeychain);
     readKeychain("Login", world.loginKeychain);
   }
+  if (cf::CFDictionaryRef authorization = ReadDictionary(root, "Authorization", "Authorization", problems))
+    Read(authorization, "Answer", world.authorization.answer, "Authorization", problems);
   if (cf::CFDictionaryRef faults = ReadDictionary(root, "Faults", "Faults", problems)) {
     for (const auto& [key, value] : faults->Entries()) {
       int64_t count = 0;
@@ -568,6 +575,11 @@ bool CheckWorld(const World& world, std::string& error) {
       if (!keys.insert({item.account, item.service}).second)
         problems.Add("keychain: two items with account \"" + item.account + "\" and service \"" + item.service + "\"");
   }
+  {
+    const std::string& answer = world.authorization.answer;
+    if (answer != "allow" && answer != "cancel" && answer != "deny")
+      problems.Add("Authorization: Answer must be allow, cancel or deny (not \"" + answer + "\")");
+  }
   for (const auto& [name, count] : world.faults) {
     if (!IsFaultName(name)) problems.Add("Faults: unknown fault \"" + name + "\"");
     if (count < -1) problems.Add("Faults: " + name + " must be -1 or more");
@@ -621,6 +633,11 @@ std::string WorldToXml(const World& input) {
   else SetString(cw.Get(), "Version", "none");
   SetStrings(cw.Get(), "MissingSymbols", world.coreWlan.missingSymbols);
   SetValue(frameworks.Get(), "CoreWLAN", cw.Get());
+  Dictionary cn = NewDictionary();
+  SetBoolean(cn.Get(), "Present", world.captiveNetwork.present);
+  SetBoolean(cn.Get(), "SetSupportedSsids", world.captiveNetwork.setSupportedSsids);
+  SetBoolean(cn.Get(), "Answer", world.captiveNetwork.answer);
+  SetValue(frameworks.Get(), "CaptiveNetwork", cn.Get());
   SetValue(root.Get(), "Frameworks", frameworks.Get());
 
   std::vector<Dictionary> services;
@@ -713,6 +730,9 @@ std::string WorldToXml(const World& input) {
     SetValue(keychains.Get(), key, entry.Get());
   }
   SetValue(root.Get(), "Keychains", keychains.Get());
+  Dictionary authorization = NewDictionary();
+  SetString(authorization.Get(), "Answer", world.authorization.answer);
+  SetValue(root.Get(), "Authorization", authorization.Get());
 
   if (!world.faults.empty()) {
     Dictionary faults = NewDictionary();

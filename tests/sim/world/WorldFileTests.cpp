@@ -92,6 +92,8 @@ const Refusal kRefusals[] = {
      },
      "192.168.1.1 lies outside"},
     {"an unknown fault", [](SimWorldBuilder& b) { b.Fault("EverythingFails", 1); }, "unknown fault"},
+    {"an authorization answer of neither kind", [](SimWorldBuilder& b) { b.Base().authorization.answer = "later"; },
+     "Authorization: Answer must be allow, cancel or deny (not \"later\")"},
     {"a service ID with a slash", [](SimWorldBuilder& b) { b.Ethernet("en7").id = "../x"; }, "hold no \"/\""},
     {"a service order naming no service", [](SimWorldBuilder& b) { b.Base().serviceOrder = {"missing"}; },
      "ServiceOrder: no service missing"},
@@ -154,6 +156,8 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   builder.Base().osVersion = "10.6.8";
   builder.Base().user.name = "anna";
   builder.Base().refreshSymbol = false;
+  builder.Base().captiveNetwork.setSupportedSsids = false;
+  builder.Base().captiveNetwork.answer = false;
   WorldLan& lan = builder.Lan("home", "127.30.2.0/24");
   lan.dhcp.leaseDelayMs = 1500;
   WorldService& wired = builder.Ethernet("en0");
@@ -176,6 +180,9 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   EXPECT_EQ(world.osVersion, "10.6.8");
   EXPECT_EQ(world.user.name, "anna");
   EXPECT_FALSE(world.refreshSymbol);
+  EXPECT_TRUE(world.captiveNetwork.present);
+  EXPECT_FALSE(world.captiveNetwork.setSupportedSsids);
+  EXPECT_FALSE(world.captiveNetwork.answer);
   ASSERT_EQ(world.services.size(), 2u);
   EXPECT_EQ(world.services[0].id, "00000000-0000-4000-8000-000000000001");
   EXPECT_EQ(world.services[0].name, "Ethernet");
@@ -293,6 +300,17 @@ TEST(WorldFile, KeychainsKeepTheirStateAndItems) {
   EXPECT_EQ(item.account, "AirPort");
   EXPECT_EQ(item.service, "");
   EXPECT_EQ(item.password, "secret");
+}
+
+TEST(WorldFile, TheAuthorizationAnswerIsKeptAndAllowsByDefault) {
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld("<plist><dict/></plist>", world, error)) << error;
+  EXPECT_EQ(world.authorization.answer, "allow");
+  SimWorldBuilder builder;
+  builder.Base().authorization.answer = "deny";
+  ASSERT_TRUE(LoadWorld(builder.ToXml(), world, error)) << error;
+  EXPECT_EQ(world.authorization.answer, "deny");
 }
 
 TEST(WorldFile, WhatIsNoWorldIsRefused) {
