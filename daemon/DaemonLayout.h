@@ -33,7 +33,9 @@ inline constexpr const char* kDefaultsFileName = "defaults.plist";
 
 // The installed folder for a simulated host's root (empty: the real host).
 std::string InstalledFolder(const std::string& simRoot);
-// The daemon's socket; the simulated host must be installed when simRoot is set.
+// The daemon's socket for a simulated host's root (empty: the real host):
+// where DaemonSocketPath() is while that host is installed, for InstallTool,
+// which installs no host.
 std::string SocketPath(const std::string& simRoot);
 
 // The folder of the running program (/proc/self/exe resolved); empty when unreadable.

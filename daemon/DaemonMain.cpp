@@ -21,6 +21,7 @@
 #include "daemon/DaemonLayout.h"
 #include "daemon/DaemonMessage.h"
 #include "daemon/DaemonServer.h"
+#include "platform/networking/DaemonProtocol.h"
 #include "platform/networking/Library.h"
 #include "sim/world/SimHost.h"
 
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
     hostOptions.role = sim::Role::Root;
     if (!sim::SimHost::Install(simRoot, hostOptions, error)) return Fail("cannot open the simulated host", error);
   }
-  options.socketPath = SocketPath(simRoot);
+  // Where the client looks: the simulated host's own folder, else /var/run.
+  options.socketPath = Ryx::Networking::DaemonSocketPath();
 
   sigset_t stop;
   sigemptyset(&stop);

@@ -21,6 +21,7 @@
 
 #include "platform/core/String.h"
 #include "platform/networking/Adapter.h"
+#include "platform/networking/DaemonProtocol.h"
 #include "platform/networking/IpNetworkAdapter.h"
 #include "platform/networking/OsPopups.h"
 #include "platform/networking/WLanConnectionProfile.h"
@@ -81,6 +82,13 @@ TEST_F(Daemon, InstallsIntoAPrivateFolderAndServes) {
   EXPECT_EQ(socketInfo.st_mode & 0777, 0600u);
   EXPECT_GT(DaemonPid(), 0);
   EXPECT_EQ(Send(12, {}), 0);
+}
+
+TEST_F(Daemon, ItsSocketIsWhereTheClientLooks) {
+  BuildWorld();
+  ASSERT_TRUE(Start(sim::Role::User));
+  EXPECT_EQ(SocketPath(), DaemonSocketPath());
+  EXPECT_EQ(SocketPath(), SimRootPath() + "/com.tovelsystems.TovelConnectSetup.daemon.socket");
 }
 
 TEST_F(Daemon, InstallingTwiceAnswersAlreadyInstalled) {
@@ -414,7 +422,7 @@ int ConnectAs(uid_t uid, const std::string& path, const std::string& hex) {
 }
 
 TEST_F(Daemon, ACallerWithAnotherUidIsRefused) {
-  if (getuid() != 0) GTEST_SKIP() << "taking another uid needs root";
+  if (getuid() != 0 || !test::UserIdIsMapped(65534)) GTEST_SKIP() << "no other user id to connect as";
   ASSERT_TRUE(StartAndInstall());
   const std::string hex = Encipher(CommandText(3, {wifiId, "0"}), ClientKey());
   // The socket file alone keeps others out ...
