@@ -472,9 +472,6 @@ class BundledDefaultsTest : public ApplicationTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(app.MakeBundle());
-    // Until the network layer keeps the client key, there is nothing to see.
-    Ryx::Networking::SetDaemonClientKey(Ryx::ByteArray(std::string(56, 'k').c_str(), 56));
-    if (Ryx::Networking::GetDaemonClientKey().IsEmpty()) GTEST_SKIP() << "the daemon client key is not kept yet";
     Clear();
   }
   void TearDown() override { Clear(); }
