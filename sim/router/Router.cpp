@@ -480,6 +480,7 @@ RouterReply Router::Handle(const RouterRequest& request) {
     reply.drop = true;
     return finish("dropped");
   }
+  if (fault && fault->kind == Kind::SideEffects) out["sideEffects"] = fault->sideEffects;
   if (fault && fault->kind == Kind::ExtraMember) {
     if (out.contains("output")) out["output"]["unexpectedMember"] = true;
     else out["unexpectedMember"] = true;

@@ -50,12 +50,17 @@ struct RouterFault {
     ExtraMember,    // the real answer with a member outside the schema
     MissingMember,  // the real answer without its first required member
     ApplyThenDrop,  // do the method, then close without an answer
+    SideEffects,    // do the method, announcing sideEffects instead of its own
   };
   Kind kind = Kind::Result;
   std::string result;
+  std::vector<std::string> sideEffects;  // SideEffects: the names announced
 
-  static RouterFault Answer(std::string result) { return {Kind::Result, std::move(result)}; }
-  static RouterFault Of(Kind kind) { return {kind, std::string()}; }
+  static RouterFault Answer(std::string result) { return {Kind::Result, std::move(result), {}}; }
+  static RouterFault Of(Kind kind) { return {kind, std::string(), {}}; }
+  static RouterFault Announcing(std::vector<std::string> names) {
+    return {Kind::SideEffects, std::string(), std::move(names)};
+  }
 };
 
 // One request as the router saw it.

@@ -109,6 +109,14 @@ TEST_F(RouterFaults, ANamedResultDoesNothing) {
   EXPECT_TRUE(Core().State().adminPasswordIsDefault);
 }
 
+TEST_F(RouterFaults, AnnouncedSideEffectsReplaceTheMethodsOwnButItStillActs) {
+  Core().InjectFault("SetRemoteSetting", RouterFault::Announcing({"devicerestart", "WANInterruption"}), 1);
+  OmraAnswer announced = Admin("ui", "SetRemoteSetting", {{"isEnabled", true}});
+  EXPECT_EQ(announced.body, json::parse(R"({"result": "OK", "sideEffects": ["devicerestart", "WANInterruption"]})"));
+  EXPECT_TRUE(Core().State().remoteEnabled);
+  EXPECT_FALSE(Admin("ui", "SetRemoteSetting", {{"isEnabled", false}}).body.contains("sideEffects"));
+}
+
 TEST_F(RouterFaults, NoFaultIsUsedUpWhileTheRouterIsNotReady) {
   config.restart = {1000, 1000};
   router->Stop();

@@ -1,0 +1,173 @@
+// The router's automatic firmware-update policy, starting a check or an
+// update, and following the update's state until it reaches or leaves given
+// states.
+
+#include "port/clock/Clock.h"
+#include "setup/codes/SetupError.h"
+#include "setup/RouterOperations.h"
+#include "setup/SetupLog.h"
+#include "setup/SetupThread.h"
+
+namespace {
+
+using namespace SetupError;
+using Ryx::LogLevel::Info;
+
+namespace firmware = Vask::Tovel_omra_firmwareupdate;
+
+// Positions in the protocol's value lists.
+namespace Operation {
+constexpr int Checking = 0;
+constexpr int Downloading = 1;
+constexpr int Installing = 2;
+constexpr int Rebooting = 3;
+}  // namespace Operation
+namespace Failure {
+constexpr int CheckFailed = 0;
+constexpr int DownloadFailed = 1;
+constexpr int InstallFailed = 2;
+}  // namespace Failure
+namespace Policy {
+constexpr int Manual = 0;
+constexpr int AutomaticallyCheckAndInstall = 2;
+}  // namespace Policy
+
+constexpr int kPollSleeps = 3;
+constexpr int32_t kPollSleepMilliseconds = 200;
+
+}  // namespace
+
+Ryx::String FirmwareUpdateStateName(uint32_t state) {
+  switch (state) {
+    case FirmwareUpdateState::None:
+      return "None";
+    case FirmwareUpdateState::Idle:
+      return "Idle";
+    case FirmwareUpdateState::UpdateReady:
+      return "UpdateReady";
+    case FirmwareUpdateState::Checking:
+      return "Checking";
+    case FirmwareUpdateState::Downloading:
+      return "Downloading";
+    case FirmwareUpdateState::Installing:
+      return "Installing";
+    case FirmwareUpdateState::Rebooting:
+      return "Rebooting";
+    default:
+      return Ryx::String();
+  }
+}
+
+uint32_t GetFirmwareUpdateState(const firmware::GetFirmwareUpdateStatusOutputStruct& status) {
+  if (status.HasPendingOperation()) {
+    switch (status.GetPendingOperation().GetOperation()) {
+      case Operation::Checking:
+        return FirmwareUpdateState::Checking;
+      case Operation::Downloading:
+        return FirmwareUpdateState::Downloading;
+      case Operation::Installing:
+        return FirmwareUpdateState::Installing;
+      case Operation::Rebooting:
+        return FirmwareUpdateState::Rebooting;
+      default:
+        return FirmwareUpdateState::None;
+    }
+  }
+  if (status.HasAvailableUpdate()) return FirmwareUpdateState::UpdateReady;
+  switch (status.GetLastOperationFailure()) {
+    case Failure::CheckFailed:
+      return FirmwareUpdateState::CheckFailed;
+    case Failure::DownloadFailed:
+      return FirmwareUpdateState::DownloadFailed;
+    case Failure::InstallFailed:
+      return FirmwareUpdateState::InstallFailed;
+    default:
+      return FirmwareUpdateState::Idle;
+  }
+}
+
+// ---- Request wrappers
+
+bool RouterOperations::RequestGetFirmwareUpdateSettings(firmware::GetFirmwareUpdateSettingsOutputStruct& output) {
+  firmware::GetFirmwareUpdateSettingsResponseStruct response;
+  const bool sent = SendOmraRequest(VASK_Tovel_omra_Method_GetFirmwareUpdateSettings, nullptr, response.GetNode());
+  output.Copy(response.GetOutput());
+  return sent;
+}
+
+bool RouterOperations::RequestGetFirmwareUpdateStatus(firmware::GetFirmwareUpdateStatusOutputStruct& output) {
+  firmware::GetFirmwareUpdateStatusResponseStruct response;
+  const bool sent = SendOmraRequest(VASK_Tovel_omra_Method_GetFirmwareUpdateStatus, nullptr, response.GetNode());
+  output.Copy(response.GetOutput());
+  return sent;
+}
+
+bool RouterOperations::RequestSetFirmwareUpdateSettings(const firmware::SetFirmwareUpdateSettingsStruct& request) {
+  firmware::SetFirmwareUpdateSettingsResponseStruct response;
+  return SendOmraRequest(VASK_Tovel_omra_Method_SetFirmwareUpdateSettings, request.GetNode(), response.GetNode());
+}
+
+bool RouterOperations::RequestUpdateFirmwareNow(const firmware::UpdateFirmwareNowStruct& request) {
+  firmware::UpdateFirmwareNowResponseStruct response;
+  return SendOmraRequest(VASK_Tovel_omra_Method_UpdateFirmwareNow, request.GetNode(), response.GetNode());
+}
+
+// ---- Operations
+
+int32_t RouterOperations::GetFirmwareUpdateSettings(bool& automatic, int& startMinute, int& durationMinutes) {
+  firmware::GetFirmwareUpdateSettingsOutputStruct settings;
+  if (RequestGetFirmwareUpdateSettings(settings)) {
+    automatic = settings.GetUpdatePolicy() == Policy::AutomaticallyCheckAndInstall;
+    startMinute = settings.GetAutoUpdateWindow().GetStartMinute();
+    durationMinutes = settings.GetAutoUpdateWindow().GetDurationMinutes();
+  }
+  return lastResult;
+}
+
+int32_t RouterOperations::SetFirmwareUpdateSettings(bool automatic, int startMinute, int durationMinutes) {
+  firmware::SetFirmwareUpdateSettingsStruct request;
+  request.SetUpdatePolicy(automatic ? Policy::AutomaticallyCheckAndInstall : Policy::Manual);
+  firmware::FirmwareAutoUpdateWindowStruct window;
+  window.SetStartMinute(startMinute);
+  window.SetDurationMinutes(durationMinutes);
+  request.SetAutoUpdateWindow(window);
+  if (RequestSetFirmwareUpdateSettings(request)) routerChanged = true;
+  return lastResult;
+}
+
+int32_t RouterOperations::UpdateFirmwareNow(bool onlyCheck) {
+  firmware::UpdateFirmwareNowStruct request;
+  request.SetOnlyCheck(onlyCheck);
+  RequestUpdateFirmwareNow(request);
+  return lastResult;
+}
+
+int32_t RouterOperations::PollForFirmwareUpdateStateChange(uint32_t reach, uint32_t stay, int64_t timeoutMilliseconds,
+                                                           uint32_t& state) {
+  const int64_t start = host::MonotonicMilliseconds();
+  while (host::MonotonicMilliseconds() - start < timeoutMilliseconds) {
+    firmware::GetFirmwareUpdateStatusOutputStruct status;
+    if (!RequestGetFirmwareUpdateStatus(status)) return lastResult;
+    state = GetFirmwareUpdateState(status);
+
+    const bool notReached = reach == 0 || (state & reach) == 0;
+    const bool notLeft = stay == 0 || (state & stay) != 0;
+    if (!(notReached && notLeft)) {
+      SetupLog().Write(Info, "PollForFirmwareUpdateStateChange: state reached/left (%1)", FirmwareUpdateStateName(state));
+      return S_OK;
+    }
+
+    Ryx::String text = Ryx::String("state (") + FirmwareUpdateStateName(state) + Ryx::String(")");
+    if (status.HasPendingOperation())
+      text = text + Ryx::String(" progress ") + Ryx::String::FromInt(status.GetPendingOperation().GetProgressPercent()) +
+             Ryx::String("%");
+    SetupLog().Write(Info, "PollForFirmwareUpdateStateChange: %1", text);
+
+    for (int i = 0; i < kPollSleeps; ++i) {
+      SleepBetweenAttempts(kPollSleepMilliseconds);
+      if (const int32_t check = CheckInterruption(); check != S_OK) return check;
+    }
+  }
+  SetupLog().Write(Info, "PollForFirmwareUpdateStateChange: state not reached/left");
+  return E_FAIL;
+}

@@ -1,0 +1,176 @@
+#pragma once
+// The one process-wide object through which the setup engine talks to the
+// router: the kit's request target with the administrator credentials, the
+// adapter and address that lead to the router, what the router said about
+// itself, the code and side effects of the last request, and whether this run
+// changed the router. Every router request goes through SendOmraRequest.
+//
+// The object lives on the setup thread's side; only ReleaseDevice (at exit)
+// and readers of the cached strings (the error-details sheet, while the setup
+// thread waits) run on the main thread. No lock.
+//
+// The operation families live in their own files (OmraDispatch.cpp,
+// RouterDiscovery.cpp, RouterFirmware.cpp, ...); each adds its members below
+// under its own heading.
+
+#include <cstdint>
+
+#include "kit/core/Device.h"
+#include "kit/modules/OmraStructs.h"
+#include "platform/core/String.h"
+#include "platform/networking/Ip4Address.h"
+#include "platform/networking/IpNetworkAdapter.h"
+
+class ThreadInterface;
+
+// Bits of RouterOperations::sideEffects, one per side-effect name a router
+// announces.
+namespace RouterSideEffect {
+inline constexpr uint32_t DeviceRestart = 0x01;
+inline constexpr uint32_t DHCPRestart = 0x02;
+inline constexpr uint32_t WiredInterruption = 0x04;
+inline constexpr uint32_t WirelessInterruption = 0x08;
+inline constexpr uint32_t WANInterruption = 0x10;
+}  // namespace RouterSideEffect
+
+// Firmware update states, one bit each, derived from one status answer.
+namespace FirmwareUpdateState {
+inline constexpr uint32_t None = 0;  // a pending operation of another kind
+inline constexpr uint32_t Idle = 1;
+inline constexpr uint32_t UpdateReady = 2;
+inline constexpr uint32_t Checking = 4;
+inline constexpr uint32_t Downloading = 8;
+inline constexpr uint32_t Installing = 16;
+inline constexpr uint32_t Rebooting = 32;
+inline constexpr uint32_t CheckFailed = 64;
+inline constexpr uint32_t DownloadFailed = 128;
+inline constexpr uint32_t InstallFailed = 256;
+}  // namespace FirmwareUpdateState
+
+// The state's logged name ("None", "Idle", "UpdateReady", "Checking",
+// "Downloading", "Installing", "Rebooting"); the empty text for any other value.
+Ryx::String FirmwareUpdateStateName(uint32_t state);
+
+// The state of one GetFirmwareUpdateStatus answer's output.
+uint32_t GetFirmwareUpdateState(const Vask::Tovel_omra_firmwareupdate::GetFirmwareUpdateStatusOutputStruct& status);
+
+class RouterOperations {
+ public:
+  static constexpr int kRequestTimeoutSeconds = 60;
+  static constexpr int kRetryWaitMilliseconds = 3000;
+  static constexpr int kMaximumAttempts = 30;
+
+  // The single object, made on first use and destroyed at process exit.
+  static RouterOperations& Instance();
+
+  RouterOperations();
+  ~RouterOperations();
+  RouterOperations(const RouterOperations&) = delete;
+  RouterOperations& operator=(const RouterOperations&) = delete;
+
+  // ---- The factory administrator password: a setting
+  // ("RouterDefaultAdminPassword" in the bundled defaults), installed at
+  // start-up; Reset takes whatever is installed then. Any thread.
+  static void SetFactoryAdminPassword(const Ryx::String& password);
+  static Ryx::String GetFactoryAdminPassword();
+  // Installs the setting from a defaults property list; false (and nothing
+  // installed) when the file lacks it.
+  static bool LoadFactoryAdminPassword(const Ryx::String& defaultsPlist);
+
+  // "Tovel" and the serial number's last five code units (all of a shorter one).
+  static Ryx::String DefaultSsidFromSerialNumber(const Ryx::String& serialNumber);
+
+  // ---- The object
+  // Forgets the connection (the device's host stays).
+  void Reset();
+  // Deletes the device; no router request follows (main thread, at exit).
+  void ReleaseDevice();
+  // The adapter of the network service with that identifier.
+  void SetAdapter(const Ryx::String& serviceId);
+
+  // ---- Fields (read directly by the steps)
+  Vask::Device* device = nullptr;  // owned
+  int32_t lastResult = 0;
+  uint32_t sideEffects = 0;
+  Ryx::Networking::IpNetworkAdapter adapter;
+  Ryx::Networking::Ip4Address routerAddress;
+  Ryx::String routerSsid;
+  Ryx::String routerWirelessKey;
+  Ryx::String adminPassword;
+  bool forceDiscovery = false;
+  bool deviceInfoValid = false;
+  bool supportsLocalUi = false;
+  Ryx::String modelNumber;
+  Ryx::String description;
+  Ryx::String firmwareVersion;
+  Ryx::String serialNumber;
+  Ryx::String defaultSsid;
+  int32_t wanConnectionType = 2;
+  Ryx::Networking::Ip4Address wanIpAddress;
+  ThreadInterface* threadInterface = nullptr;  // not owned
+  bool adminPasswordWorks = false;
+  bool adminPasswordIsDefault = false;
+  bool routerChanged = false;
+  bool radioInfoCached = false;
+  Vask::Tovel_omra_wirelessap::GetRadioInfoOutputStruct radioInfo;
+
+  // ---- Dispatch (OmraDispatch.cpp)
+  // Sends one Omra method (its row in the protocol's method table) with the
+  // input tree (may be null for methods without input) and receives the whole
+  // answer into the output tree (the caller's response struct node). True when
+  // the final lastResult is not negative. Rides through a router that is not
+  // ready yet; a method outside the handled set is refused without a request,
+  // lastResult unchanged. Setup thread only.
+  bool SendOmraRequest(int method, VASK_XML_Struct* input, VASK_XML_Struct* output);
+  // Whether SendOmraRequest handles the method.
+  static bool IsHandledOmraMethod(int method);
+  // The waits between attempts: the thread's Sleep, the process clock while
+  // no thread is set.
+  void SleepBetweenAttempts(int32_t milliseconds);
+
+  // ---- Discovery, device information, administrator password (RouterDiscovery.cpp)
+  // Talks to the router unless address and password are those of the current
+  // connection (and forceDiscovery is clear); the result code.
+  int32_t Discover(const Ryx::Networking::Ip4Address& address, const Ryx::String& password);
+  // Re-reads the current connection's device information; the result code.
+  int32_t Discover();
+  bool CacheDeviceInfo();
+  // True when the check could be made; works then says whether the password in
+  // use is accepted (a refused one is no failure).
+  bool CheckAdminPassword(bool& works);
+  // Checks another password without keeping it; the result code.
+  int32_t TestAdminPassword(const Ryx::String& password, bool& works);
+  int32_t SetRouterPassword(const Ryx::String& password);
+  bool IsModelNumber(const Ryx::String& name) const;
+
+  // The device's password, as UTF-8 or ASCII text of the password.
+  void SetDevicePasswordUtf8(const Ryx::String& password);
+  void SetDevicePasswordAscii(const Ryx::String& password);
+
+  // Request wrappers: a reading one copies the answer's output into the
+  // caller's struct whether or not the request succeeded.
+  bool RequestCheckAdminPassword();
+  bool RequestGetDeviceInfo(Vask::Tovel_omra_core::GetDeviceInfoOutputStruct& output);
+  bool RequestIsAdminPasswordDefault(Vask::Tovel_omra_core::IsAdminPasswordDefaultOutputStruct& output);
+  bool RequestSetAdminPassword(const Vask::Tovel_omra_core::SetAdminPasswordStruct& request);
+
+  // ---- Firmware update (RouterFirmware.cpp)
+  int32_t GetFirmwareUpdateSettings(bool& automatic, int& startMinute, int& durationMinutes);
+  int32_t SetFirmwareUpdateSettings(bool automatic, int startMinute, int durationMinutes);
+  int32_t UpdateFirmwareNow(bool onlyCheck);
+  // Polls the state every 600 ms until it enters a state of reach or leaves
+  // every state of stay (a zero mask watches nothing); 0 then, 0x80004005 after
+  // the timeout, the request's code when a status read fails, and the cancel or
+  // Back code when the thread asks for it outside an uninterruptible section.
+  int32_t PollForFirmwareUpdateStateChange(uint32_t reach, uint32_t stay, int64_t timeoutMilliseconds,
+                                           uint32_t& state);
+
+  bool RequestGetFirmwareUpdateSettings(Vask::Tovel_omra_firmwareupdate::GetFirmwareUpdateSettingsOutputStruct& output);
+  bool RequestGetFirmwareUpdateStatus(Vask::Tovel_omra_firmwareupdate::GetFirmwareUpdateStatusOutputStruct& output);
+  bool RequestSetFirmwareUpdateSettings(const Vask::Tovel_omra_firmwareupdate::SetFirmwareUpdateSettingsStruct& request);
+  bool RequestUpdateFirmwareNow(const Vask::Tovel_omra_firmwareupdate::UpdateFirmwareNowStruct& request);
+
+  // The polling conventions on threadInterface: the cancel or Back code (each
+  // logged) outside an uninterruptible section, else 0; 0 while no thread is set.
+  int32_t CheckInterruption();
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The part of the setup loop's services that the router operations answer:
+// the loop hands its thread to them at the start of every run, and the
+// application's exit releases their device. The rest (reverting the router,
+// error reports, metrics) is for the classes built on this one.
+
+#include "setup/RouterOperations.h"
+#include "setup/SetupServices.h"
+
+class RouterSetupServices : public SetupServices {
+ public:
+  // Not owned; the process-wide object when none is given.
+  explicit RouterSetupServices(RouterOperations* router = nullptr)
+      : m_router(router != nullptr ? router : &RouterOperations::Instance()) {}
+
+  void SetThreadInterface(ThreadInterface* thread) override { m_router->threadInterface = thread; }
+  void ReleaseDevice() override { m_router->ReleaseDevice(); }
+  Ryx::String GetRouterModelNumber() override { return m_router->modelNumber; }
+
+  RouterOperations& Router() { return *m_router; }
+
+ private:
+  RouterOperations* m_router;
+};

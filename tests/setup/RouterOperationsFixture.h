@@ -1,0 +1,93 @@
+#pragma once
+// The router operations against the simulated router of this process's own
+// loopback LAN, on the virtual clock: a test application for the log, a
+// thread whose sleeps advance the clock, and an object of their own (not the
+// process-wide one), reset to the bundled factory password.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/system/PlistSettings.h"
+#include "setup/RouterOperations.h"
+#include "setup/SetupThread.h"
+#include "tests/sim/router/RouterTestSupport.h"
+#include "tests/support/TempRoots.h"
+#include "tests/support/TestApplication.h"
+
+namespace router_ops_test {
+
+class ClockThread : public ThreadInterface {
+ public:
+  explicit ClockThread(host::VirtualClock& clock) : m_clock(clock) {}
+  bool IsCancelRequested() override { return cancel; }
+  bool IsBackRequested() override { return back; }
+  bool IsUninterruptible() override { return uninterruptible; }
+  void Sleep(int32_t milliseconds) override {
+    sleeps.push_back(milliseconds);
+    m_clock.SleepMilliseconds(milliseconds);
+    if (afterSleep) afterSleep(sleeps.size());
+  }
+
+  bool cancel = false;
+  bool back = false;
+  bool uninterruptible = false;
+  std::vector<int32_t> sleeps;
+  std::function<void(size_t count)> afterSleep;
+
+ private:
+  host::VirtualClock& m_clock;
+};
+
+class RouterOperationsTest : public router_test::RouterTest {
+ protected:
+  RouterOperationsTest() : app(roots.Root() + "/dist"), published(&app) {
+    Ryx::LogFile::SetFlushEveryLine();
+    app.MakeBundle();
+    app.PrepareWithoutRun();
+    EXPECT_TRUE(RouterOperations::LoadFactoryAdminPassword(TCS_DEFAULTS_PLIST));
+  }
+  ~RouterOperationsTest() override {
+    ops.reset();
+    app.ShutdownLogging();
+  }
+
+  // Starts the router of config and makes the object.
+  void Begin() {
+    ASSERT_TRUE(StartRouter());
+    ops = std::make_unique<RouterOperations>();
+    ops->threadInterface = &thread;
+  }
+  Ryx::Networking::Ip4Address Address() const { return Ryx::Networking::Ip4Address::Parse(gateway.c_str()); }
+  // Begin, then discovery with the factory password.
+  void BeginDiscovered() {
+    Begin();
+    ASSERT_EQ(ops->Discover(Address(), "pelto"), 0);
+    Core().ClearRequests();
+  }
+
+  std::vector<std::string> Log() const { return test::LogLines(app.GetLog()); }
+  std::vector<std::string> Methods() const {
+    std::vector<std::string> names;
+    for (const sim::router::RequestRecord& record : router->Core().Requests()) names.push_back(record.method);
+    return names;
+  }
+  // Every line of the log, to look for texts that must never be there.
+  bool LogMentions(const std::string& text) const {
+    for (const std::string& line : Log())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  test::TempRoots roots;
+  test::TestApplication app;
+  ApplicationBase::ScopedInstance published;
+  ClockThread thread{clock};
+  std::unique_ptr<RouterOperations> ops;
+};
+
+}  // namespace router_ops_test
