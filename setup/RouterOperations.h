@@ -20,6 +20,7 @@
 #include "platform/core/String.h"
 #include "platform/networking/Ip4Address.h"
 #include "platform/networking/IpNetworkAdapter.h"
+#include "platform/networking/MacAddress.h"
 
 class ThreadInterface;
 
@@ -173,4 +174,67 @@ class RouterOperations {
   // The polling conventions on threadInterface: the cancel or Back code (each
   // logged) outside an uninterruptible section, else 0; 0 while no thread is set.
   int32_t CheckInterruption();
+
+  // ---- Router settings (RouterSettings.cpp)
+  // Each write copies the router's other settings from a read just before it
+  // and sets routerChanged when it succeeds; each returns lastResult unless
+  // said otherwise. Out arguments are written only when the read succeeds.
+  // Secrets (passphrases, PPPoE and guest passwords) never reach a log line.
+
+  // The first of the router's zones with the computer's current offset, and
+  // its daylight-saving rule; nothing is written when the router already has
+  // it, nor (logged) when no zone of the router has that offset.
+  int32_t SetTimeZoneFromComputer();
+  int32_t SetTimeSettings(const Ryx::String& timeZoneId, bool autoAdjustForDst);
+  // wanStatus: Indeterminate 0, Disconnected 1, LimitedConnection 2,
+  // Connecting 3, Connected 4; detectedType: DHCP 0, PPPoE 1, PPTP 2, L2TP 3,
+  // Telstra 4, Static 5, Bridge 6, DSLite 7; -1 for an absent value.
+  int32_t GetWanStatus(bool& detecting, int& wanStatus, int& detectedType);
+  // Stores it in wanConnectionType too: 0 connected by DHCP, 1 connected by
+  // another type, 2 not determined or limited, 3 disconnected, 4 detecting.
+  int32_t GetWanConnectionType(int32_t& type);
+  int32_t GetWanIpAddress(Ryx::Networking::Ip4Address& address);
+  // Asks every 5 s for up to a minute; 0x82BF0112 when no address came.
+  int32_t PollForWanIpAddress(Ryx::Networking::Ip4Address& address);
+  int32_t SetPppoeCredentials(const Ryx::String& userName, const Ryx::String& password);
+  // 1 when the router already clones that address (or none, and none is given).
+  int32_t CloneMacAddress(const Ryx::Networking::MacAddress& address);
+  // The guest network, then every radio with the one name and passphrase
+  // (WPA mixed mode), then the computer back on the new network.
+  int32_t SetWirelessSettings(const Ryx::String& name, const Ryx::String& password, const Ryx::String& guestName,
+                              const Ryx::String& guestPassword);
+  // The router's own entry in its device list, then its host name.
+  int32_t SetDeviceName(const Ryx::String& name);
+  // The radios, asked once until the next discovery or radio write.
+  bool LoadRadioInfo();
+  int32_t IsDefaultSsidOnAllRadios(bool& allDefault);
+  int32_t IsAnyRadioSecured(bool& secured);
+  int32_t SetRemoteSetting(bool enabled);
+  int32_t GetRemoteSetting(bool& enabled);
+  int32_t GetOwnedNetworkId(bool& owned);
+
+  bool RequestGetDevices(Vask::Tovel_omra_devicelist::GetDevicesOutputStruct& output);
+  bool RequestSetDeviceProperties(const Vask::Tovel_omra_devicelist::SetDevicePropertiesStruct& request);
+  bool RequestGetGuestNetworkSettings(Vask::Tovel_omra_guestnetwork::GetGuestNetworkSettingsOutputStruct& output);
+  bool RequestSetGuestNetworkSettings(const Vask::Tovel_omra_guestnetwork::SetGuestNetworkSettingsStruct& request);
+  bool RequestGetTimeSettings(Vask::Tovel_omra_locale::GetTimeSettingsOutputStruct& output);
+  bool RequestSetTimeSettings(const Vask::Tovel_omra_locale::SetTimeSettingsStruct& request);
+  bool RequestGetOwnedNetworkID(Vask::Tovel_omra_ownednetwork::GetOwnedNetworkIDOutputStruct& output);
+  bool RequestGetLANSettings(Vask::Tovel_omra_router::GetLANSettingsOutputStruct& output);
+  bool RequestGetMACAddressCloneSettings(Vask::Tovel_omra_router::GetMACAddressCloneSettingsOutputStruct& output);
+  bool RequestGetWANSettings(Vask::Tovel_omra_router::GetWANSettingsOutputStruct& output);
+  bool RequestGetWANStatus(Vask::Tovel_omra_router::GetWANStatusOutputStruct& output);
+  bool RequestSetLANSettings(const Vask::Tovel_omra_router::SetLANSettingsStruct& request);
+  bool RequestSetMACAddressCloneSettings(const Vask::Tovel_omra_router::SetMACAddressCloneSettingsStruct& request);
+  bool RequestSetWANSettings(const Vask::Tovel_omra_router::SetWANSettingsStruct& request);
+  bool RequestGetRemoteSetting(Vask::Tovel_omra_ui::GetRemoteSettingOutputStruct& output);
+  bool RequestSetRemoteSetting(const Vask::Tovel_omra_ui::SetRemoteSettingStruct& request);
+  bool RequestGetRadioInfo(Vask::Tovel_omra_wirelessap::GetRadioInfoOutputStruct& output);
+  bool RequestSetRadioSettings(const Vask::Tovel_omra_wirelessap::SetRadioSettingsStruct& request);
+
+  // ---- Host Wi-Fi operations (RouterHostOperations.cpp)
+  // Brings the computer back to the router after it restarted its radios or
+  // network, under the network's name and key (the profile kept when save is
+  // set); the result code.
+  int32_t ReconnectToHotspotAfterReboot(const Ryx::String& name, const Ryx::String& key, bool save);
 };
