@@ -6,7 +6,10 @@
 #include "kit/core/Log.h"
 #include "platform/core/Guid.h"
 #include "platform/system/File.h"
+#include "platform/networking/DaemonProtocol.h"
+#include "platform/system/Blowfish.h"
 #include "platform/system/Folder.h"
+#include "platform/system/ListFilesInFolder.h"
 #include "platform/system/Path.h"
 #include "platform/system/System.h"
 #include "platform/system/Trace.h"
@@ -44,6 +47,17 @@ void ApplicationBase::SetBundleLocator(std::unique_ptr<BundleLocator> locator) {
   m_locator = locator ? std::move(locator) : std::make_unique<BundleLocator>();
 }
 
+void ApplicationBase::SetDaemonClient(std::unique_ptr<Ryx::Networking::DaemonClient> client) {
+  std::lock_guard<std::mutex> lock(m_daemonClientLock);
+  m_daemonClient = std::move(client);
+}
+
+Ryx::Networking::DaemonClient& ApplicationBase::GetDaemonClient() {
+  std::lock_guard<std::mutex> lock(m_daemonClientLock);
+  if (!m_daemonClient) m_daemonClient = std::make_unique<Ryx::Networking::DaemonClient>(m_log, GetDaemonFolder());
+  return *m_daemonClient;
+}
+
 // ---- The run
 
 int ApplicationBase::Execute(const String& commandLine) {
@@ -54,6 +68,7 @@ int ApplicationBase::Execute(const String& commandLine) {
 int ApplicationBase::Run(const String& commandLine) {
   OpenSettings();
   InitializeLogging();
+  InstallBundledDefaults();
   int result = SetupError::E_FAIL;
   if (ParseCommandLine(commandLine)) {
     m_lock.TryLock();
@@ -100,6 +115,24 @@ void ApplicationBase::InitializeLogging() {
   Ryx::LogFile::SetFlushEveryLine();
   VASK_CLIENT_SetLogCallback(&ApplicationBase::OnKitLog, nullptr);
   VASK_XML_SetLogCallback(&ApplicationBase::OnKitLog, nullptr);
+  std::lock_guard<std::mutex> lock(m_daemonClientLock);
+  if (m_daemonClient) m_daemonClient->SetLog(m_log);
+}
+
+void ApplicationBase::InstallBundledDefaults() {
+  const String path = GetBundledDefaultsFile();
+  const Ryx::PlistFile defaults = Ryx::PlistFile::Load(path, false);
+  const auto read = [&](const char* key) {
+    const Ryx::ByteArray value = defaults.IsNull() ? Ryx::ByteArray() : defaults.GetData(key);
+    if (value.IsEmpty())
+      m_log.Write(Error, "The bundled defaults \"%1\" hold no data \"%2\"; that key stays unset.", path, key);
+    else
+      m_log.Write(Info, "Installed the key \"%1\" of the bundled defaults.", key);
+    return value;
+  };
+  // An empty value clears the key: nothing is built in.
+  Ryx::Crypto::Blowfish::SetDefaultKey(read("BlowfishDefaultKey"));
+  Ryx::Networking::SetDaemonClientKey(read(Ryx::Networking::kDaemonClientKeySetting));
 }
 
 bool ApplicationBase::ParseCommandLine(const String& commandLine) {
@@ -278,6 +311,14 @@ String ApplicationBase::GetSettingsFile() {
 }
 
 String ApplicationBase::GetDebugFile() { return Path::Combine(GetApplicationSupportFolder(), "debug.plist"); }
+
+String ApplicationBase::GetBundledDefaultsFile() const { return Path::Combine(GetResourcesFolder(), "defaults.plist"); }
+
+String ApplicationBase::GetDaemonFolder() const { return Path::Combine(GetResourcesFolder(), "Daemon"); }
+
+Ryx::Array<String> ApplicationBase::ListFilesInFolder(const String& folder, bool recursive) {
+  return Ryx::ListFilesInFolder(folder, recursive);
+}
 
 String ApplicationBase::GetErrorText(int32_t code) {
   return GetLocalizedString(String::Format("IDS_%1", GetSetupErrorName(code)));

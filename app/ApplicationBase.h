@@ -20,6 +20,7 @@
 #include "platform/core/Array.h"
 #include "platform/core/Locale.h"
 #include "platform/core/String.h"
+#include "platform/networking/DaemonClient.h"
 #include "platform/system/LogFile.h"
 #include "platform/system/NamedMutex.h"
 #include "platform/system/PlistSettings.h"
@@ -70,6 +71,11 @@ class ApplicationBase {
   // The steps of Run, in its order.
   void OpenSettings();
   void InitializeLogging();
+  // The keys of the bundled defaults (GetBundledDefaultsFile): the cipher's
+  // default key and the daemon client's key. An entry that is missing or no
+  // data leaves that key unset; the log names the key, never its value.
+  // Before the daemon client is first used: it is keyed when it is made.
+  void InstallBundledDefaults();
   // False when an option lacks its argument.
   bool ParseCommandLine(const Ryx::String& commandLine);
   void PublishApplicationProperties();
@@ -123,6 +129,20 @@ class ApplicationBase {
   static Ryx::String GetErrorReportsFolder();
   static Ryx::String GetSettingsFile();
   static Ryx::String GetDebugFile();
+  // defaults.plist in the resources.
+  Ryx::String GetBundledDefaultsFile() const;
+  // The installer tool, its script and the daemon: Daemon in the resources.
+  Ryx::String GetDaemonFolder() const;
+  // The full paths of the files in the folder (and its subfolders when
+  // recursive), in Ryx::Folder::List's order; empty for a missing folder.
+  static Ryx::Array<Ryx::String> ListFilesInFolder(const Ryx::String& folder, bool recursive);
+
+  // ---- The privileged daemon
+  // The application's one client, kept for the object's life: made on first
+  // use with the application's log and GetDaemonFolder(), and handed the log
+  // again when logging starts. Never used from two threads at once (the main
+  // thread before and after setup, the setup thread while it runs).
+  Ryx::Networking::DaemonClient& GetDaemonClient();
 
   // "IDS_" and the code's name, looked up in the string table.
   Ryx::String GetErrorText(int32_t code);
@@ -146,6 +166,9 @@ class ApplicationBase {
 
   // Test hooks.
   void SetBundleLocator(std::unique_ptr<BundleLocator> locator);
+  // Replaces the daemon client (a null one: made again on next use). A
+  // reference GetDaemonClient gave before is no longer valid.
+  void SetDaemonClient(std::unique_ptr<Ryx::Networking::DaemonClient> client);
   const BundleLocator& GetBundleLocator() const { return *m_locator; }
   // Publishes an application object for a scope, as Execute does around Run.
   class ScopedInstance {
@@ -174,4 +197,9 @@ class ApplicationBase {
   std::unique_ptr<BundleLocator> m_locator;
   std::once_flag m_localesOnce;
   Ryx::Array<Ryx::Locale> m_availableLocales;
+
+  // Last: it goes first, while the rest of the object is still whole (it
+  // uninstalls the daemon when this run installed it).
+  std::mutex m_daemonClientLock;
+  std::unique_ptr<Ryx::Networking::DaemonClient> m_daemonClient;
 };

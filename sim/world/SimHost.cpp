@@ -65,6 +65,18 @@ bool ForceRefreshEntry(const void* interface) {
   return sc::SCNetworkInterfaceForceConfigurationRefresh(static_cast<sc::SCNetworkInterfaceRef>(interface));
 }
 
+// What the virtual CaptiveNetwork framework reaches: the host of this process.
+constexpr const char* kCaptiveLoadedService = "CaptiveNetworkLoaded";
+
+void CaptiveNetworkLoadedEntry() {
+  if (auto simHost = std::dynamic_pointer_cast<SimHost>(host::ActiveHost())) simHost->RecordCaptiveNetworkLoad();
+}
+
+bool SetSupportedSsidsEntry(const void* ssids) {
+  auto simHost = std::dynamic_pointer_cast<SimHost>(host::ActiveHost());
+  return simHost != nullptr && simHost->RecordCaptiveList(static_cast<cf::CFArrayRef>(ssids));
+}
+
 bool IsRoot() { return host::EffectiveUserId() == 0; }
 
 std::string Seconds(double now) {
@@ -134,6 +146,13 @@ std::shared_ptr<SimHost> SimHost::Install(const std::string& root, const SimHost
   host::RegisterFrameworkService(kVersionService, &g_coreWlanVersion);
   for (const char* name : kCoreWlanConstants)
     host::RegisterFrameworkService(name, const_cast<void*>(static_cast<const void*>(cw::FrameworkStringConstant(name))));
+  host::UnregisterFramework(kCaptiveNetworkFramework);
+  if (world.captiveNetwork.present)
+    host::RegisterFramework(kCaptiveNetworkFramework, frameworks + "/libsim_captivenetwork.so",
+                            world.captiveNetwork.setSupportedSsids ? std::vector<std::string>()
+                                                                   : std::vector<std::string>{kSetSupportedSsidsFunction});
+  host::RegisterFrameworkService(kCaptiveLoadedService, reinterpret_cast<void*>(&CaptiveNetworkLoadedEntry));
+  host::RegisterFrameworkService(kSetSupportedSsidsFunction, reinterpret_cast<void*>(&SetSupportedSsidsEntry));
 
   host::SetDefaultProductVersion(world.osVersion);
   host::SetUserName(world.user.name);
@@ -161,6 +180,9 @@ void SimHost::Uninstall() {
   host::UnregisterFramework(cw::kCoreWLANFrameworkPath);
   host::UnregisterFrameworkService(kVersionService);
   for (const char* name : kCoreWlanConstants) host::UnregisterFrameworkService(name);
+  host::UnregisterFramework(kCaptiveNetworkFramework);
+  host::UnregisterFrameworkService(kCaptiveLoadedService);
+  host::UnregisterFrameworkService(kSetSupportedSsidsFunction);
   host::SetDefaultProductVersion("");
   host::SetUserName(std::nullopt);
   host::SetFullUserName(std::nullopt);
@@ -559,6 +581,30 @@ int64_t SimHost::Counter(const std::string& name) const {
   int64_t count = 0;
   m_root.Read([&](const State& state) { count = state.Counter(name); });
   return count;
+}
+
+std::vector<std::vector<std::string>> SimHost::CaptiveLists() const {
+  std::vector<std::vector<std::string>> lists;
+  m_root.Read([&](const State& state) { lists = state.captiveLists; });
+  return lists;
+}
+
+void SimHost::RecordCaptiveNetworkLoad() {
+  m_root.Update([](State& state) {
+    state.Count("CaptiveNetworkLoads");
+    return true;
+  });
+}
+
+bool SimHost::RecordCaptiveList(cf::CFArrayRef ssids) {
+  std::vector<std::string> list;
+  for (cf::CFIndex i = 0; i < cf::CFArrayGetCount(ssids); ++i) list.push_back(Utf8(cf::CFArrayGetValueAtIndex(ssids, i)));
+  m_root.Update([&](State& state) {
+    state.Count("CaptiveNetworkCalls");
+    state.captiveLists.push_back(list);
+    return true;
+  });
+  return m_world.captiveNetwork.answer;
 }
 
 Dictionary SimHost::StoredPreferences() const {

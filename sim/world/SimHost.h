@@ -1,8 +1,8 @@
 #pragma once
 // The simulated host: the backend behind the SystemConfiguration and CoreWLAN
 // stand-ins, the keychain stand-in (SimKeychain.h), the routing-table query,
-// the identity seam, the framework map (virtual SystemConfiguration and
-// CoreWLAN frameworks) and the program map (ping, arp, the DNS-cache flush,
+// the identity seam, the framework map (virtual SystemConfiguration,
+// CoreWLAN and CaptiveNetwork frameworks) and the program map (ping, arp, the DNS-cache flush,
 // networksetup and the wireless tool run our stand-in tool, which sends no
 // packet). Installed
 // into the host backend switch of port/host before Ryx::Initialize; while it
@@ -42,6 +42,9 @@ struct SimHostOptions {
 
 inline constexpr const char* kSystemConfigurationFramework =
     "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration";
+inline constexpr const char* kCaptiveNetworkFramework =
+    "/System/Library/PrivateFrameworks/CaptiveNetwork.framework/Versions/A/CaptiveNetwork";
+inline constexpr const char* kSetSupportedSsidsFunction = "__CNSetSupportedSSIDs";
 
 class SimHost final : public host::HostBackend,
                       public sc::Backend,
@@ -119,12 +122,19 @@ class SimHost final : public host::HostBackend,
   // letting the first `after` calls pass.
   bool InjectFault(const std::string& name, int64_t count, int64_t after = 0);
   // "Commits", "Applies", "PreferencesLocks", "Refreshes", "Pings", "ArpClears", "DnsFlushes",
-  // "Scans", "Joins", "WifiCommits".
+  // "Scans", "Joins", "WifiCommits", "CaptiveNetworkLoads", "CaptiveNetworkCalls".
   int64_t Counter(const std::string& name) const;
   // The stored preferences (a copy).
   Dictionary StoredPreferences() const;
   // Each tool run: the tool's name, then its arguments.
   std::vector<std::vector<std::string>> ToolLog() const { return m_root.ReadToolLog(); }
+  // Each list of SSIDs handed to the captive-network framework, in order.
+  std::vector<std::vector<std::string>> CaptiveLists() const;
+
+  // ---- For the virtual CaptiveNetwork framework of this process
+  void RecordCaptiveNetworkLoad();
+  // Records the array's strings; the world's answer.
+  bool RecordCaptiveList(cf::CFArrayRef ssids);
 
   SimHost(std::string root, World world, Role role)
       : SimKeychain(root, world.user), m_root(std::move(root)), m_world(std::move(world)), m_role(role) {}

@@ -157,6 +157,10 @@ Dictionary StateToPlist(const State& state) {
          [](cf::CFMutableDictionaryRef dictionary, const std::string& device, const Radio& radio) {
            SetValue(dictionary, device, RadioToPlist(radio).Get());
          });
+  cf::Owned<cf::CFMutableArrayRef> lists = NewArray();
+  for (const std::vector<std::string>& list : state.captiveLists)
+    cf::CFArrayAppendValue(lists.Get(), StringArray(list).Get());
+  SetValue(root.Get(), "CaptiveLists", lists.Get());
   return root;
 }
 
@@ -206,6 +210,10 @@ bool StateFromPlist(cf::CFDictionaryRef plist, State& state) {
     if (cf::CFGetTypeID(value) == cf::CFDictionaryGetTypeID())
       loaded.radios[name] = RadioFromPlist(static_cast<cf::CFDictionaryRef>(value));
   });
+  if (cf::CFArrayRef lists = ArrayOf(plist, "CaptiveLists"))
+    for (cf::CFTypeRef value : lists->Values())
+      if (cf::CFGetTypeID(value) == cf::CFArrayGetTypeID())
+        loaded.captiveLists.push_back(StringsOf(static_cast<cf::CFArrayRef>(value)).value_or(std::vector<std::string>()));
   state = std::move(loaded);
   return true;
 }

@@ -2,7 +2,8 @@
 // The mutable side of a simulated world, kept in state.plist: the stored and
 // the running network preferences, links, LANs that are up, DHCP leases and
 // their addresses, cleared ARP entries, armed faults and counters, the
-// networks in the air and the Wi-Fi radios.
+// networks in the air, the Wi-Fi radios and what the captive-network
+// framework was told.
 
 #include <cstdint>
 #include <map>
@@ -47,6 +48,8 @@ struct State {
   std::map<std::string, int64_t> counters;
   std::vector<WorldBss> air;             // the networks in the air now
   std::map<std::string, Radio> radios;  // Wi-Fi device -> radio
+  // Each list of SSIDs handed to the captive-network framework, in order.
+  std::vector<std::vector<std::string>> captiveLists;
 
   int64_t Counter(const std::string& name) const;
   void Count(const std::string& name) { ++counters[name]; }

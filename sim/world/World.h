@@ -7,7 +7,10 @@
 //   User      {Name, FullName, Uid, Gid, Admin}
 //   Frameworks {SystemConfiguration {Present, RefreshSymbol},
 //               CoreWLAN {Present, Version (a number, or "none": the framework
-//                         exports no version), MissingSymbols [names]}}
+//                         exports no version), MissingSymbols [names]},
+//               CaptiveNetwork {Present, SetSupportedSsids (it exports the
+//                         function that takes the list), Answer (what that
+//                         function returns)}}
 //   Services  [{Id, Name, Type (IEEE80211 | Ethernet | FireWire | Bluetooth | PPP),
 //               Device (the BSD name; for PPP the device it runs over), Mac,
 //               Enabled, IPv4 {Method (DHCP | Manual), Address, SubnetMask, Router},
@@ -134,6 +137,14 @@ struct WorldCoreWlan {
   std::vector<std::string> missingSymbols;
 };
 
+// The private captive-network framework: each list handed to it and each
+// load are recorded in the state.
+struct WorldCaptiveNetwork {
+  bool present = true;
+  bool setSupportedSsids = true;
+  bool answer = true;
+};
+
 struct WorldArp {
   std::string address;
   std::string mac;  // empty: incomplete
@@ -158,6 +169,7 @@ struct World {
   bool systemConfigurationPresent = true;
   bool refreshSymbol = true;
   WorldCoreWlan coreWlan;
+  WorldCaptiveNetwork captiveNetwork;
   std::vector<WorldService> services;
   std::vector<std::string> serviceOrder;
   std::vector<WorldLan> lans;

@@ -255,6 +255,11 @@ void ReadWorld(cf::CFDictionaryRef root, World& world, Problems& problems) {
       else Read(cw, "Version", world.coreWlan.version, "CoreWLAN", problems);
       ReadStrings(cw, "MissingSymbols", world.coreWlan.missingSymbols, "CoreWLAN", problems);
     }
+    if (cf::CFDictionaryRef cn = ReadDictionary(frameworks, "CaptiveNetwork", "Frameworks", problems)) {
+      Read(cn, "Present", world.captiveNetwork.present, "CaptiveNetwork", problems);
+      Read(cn, "SetSupportedSsids", world.captiveNetwork.setSupportedSsids, "CaptiveNetwork", problems);
+      Read(cn, "Answer", world.captiveNetwork.answer, "CaptiveNetwork", problems);
+    }
   }
   for (cf::CFDictionaryRef entry : ReadEntries(root, "Services", problems)) {
     WorldService service;
@@ -621,6 +626,11 @@ std::string WorldToXml(const World& input) {
   else SetString(cw.Get(), "Version", "none");
   SetStrings(cw.Get(), "MissingSymbols", world.coreWlan.missingSymbols);
   SetValue(frameworks.Get(), "CoreWLAN", cw.Get());
+  Dictionary cn = NewDictionary();
+  SetBoolean(cn.Get(), "Present", world.captiveNetwork.present);
+  SetBoolean(cn.Get(), "SetSupportedSsids", world.captiveNetwork.setSupportedSsids);
+  SetBoolean(cn.Get(), "Answer", world.captiveNetwork.answer);
+  SetValue(frameworks.Get(), "CaptiveNetwork", cn.Get());
   SetValue(root.Get(), "Frameworks", frameworks.Get());
 
   std::vector<Dictionary> services;

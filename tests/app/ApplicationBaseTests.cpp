@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,9 @@
 
 #include "app/ApplicationMain.h"
 #include "platform/core/Guid.h"
+#include "platform/networking/DaemonClient.h"
+#include "platform/networking/DaemonProtocol.h"
+#include "platform/system/Blowfish.h"
 #include "platform/system/File.h"
 #include "platform/system/NamedMutex.h"
 #include "platform/system/System.h"
@@ -439,6 +444,141 @@ TEST_F(ApplicationTest, AnExceptionEndsTheRunWithTheFailureCode) {
   EXPECT_EQ(static_cast<uint32_t>(result), 0x80004005u);
   EXPECT_NE(error.find("Exception: broken loop"), std::string::npos);
   EXPECT_EQ(ApplicationBase::Instance(), nullptr);
+}
+
+// ---- Files, the bundled defaults and the daemon client
+
+TEST_F(ApplicationTest, ListFilesInFolderGivesFullPathsOfFilesOnly) {
+  const std::string top = roots.Root() + "/tree";
+  ASSERT_TRUE(test::WriteFileAt(top + "/a.txt", "a"));
+  ASSERT_TRUE(test::WriteFileAt(top + "/sub/b.txt", "b"));
+  ASSERT_TRUE(test::WriteFileAt(top + "/sub/deeper/c.txt", "c"));
+  ASSERT_TRUE(test::MakeTestFolder(top + "/empty"));
+  const auto sorted = [](const Ryx::Array<Ryx::String>& files) {
+    std::vector<std::string> paths;
+    for (const Ryx::String& file : files) paths.push_back(Utf8(file));
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  };
+  EXPECT_EQ(sorted(ApplicationBase::ListFilesInFolder(roots.RootPath("tree"), false)),
+            std::vector<std::string>{top + "/a.txt"});
+  EXPECT_EQ(sorted(ApplicationBase::ListFilesInFolder(roots.RootPath("tree"), true)),
+            (std::vector<std::string>{top + "/a.txt", top + "/sub/b.txt", top + "/sub/deeper/c.txt"}));
+  EXPECT_TRUE(ApplicationBase::ListFilesInFolder(roots.RootPath("tree/missing"), true).IsEmpty());
+  EXPECT_TRUE(ApplicationBase::ListFilesInFolder(roots.RootPath("tree/empty"), false).IsEmpty());
+}
+
+class BundledDefaultsTest : public ApplicationTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.MakeBundle());
+    Clear();
+  }
+  void TearDown() override { Clear(); }
+  static void Clear() {
+    Ryx::Crypto::Blowfish::SetDefaultKey(Ryx::ByteArray());
+    Ryx::Networking::SetDaemonClientKey(Ryx::ByteArray());
+  }
+  void WriteDefaults(const std::string& entries) {
+    ASSERT_TRUE(test::WriteFileAt(Resources() + "/defaults.plist",
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" +
+                                      entries + "</dict>\n</plist>\n"));
+  }
+};
+
+// "0123456789abcdef" and the 56 bytes 0x00 .. 0x37, in Base64.
+constexpr const char* kBlowfishEntry = "<key>BlowfishDefaultKey</key><data>MDEyMzQ1Njc4OWFiY2RlZg==</data>\n";
+constexpr const char* kClientKeyEntry =
+    "<key>DaemonClientKey</key><data>AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc=</data>\n";
+
+TEST_F(BundledDefaultsTest, BothKeysAreInstalledAndOnlyTheirNamesLogged) {
+  WriteDefaults(std::string(kBlowfishEntry) + kClientKeyEntry + "<key>Other</key><string>x</string>\n");
+  app.PrepareWithoutRun();
+  app.InstallBundledDefaults();
+  EXPECT_EQ(Ryx::Crypto::Blowfish::GetDefaultKey(), Ryx::ByteArray("0123456789abcdef", 16));
+  const Ryx::ByteArray client = Ryx::Networking::GetDaemonClientKey();
+  ASSERT_EQ(client.Length(), 56);
+  for (int i = 0; i < 56; ++i) EXPECT_EQ(client.ConstData()[i], i);
+  const std::vector<std::string> lines = Log();
+  EXPECT_TRUE(HasLogLine(lines, "[Info]    : Installed the key \"BlowfishDefaultKey\" of the bundled defaults."));
+  EXPECT_TRUE(HasLogLine(lines, "[Info]    : Installed the key \"DaemonClientKey\" of the bundled defaults."));
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("0123456789abcdef"), std::string::npos) << line;
+    EXPECT_EQ(line.find("MDEyMzQ1"), std::string::npos) << line;
+    EXPECT_EQ(line.find("00 01 02 03"), std::string::npos) << line;
+  }
+}
+
+TEST_F(BundledDefaultsTest, AMissingOrWrongEntryLeavesItsKeyUnset) {
+  struct Case {
+    const char* what;
+    std::string entries;
+    bool blowfish, client;
+  };
+  const Case cases[] = {
+      {"no file", "", false, false},
+      {"no client key", kBlowfishEntry, true, false},
+      {"no cipher key", kClientKeyEntry, false, true},
+      {"keys as strings", "<key>BlowfishDefaultKey</key><string>0123456789abcdef</string>\n"
+                          "<key>DaemonClientKey</key><string>k</string>\n", false, false},
+      {"empty data", "<key>BlowfishDefaultKey</key><data></data>\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.entries.empty()) {
+      std::remove((Resources() + "/defaults.plist").c_str());
+    } else {
+      WriteDefaults(c.entries);
+    }
+    // What an earlier start-up left is not kept.
+    Ryx::Crypto::Blowfish::SetDefaultKey(Ryx::ByteArray("stale key", 9));
+    Ryx::Networking::SetDaemonClientKey(Ryx::ByteArray("stale key", 9));
+    TestApplication fresh(roots.Root() + "/dist");
+    fresh.PrepareWithoutRun();
+    fresh.InstallBundledDefaults();
+    EXPECT_EQ(!Ryx::Crypto::Blowfish::GetDefaultKey().IsEmpty(), c.blowfish);
+    EXPECT_EQ(!Ryx::Networking::GetDaemonClientKey().IsEmpty(), c.client);
+    const std::vector<std::string> lines = LogLines(fresh.GetLog());
+    const std::string missing = "[Error]   : The bundled defaults \"" + Resources() + "/defaults.plist\" hold no data ";
+    EXPECT_EQ(HasLogLine(lines, missing + "\"BlowfishDefaultKey\"; that key stays unset."), !c.blowfish);
+    EXPECT_EQ(HasLogLine(lines, missing + "\"DaemonClientKey\"; that key stays unset."), !c.client);
+  }
+}
+
+TEST_F(BundledDefaultsTest, TheShippedDefaultsHoldBothKeysAndTheRunInstallsThemFirst) {
+  ASSERT_TRUE(test::WriteFileAt(Resources() + "/defaults.plist", test::ReadTestFile(TCS_DEFAULTS_PLIST)));
+  int cipherKey = 0, clientKey = 0;
+  app.runApplication = [&] {
+    cipherKey = Ryx::Crypto::Blowfish::GetDefaultKey().Length();
+    clientKey = Ryx::Networking::GetDaemonClientKey().Length();
+    return 0;
+  };
+  EXPECT_EQ(app.Execute(""), 0);
+  EXPECT_EQ(cipherKey, 16);
+  EXPECT_EQ(clientKey, Ryx::Networking::kDaemonClientKeyLength);
+}
+
+TEST_F(ApplicationTest, OneDaemonClientWithTheLogAndTheBundlesDaemonFolder) {
+  ASSERT_TRUE(app.MakeBundle());
+  EXPECT_EQ(Utf8(app.GetDaemonFolder()), Resources() + "/Daemon");
+  // Made before logging starts, it is handed the log when it does.
+  Ryx::Networking::DaemonClient& client = app.GetDaemonClient();
+  EXPECT_EQ(&app.GetDaemonClient(), &client);
+  EXPECT_EQ(Utf8(client.GetDaemonFolder()), Resources() + "/Daemon");
+  EXPECT_TRUE(client.GetLog().IsNull());
+  EXPECT_FALSE(client.IsInstalled());
+  app.PrepareWithoutRun();
+  ASSERT_FALSE(app.GetLog().IsNull());
+  EXPECT_EQ(Utf8(client.GetLog().GetPath()), Utf8(app.GetLog().GetPath()));
+
+  // A client installed by a test replaces it; a null one is made again.
+  auto replacement = std::make_unique<Ryx::Networking::DaemonClient>(Ryx::LogFile(), "/elsewhere");
+  Ryx::Networking::DaemonClient* installed = replacement.get();
+  app.SetDaemonClient(std::move(replacement));
+  EXPECT_EQ(&app.GetDaemonClient(), installed);
+  app.SetDaemonClient(nullptr);
+  EXPECT_EQ(Utf8(app.GetDaemonClient().GetDaemonFolder()), Resources() + "/Daemon");
+  EXPECT_EQ(Utf8(app.GetDaemonClient().GetLog().GetPath()), Utf8(app.GetLog().GetPath()));
 }
 
 }  // namespace

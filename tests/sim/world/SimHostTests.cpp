@@ -456,6 +456,62 @@ TEST_F(SimHostDhcp, AWorldWithoutTheFrameworkLoadsNothing) {
   EXPECT_EQ(framework.GetHandle(), nullptr);
 }
 
+// ---- the virtual CaptiveNetwork framework
+
+using SetSupportedSsids = bool (*)(const void*);
+
+Owned<cf::CFArrayRef> SsidArray(const std::vector<std::string>& ssids) { return StringArray(ssids); }
+
+TEST_F(SimHostDhcp, TheCaptiveNetworkFrameworkRecordsEachLoadAndEachList) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(simHost->Counter("CaptiveNetworkLoads"), 0);
+  {
+    Ryx::DynLib framework(kCaptiveNetworkFramework);
+    auto set = reinterpret_cast<SetSupportedSsids>(framework.GetSymbol(kSetSupportedSsidsFunction));
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set(SsidArray({"Tovel7AB3C"}).Get()));
+    EXPECT_TRUE(set(SsidArray({"Tovel7AB3C", "Caf\xC3\xA9"}).Get()));
+    EXPECT_TRUE(set(SsidArray({}).Get()));
+  }
+  Ryx::DynLib again(kCaptiveNetworkFramework);
+  EXPECT_EQ(simHost->Counter("CaptiveNetworkLoads"), 2);
+  EXPECT_EQ(simHost->Counter("CaptiveNetworkCalls"), 3);
+  EXPECT_EQ(simHost->CaptiveLists(), (std::vector<std::vector<std::string>>{
+                                         {"Tovel7AB3C"}, {"Tovel7AB3C", "Caf\xC3\xA9"}, {}}));
+}
+
+TEST_F(SimHostDhcp, TheCaptiveNetworkFrameworkAnswersWhatTheWorldSays) {
+  builder.Base().captiveNetwork.answer = false;
+  ASSERT_TRUE(Start());
+  Ryx::DynLib framework(kCaptiveNetworkFramework);
+  auto set = reinterpret_cast<SetSupportedSsids>(framework.GetSymbol(kSetSupportedSsidsFunction));
+  ASSERT_NE(set, nullptr);
+  EXPECT_FALSE(set(SsidArray({"Home"}).Get()));
+  EXPECT_EQ(simHost->CaptiveLists(), (std::vector<std::vector<std::string>>{{"Home"}}));
+}
+
+TEST_F(SimHostDhcp, AWorldCanLeaveOutTheCaptiveNetworkFrameworkOrItsFunction) {
+  builder.Base().captiveNetwork.setSupportedSsids = false;
+  ASSERT_TRUE(Start());
+  {
+    Ryx::DynLib framework(kCaptiveNetworkFramework);
+    EXPECT_NE(framework.GetHandle(), nullptr);
+    EXPECT_EQ(framework.GetSymbol(kSetSupportedSsidsFunction), nullptr);
+  }
+  EXPECT_EQ(simHost->Counter("CaptiveNetworkLoads"), 1);
+
+  SimHost::Uninstall();
+  simHost.reset();
+  builder.Base().captiveNetwork.present = false;
+  std::string error;
+  ASSERT_TRUE(builder.CreateRoot(roots.Root() + "/without", error)) << error;
+  simHost = SimHost::Install(roots.Root() + "/without", SimHostOptions(), error);
+  ASSERT_NE(simHost, nullptr) << error;
+  Ryx::DynLib framework(kCaptiveNetworkFramework);
+  EXPECT_EQ(framework.GetHandle(), nullptr);
+  EXPECT_EQ(simHost->Counter("CaptiveNetworkLoads"), 0);
+}
+
 TEST_F(SimHostDhcp, TheDemoWorldPutsTheWifiOnTheRoutersLan) {
   std::string xml, error;
   ASSERT_TRUE(ReadWholeFile(TCS_DEMO_WORLD, xml));

@@ -154,6 +154,8 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   builder.Base().osVersion = "10.6.8";
   builder.Base().user.name = "anna";
   builder.Base().refreshSymbol = false;
+  builder.Base().captiveNetwork.setSupportedSsids = false;
+  builder.Base().captiveNetwork.answer = false;
   WorldLan& lan = builder.Lan("home", "127.30.2.0/24");
   lan.dhcp.leaseDelayMs = 1500;
   WorldService& wired = builder.Ethernet("en0");
@@ -176,6 +178,9 @@ TEST(WorldFile, WritingAndReadingKeepsTheWorldAndFillsTheDefaults) {
   EXPECT_EQ(world.osVersion, "10.6.8");
   EXPECT_EQ(world.user.name, "anna");
   EXPECT_FALSE(world.refreshSymbol);
+  EXPECT_TRUE(world.captiveNetwork.present);
+  EXPECT_FALSE(world.captiveNetwork.setSupportedSsids);
+  EXPECT_FALSE(world.captiveNetwork.answer);
   ASSERT_EQ(world.services.size(), 2u);
   EXPECT_EQ(world.services[0].id, "00000000-0000-4000-8000-000000000001");
   EXPECT_EQ(world.services[0].name, "Ethernet");
