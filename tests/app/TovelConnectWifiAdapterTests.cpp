@@ -1,7 +1,8 @@
 // The application's Wi-Fi adapter on a simulated Mac: the router's factory
 // networks among the scan results, every change sent as a daemon command
 // (recorded), the captive-network list and the remembering of joined
-// networks switched off for the run and restored.
+// networks switched off for the run and restored. Built once per Wi-Fi back
+// end, since its reads are the library's.
 #include "app/TovelConnectWifiAdapter.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,19 @@
 #include "tests/app/AdapterTestSupport.h"
 #include "tests/platform/networking/WifiTestSupport.h"
 
+// Each build's suites carry its back end's name, so the three builds' tests
+// have names of their own.
+#if defined(TCS_WIFI_BACKEND) && TCS_WIFI_BACKEND == 105
+#define TCS_BACKEND_NAME MacOsX105
+#elif defined(TCS_WIFI_BACKEND) && TCS_WIFI_BACKEND == 1
+#define TCS_BACKEND_NAME CoreWLan1
+#else
+#define TCS_BACKEND_NAME CoreWLan2
+#endif
+#define TCS_JOIN2(a, b) a##b
+#define TCS_JOIN(a, b) TCS_JOIN2(a, b)
+#define SUITE(name) TCS_JOIN(name, TCS_BACKEND_NAME)
+
 namespace {
 
 using Ryx::String;
@@ -23,7 +37,7 @@ using Strings = std::vector<std::string>;
 
 class WifiAdapter : public test::AdapterTest {
  protected:
-  WifiAdapter() { wifi = &builder.Wifi("en1"); }
+  WifiAdapter() { wifi = &Wifi("en1"); }
 
   bool Begin() {
     if (!AdapterTest::Begin()) return false;
@@ -34,14 +48,26 @@ class WifiAdapter : public test::AdapterTest {
 
   int64_t Loads() const { return simHost->Counter("CaptiveNetworkLoads"); }
 
+  // A join with the captive-network framework in the world's state: sent
+  // all the same, no list recorded.
+  void JoinsWithout(int64_t loads) {
+    ASSERT_TRUE(Begin());
+    EXPECT_TRUE(adapter.ConnectAndSave(WLanConnectionProfile::Make("Home", "secret passphrase", 5, 3, 3)));
+    EXPECT_EQ(Loads(), loads);
+    EXPECT_TRUE(simHost->CaptiveLists().empty());
+    EXPECT_EQ(Sent().size(), 1u);
+  }
+
   sim::WorldService* wifi = nullptr;
   TovelConnectWifiAdapter adapter;
   std::string id;
 };
 
+using SUITE(WifiAdapter) = WifiAdapter;
+
 // ---- The router's factory networks
 
-TEST_F(WifiAdapter, FactoryNetworksAreOpenTovelNamesOfFiveCapitalsOrDigitsStrongestFirstEachOnce) {
+TEST_F(SUITE(WifiAdapter), FactoryNetworksAreOpenTovelNamesOfFiveCapitalsOrDigitsStrongestFirstEachOnce) {
   builder.Bss("02:7f:14:01:00:01", "Tovel9X9X9").rssi = -70;  // the weaker access point, seen first
   builder.Bss("02:7f:14:01:00:02", "Tovel7ab3c").rssi = -30;
   sim::WorldBss& secured = builder.Bss("02:7f:14:01:00:03", "Tovel12345", "wpa2");
@@ -61,7 +87,7 @@ TEST_F(WifiAdapter, FactoryNetworksAreOpenTovelNamesOfFiveCapitalsOrDigitsStrong
   EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(WifiAdapter, NoFactoryNetworkInRangeIsLoggedToo) {
+TEST_F(SUITE(WifiAdapter), NoFactoryNetworkInRangeIsLoggedToo) {
   builder.Bss("02:7f:14:01:00:01", "Home", "wpa2").key = "secret passphrase";
   builder.Bss("02:7f:14:01:00:02", "tovel7AB3C");
   builder.Bss("02:7f:14:01:00:03", "Tovel");
@@ -70,7 +96,7 @@ TEST_F(WifiAdapter, NoFactoryNetworkInRangeIsLoggedToo) {
   EXPECT_TRUE(test::HasLogLine(Log(), "0 of 3 beacons are factory reset hotspots"));
 }
 
-TEST(WifiAdapterValues, ContainsSsidAndSecurity) {
+TEST(SUITE(WifiAdapterValues), ContainsSsidAndSecurity) {
   using Ryx::Networking::WLanSecurity;
   const Ryx::Array<Ryx::Networking::WLanBeacon> list(std::vector<Ryx::Networking::WLanBeacon>{
       test::Beacon("Tovel7AB3C", "02:00:00:00:00:01", {{0, 0, 0}}),
@@ -99,7 +125,7 @@ TEST(WifiAdapterValues, ContainsSsidAndSecurity) {
 
 // ---- Changes go to the daemon
 
-TEST_F(WifiAdapter, EveryChangeIsOneCommandWithTheServiceIdAndTrueOnlyForZero) {
+TEST_F(SUITE(WifiAdapter), EveryChangeIsOneCommandWithTheServiceIdAndTrueOnlyForZero) {
   ASSERT_TRUE(Begin());
   const WLanConnectionProfile wpa2 = WLanConnectionProfile::Make("Home", "secret passphrase", 5, 3, 2, 9);
   const WLanConnectionProfile wpa = WLanConnectionProfile::Make(String::FromUtf8("Caf\xC3\xA9"), "other key!", 2, 2, 3);
@@ -138,7 +164,7 @@ TEST_F(WifiAdapter, EveryChangeIsOneCommandWithTheServiceIdAndTrueOnlyForZero) {
   }
 }
 
-TEST_F(WifiAdapter, WithoutTheApplicationObjectNothingIsSent) {
+TEST_F(SUITE(WifiAdapter), WithoutTheApplicationObjectNothingIsSent) {
   ASSERT_TRUE(Begin());
   {
     ApplicationBase::ScopedInstance none(nullptr);
@@ -150,14 +176,14 @@ TEST_F(WifiAdapter, WithoutTheApplicationObjectNothingIsSent) {
   EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(WifiAdapter, DeletingTheEmptyProfileSendsNothing) {
+TEST_F(SUITE(WifiAdapter), DeletingTheEmptyProfileSendsNothing) {
   ASSERT_TRUE(Begin());
   EXPECT_FALSE(adapter.DeleteProfile(WLanConnectionProfile()));
   EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(WifiAdapter, DeletingByIndexDeletesThatProfilesSsid) {
-  wifi->wifi.profiles = {{"Home", 4}, {"Cafe", 0}};
+TEST_F(SUITE(WifiAdapter), DeletingByIndexDeletesThatProfilesSsid) {
+  Preferred(*wifi, {{"Home", true}, {"Cafe", false}});
   ASSERT_TRUE(Begin());
   EXPECT_TRUE(adapter.DeleteProfileAt(1));
   EXPECT_EQ(Sent(), (std::vector<SentCommand>{{8, {id, "Cafe"}}}));
@@ -171,7 +197,7 @@ TEST_F(WifiAdapter, DeletingByIndexDeletesThatProfilesSsid) {
 
 // ---- The captive-network list
 
-TEST_F(WifiAdapter, JoiningANetworkTwiceTellsTheSystemOnceAndSendsBothJoins) {
+TEST_F(SUITE(WifiAdapter), JoiningANetworkTwiceTellsTheSystemOnceAndSendsBothJoins) {
   ASSERT_TRUE(Begin());
   const WLanConnectionProfile factory = WLanConnectionProfile::Make("Tovel7AB3C", String(), 0, 0, 0);
   EXPECT_TRUE(adapter.Connect(factory));
@@ -195,37 +221,22 @@ TEST_F(WifiAdapter, JoiningANetworkTwiceTellsTheSystemOnceAndSendsBothJoins) {
   EXPECT_EQ(simHost->CaptiveLists().back(), Strings{"Home"});
 }
 
-TEST_F(WifiAdapter, ClearingWithoutAJoinLoadsNothing) {
+TEST_F(SUITE(WifiAdapter), ClearingWithoutAJoinLoadsNothing) {
   ASSERT_TRUE(Begin());
   ClearCaptiveNetworkSsids();
   EXPECT_EQ(Loads(), 0);
   EXPECT_TRUE(simHost->CaptiveLists().empty());
 }
 
-struct FrameworkWorld {
-  const char* what;
-  void (*change)(sim::WorldCaptiveNetwork& framework);
-  int64_t loads;
-};
-
-class CaptiveFrameworkWorlds : public WifiAdapter, public testing::WithParamInterface<FrameworkWorld> {};
-
-TEST_P(CaptiveFrameworkWorlds, AJoinDoesNotDependOnTheFramework) {
-  GetParam().change(builder.Base().captiveNetwork);
-  ASSERT_TRUE(Begin());
-  EXPECT_TRUE(adapter.ConnectAndSave(WLanConnectionProfile::Make("Home", "secret passphrase", 5, 3, 3)));
-  EXPECT_EQ(Loads(), GetParam().loads);
-  EXPECT_TRUE(simHost->CaptiveLists().empty());
-  EXPECT_EQ(Sent().size(), 1u);
+TEST_F(SUITE(WifiAdapter), AJoinDoesNotNeedTheCaptiveNetworkFramework) {
+  builder.Base().captiveNetwork.present = false;
+  JoinsWithout(0);
 }
 
-const FrameworkWorld kFrameworkWorlds[] = {
-    {"NoFramework", [](sim::WorldCaptiveNetwork& c) { c.present = false; }, 0},
-    {"NoFunction", [](sim::WorldCaptiveNetwork& c) { c.setSupportedSsids = false; }, 1},
-};
-
-INSTANTIATE_TEST_SUITE_P(Worlds, CaptiveFrameworkWorlds, testing::ValuesIn(kFrameworkWorlds),
-                         [](const testing::TestParamInfo<FrameworkWorld>& info) { return info.param.what; });
+TEST_F(SUITE(WifiAdapter), AJoinDoesNotNeedTheFrameworksFunction) {
+  builder.Base().captiveNetwork.setSupportedSsids = false;
+  JoinsWithout(1);
+}
 
 // ---- Remembering joined networks during the run
 
@@ -233,11 +244,9 @@ class RememberedNetworks : public test::AdapterTest {
  protected:
   RememberedNetworks() {
     builder.Ethernet("en0");
-    first = &builder.Wifi("en1");
-    first->wifi.rememberJoinedNetworks = true;
-    off = &builder.Wifi("en2");
-    second = &builder.Wifi("en3");
-    second->wifi.rememberJoinedNetworks = true;
+    first = &Wifi("en1", true);
+    off = &Wifi("en2", false);
+    second = &Wifi("en3", true);
   }
 
   SentCommand Remember(const sim::WorldService* service, bool remember) const {
@@ -249,13 +258,15 @@ class RememberedNetworks : public test::AdapterTest {
   sim::WorldService* second = nullptr;
 };
 
-TEST_F(RememberedNetworks, RestoringWithoutSwitchingOffSendsNothing) {
+using SUITE(RememberedNetworks) = RememberedNetworks;
+
+TEST_F(SUITE(RememberedNetworks), RestoringWithoutSwitchingOffSendsNothing) {
   ASSERT_TRUE(Begin());
   RestoreRememberRecentNetworks();
   EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(RememberedNetworks, OnlyTheAdaptersSwitchedOffAreRestoredLastFirstAndOnce) {
+TEST_F(SUITE(RememberedNetworks), OnlyTheAdaptersSwitchedOffAreRestoredLastFirstAndOnce) {
   ASSERT_TRUE(Begin());
   DisableRememberRecentNetworks();
   EXPECT_EQ(Sent(), (std::vector<SentCommand>{Remember(first, false), Remember(second, false)}));
@@ -269,7 +280,7 @@ TEST_F(RememberedNetworks, OnlyTheAdaptersSwitchedOffAreRestoredLastFirstAndOnce
   EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(RememberedNetworks, AnAdapterTheDaemonDidNotSwitchOffIsNotRestored) {
+TEST_F(SUITE(RememberedNetworks), AnAdapterTheDaemonDidNotSwitchOffIsNotRestored) {
   ASSERT_TRUE(Begin());
   const std::string refused = first->id;
   client->answer = [refused](const SentCommand& sent) { return sent.arguments[0] == refused ? 376 : 0; };
@@ -288,7 +299,7 @@ class RecordProbe : public TovelConnectWifiAdapter {
   const void* BackEnd() const { return EnsureWifiProxy(); }
 };
 
-TEST_F(WifiAdapter, TheCopyConstructorMakesANewRecordAndAssignmentShares) {
+TEST_F(SUITE(WifiAdapter), TheCopyConstructorMakesANewRecordAndAssignmentShares) {
   ASSERT_TRUE(Begin());
   EXPECT_EQ(adapter.GetType(), 0x81);
   const void* backEnd = RecordProbe(adapter).BackEnd();
