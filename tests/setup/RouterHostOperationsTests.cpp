@@ -17,12 +17,11 @@
 #include "platform/networking/Ip4Address.h"
 #include "port/clock/Clock.h"
 #include "setup/RouterOperations.h"
-#include "tests/setup/RouterOperationsFixture.h"
-#include "tests/support/InProcessDaemonClient.h"
-#include "tests/support/TestApplication.h"
+#include "tests/setup/RouterOperationsWorldFixture.h"
 
 namespace {
 
+using router_ops_test::Text;
 using router_test::json;
 using Ryx::Networking::Ip4Address;
 using Ryx::Networking::WLanBeacon;
@@ -41,56 +40,12 @@ const char* const kFactoryBssid = "02:7f:00:00:00:02";
 const char* const kNewSsid = "HomeNet";
 const char* const kNewKey = "correct horse battery";
 
-Ryx::String Text(const std::string& text) { return Ryx::String::FromUtf8(text.c_str()); }
 // Upper-case hexadecimal, as the log has it.
 std::string Bssid(const WLanBeacon& beacon) { return test::Utf8(beacon.GetBssid().ToString()); }
 
-class HostOperationsTest : public router_test::RouterWorldTest {
+class HostOperationsTest : public router_ops_test::RouterOperationsWorldTest {
  protected:
-  HostOperationsTest() : app(roots.Root() + "/dist"), published(&app) {
-    auto client = std::make_unique<test::InProcessDaemonClient>();
-    daemon = client.get();
-    app.SetDaemonClient(std::move(client));
-    builder.CoreWlan(200.18);
-    config.restart = {20000, 5000};
-  }
-  ~HostOperationsTest() override {
-    ops.reset();
-    ResetAdapterListsForTesting();
-    app.ShutdownLogging();
-  }
-
-  // The world and the router, the application's log, and an object of our own
-  // whose adapter is the Wi-Fi service.
-  void Begin() {
-    ASSERT_TRUE(StartRouter());
-    Ryx::LogFile::SetFlushEveryLine();
-    ASSERT_TRUE(app.MakeBundle());
-    app.PrepareWithoutRun();
-    ASSERT_TRUE(RouterOperations::LoadFactoryAdminPassword(TCS_DEFAULTS_PLIST));
-    ResetAdapterListsForTesting();
-    ops = std::make_unique<RouterOperations>();
-    ops->threadInterface = &thread;
-    UseAdapter(wifi);
-  }
-  // What the connect step leaves behind: the service's own classified adapter.
-  void UseAdapter(const sim::WorldService& service) {
-    ops->adapter = Ryx::Networking::Adapter::FromServiceId(Text(service.id));
-  }
-  TovelConnectWifiAdapter Wifi() const { return TovelConnectWifiAdapter::FromServiceId(Text(wifi.id)); }
-  std::string Joined() const { return simHost->RadioOf("en1").joined; }
-  int64_t Now() const { return host::MonotonicMilliseconds(); }
-
-  // Joined to the factory network with the router discovered, as after the connect step.
-  void BeginJoined() {
-    Begin();
-    TovelConnectWifiAdapter adapter = Wifi();
-    WLanBeacon beacon;
-    ASSERT_EQ(ops->ConnectToSpecificWirelessNetwork(adapter, kFactorySsid, "", beacon, false), 0);
-    Core().ClearRequests();
-    daemon->Clear();
-    thread.sleeps.clear();
-  }
+  void BeginJoined() { BeginDiscovered(); }
   // Both radios given the new name and passphrase, as the wireless step does.
   void ChangeRadios() {
     json radios = json::array();
@@ -104,17 +59,6 @@ class HostOperationsTest : public router_test::RouterWorldTest {
     ASSERT_EQ(Admin("wirelessap", "SetRadioSettings", {{"radios", radios}}).Result(), "OK");
   }
 
-  std::vector<std::string> Log() const { return test::LogLines(app.GetLog()); }
-  bool LogMentions(const std::string& text) const {
-    for (const std::string& line : Log())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> Methods() {
-    std::vector<std::string> names;
-    for (const sim::router::RequestRecord& record : Core().Requests()) names.push_back(record.method);
-    return names;
-  }
   // The on/off flags of the service commands, in order.
   std::vector<std::string> EnableFlags() const {
     std::vector<std::string> flags;
@@ -122,12 +66,6 @@ class HostOperationsTest : public router_test::RouterWorldTest {
       flags.push_back(run.arguments.at(1));
     return flags;
   }
-
-  test::TestApplication app;
-  ApplicationBase::ScopedInstance published;
-  test::InProcessDaemonClient* daemon = nullptr;  // the application's
-  router_ops_test::ClockThread thread{clock};
-  std::unique_ptr<RouterOperations> ops;
 };
 
 TEST(RouterAddressTest, OnlyOrdinaryAddressesAreUsable) {
