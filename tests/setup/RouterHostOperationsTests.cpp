@@ -282,6 +282,17 @@ TEST_F(HostOperationsTest, AWiredReconnectToARouterThatNeverAnswersEndsAfterAbou
   EXPECT_TRUE(test::HasLogLine(Log(), "ReconnectToHotspotAfterReboot: failed with S_E_GATEWAY_IS_NOT_HOTSPOT"));
 }
 
+TEST_F(HostOperationsTest, TheChosenServiceKeepsItsOwnKindOfAdapter) {
+  sim::WorldService& wired = builder.Ethernet("en0");
+  Begin();
+  UseAdapter(wifi);
+  EXPECT_TRUE(ops->IsWirelessAdapter());
+  EXPECT_EQ(ops->adapter.GetType(), 0x81);
+  UseAdapter(wired);
+  EXPECT_FALSE(ops->IsWirelessAdapter());
+  EXPECT_EQ(ops->adapter.GetType(), 0x41);
+}
+
 TEST_F(HostOperationsTest, AnAdapterWithoutAGatewayIsCheckedThreeTimes) {
   sim::WorldService& wired = builder.Ethernet("en0");  // no cable
   Begin();

@@ -74,9 +74,7 @@ class RouterOperationsWorldTest : public router_test::RouterWorldTest {
     thread.sleeps.clear();
   }
   // The connect step's choice: the service's own classified adapter.
-  void UseAdapter(const sim::WorldService& service) {
-    ops->adapter = Ryx::Networking::Adapter::FromServiceId(Text(service.id));
-  }
+  void UseAdapter(const sim::WorldService& service) { ops->SetAdapter(Text(service.id)); }
   TovelConnectWifiAdapter Wifi() const { return TovelConnectWifiAdapter::FromServiceId(Text(wifi.id)); }
   // "Tovel" and the last five of the configured serial number.
   std::string FactorySsid() const { return "Tovel" + config.serialNumber.substr(config.serialNumber.size() - 5); }
