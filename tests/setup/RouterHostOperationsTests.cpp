@@ -17,6 +17,7 @@
 #include "platform/networking/Ip4Address.h"
 #include "port/clock/Clock.h"
 #include "setup/RouterOperations.h"
+#include "setup/RouterSetupServices.h"
 #include "tests/setup/RouterOperationsWorldFixture.h"
 
 namespace {
@@ -435,6 +436,44 @@ TEST_F(HostOperationsTest, TheDnsCacheIsFlushedOnTheAdapterInUse) {
   // Not a wireless adapter: no profile to delete.
   ops->DeleteWirelessProfile(kFactorySsid);
   EXPECT_EQ(daemon->Count(Command::DeleteProfilesWithSsid), 0u);
+}
+
+// The loop's services with the router's part only.
+class RouterPartOfServices : public RouterSetupServices {
+ public:
+  using RouterSetupServices::RouterSetupServices;
+  bool ZipErrorLogs(SetupThread*, int32_t) override { return false; }
+  bool SendErrorLogs(SetupThread*) override { return false; }
+  void SetMetricsString(int, const Ryx::String&) override {}
+  void SetMetricsNumber(int, int) override {}
+  bool IsMetricsTrue(int) override { return false; }
+  void RecordSetupError(const Ryx::String&) override {}
+  bool SendMetrics(int) override { return false; }
+};
+
+TEST_F(HostOperationsTest, TheLoopsServicesRemoveTheFactoryProfileAndRevertOnlyAChangedRouter) {
+  Begin();
+  TovelConnectWifiAdapter adapter = Wifi();
+  WLanBeacon beacon;
+  ASSERT_EQ(ops->ConnectToSpecificWirelessNetwork(adapter, Text(FactorySsid()), Ryx::String(), beacon, true), 0);
+  ASSERT_FALSE(Wifi().FindProfile(Text(FactorySsid())).IsEmpty());
+  Core().ClearRequests();
+  daemon->Clear();
+  RouterPartOfServices services(ops.get());
+
+  services.DeleteDefaultNetworkProfile();
+  ASSERT_EQ(daemon->Count(Command::DeleteProfilesWithSsid), 1u);
+  EXPECT_EQ(daemon->Commands(Command::DeleteProfilesWithSsid).at(0).arguments,
+            (std::vector<std::string>{wifi.id, FactorySsid()}));
+  EXPECT_TRUE(Wifi().FindProfile(Text(FactorySsid())).IsEmpty());
+
+  EXPECT_EQ(services.RevertRouter(), 0);
+  EXPECT_EQ(services.RevertRouterAndReconnect(), 0);
+  EXPECT_TRUE(Methods().empty());
+  ops->routerChanged = true;
+  EXPECT_EQ(services.RevertRouter(), 0);
+  EXPECT_EQ(Methods(), std::vector<std::string>{"FactoryReset"});
+  EXPECT_FALSE(ops->routerChanged);
 }
 
 }  // namespace
