@@ -104,7 +104,8 @@ void RouterOperations::ReleaseDevice() {
 }
 
 void RouterOperations::SetAdapter(const Ryx::String& serviceId) {
-  adapter = Ryx::Networking::IpNetworkAdapter::FromServiceId(serviceId);
+  // The service's own type flags: the wireless or wired view follows from them.
+  adapter = Ryx::Networking::Adapter::FromServiceId(serviceId);
 }
 
 void RouterOperations::SetDevicePasswordUtf8(const Ryx::String& password) {

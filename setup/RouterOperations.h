@@ -15,12 +15,16 @@
 
 #include <cstdint>
 
+#include "app/TovelConnectWifiAdapter.h"
+#include "app/TovelConnectWiredAdapter.h"
 #include "kit/core/Device.h"
 #include "kit/modules/OmraStructs.h"
 #include "platform/core/String.h"
 #include "platform/networking/Ip4Address.h"
 #include "platform/networking/IpNetworkAdapter.h"
 #include "platform/networking/MacAddress.h"
+#include "platform/networking/WLanBeacon.h"
+#include "platform/networking/WLanConnectionProfile.h"
 
 class ThreadInterface;
 
@@ -233,8 +237,64 @@ class RouterOperations {
   bool RequestSetRadioSettings(const Vask::Tovel_omra_wirelessap::SetRadioSettingsStruct& request);
 
   // ---- Host Wi-Fi operations (RouterHostOperations.cpp)
+  // Every wait is a number of 200 ms steps on threadInterface; outside an
+  // uninterruptible section a cancel or Back request ends the operation with
+  // its code. Each operation returns a SetupError code unless said otherwise.
+  static constexpr int32_t kWaitStepMilliseconds = 200;
+  // Sleeps that many steps; 0, or the cancel or Back code at the first step
+  // after which it is asked for.
+  int32_t WaitSteps(int32_t steps);
+
+  // Joins the profile (retrying until the association time limit), waits for
+  // an address on it and for the router behind it; on an association or
+  // address time-out restarts the adapter and tries once more.
+  int32_t ConnectToWirelessProfile(TovelConnectWifiAdapter& wifi,
+                                   const Ryx::Networking::WLanConnectionProfile& profile, bool save);
+  int32_t ConnectToWirelessProfileInternal(TovelConnectWifiAdapter& wifi,
+                                           const Ryx::Networking::WLanConnectionProfile& profile, bool save);
+  // Waits for the named network, then joins it with the key (an open one without).
+  int32_t ConnectToSpecificWirelessNetwork(TovelConnectWifiAdapter& wifi, const Ryx::String& name,
+                                           const Ryx::String& key, Ryx::Networking::WLanBeacon& beacon, bool save);
+  // One scan for the named network; with keyGiven an open network of that
+  // name is passed over.
+  int32_t CheckForSpecificWirelessNetwork(TovelConnectWifiAdapter& wifi, const Ryx::String& name, bool keyGiven,
+                                          Ryx::Networking::WLanBeacon& beacon);
+  // Scans until the network is found or the scan time limit passes, renewing
+  // the adapter's lease once on the way.
+  int32_t PollForSpecificWirelessNetwork(TovelConnectWifiAdapter& wifi, const Ryx::String& name, bool keyGiven,
+                                         Ryx::Networking::WLanBeacon& beacon);
+  // Whether the adapter's gateway is the router (discovered again with adminPassword).
+  int32_t CheckForAdapterConnectedToHotspot(const Ryx::Networking::IpNetworkAdapter& candidate);
+  int32_t PollForAdapterConnectedToHotspot(const Ryx::Networking::IpNetworkAdapter& candidate);
   // Brings the computer back to the router after it restarted its radios or
   // network, under the network's name and key (the profile kept when save is
-  // set); the result code.
+  // set); over a wired adapter by renewing its lease until the router answers.
   int32_t ReconnectToHotspotAfterReboot(const Ryx::String& name, const Ryx::String& key, bool save);
+  // The adapter's network service off and on again; it is never left off.
+  int32_t RestartWirelessAdapter(TovelConnectWifiAdapter& wifi);
+  // Every stored profile of that name on the wireless adapter.
+  void DeleteWirelessProfile(const Ryx::String& name);
+  // The daemon's answer.
+  bool FlushDnsCache();
+  // Resets the router, waits for its restart, forgets the joined network's
+  // profile, joins its factory network when reconnect is set, and resets the
+  // object; the reconnection's code (else that of the reset request).
+  int32_t FactoryResetRouter(bool reconnect);
+  // FactoryResetRouter (with or without reconnecting) when this run changed
+  // the router; else 0 and no request.
+  int32_t RevertRouterAndReconnect();
+  int32_t RevertRouter();
+  bool IsWirelessAdapter() const;
+  // Views of the adapter field (sharing its record).
+  TovelConnectWifiAdapter GetWifiAdapter() const;
+  TovelConnectWiredAdapter GetWiredAdapter() const;
+
+  bool RequestFactoryReset();
 };
+
+// Neither 0.0.0.0, loopback, link-local nor the broadcast address.
+bool IsUsableRouterAddress(const Ryx::Networking::Ip4Address& address);
+// The service is enabled, its link active and its router address usable.
+bool HasUsableGateway(const Ryx::Networking::IpNetworkAdapter& candidate);
+// The adapter's current network has that name; false for the empty name.
+bool IsConnectedToSsid(const Ryx::Networking::WirelessIpAdapter& wifi, const Ryx::String& name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/app/AdapterTestSupport.h"
+#include "tests/support/InProcessDaemonClient.h"
 #include "tests/platform/networking/WifiTestSupport.h"
 
 // Each build's suites carry its back end's name, so the three builds' tests
@@ -326,6 +327,59 @@ TEST_F(SUITE(WifiAdapter), TheCopyConstructorMakesANewRecordAndAssignmentShares)
   const TovelConnectWifiAdapter none;
   const TovelConnectWifiAdapter noneCopied(none);
   EXPECT_TRUE(noneCopied.IsNull());
+}
+
+// ---- Through the daemon's own command runner, as the simulated root
+
+class WifiAdapterThroughDaemon : public WifiAdapter {
+ protected:
+  WifiAdapterThroughDaemon() {
+    auto inProcess = std::make_unique<test::InProcessDaemonClient>();
+    daemon = inProcess.get();
+    app.SetDaemonClient(std::move(inProcess));
+  }
+  bool Begin() {
+    if (!Start(sim::Role::Root)) return false;
+    app.PrepareWithoutRun();
+    adapter = TovelConnectWifiAdapter::FromServiceId(Id(wifi));
+    return true;
+  }
+  std::string Joined() const { return simHost->RadioOf("en1").joined; }
+
+  test::InProcessDaemonClient* daemon = nullptr;  // the application's
+};
+
+using SUITE(WifiAdapterThroughDaemon) = WifiAdapterThroughDaemon;
+
+TEST_F(SUITE(WifiAdapterThroughDaemon), JoinsSavesLeavesAndForgetsANetworkAndSwitchesThePower) {
+  builder.Bss("02:7f:14:01:00:11", "Home", "wpa2").key = "secret passphrase";
+  builder.Bss("02:7f:14:01:00:12", "Cafe");
+  ASSERT_TRUE(Begin());
+
+  EXPECT_FALSE(adapter.Connect(WLanConnectionProfile::Make("Home", "wrong passphrase", 5, 3, 3)));
+  EXPECT_EQ(Joined(), "");
+  ASSERT_TRUE(adapter.ConnectAndSave(WLanConnectionProfile::Make("Home", "secret passphrase", 5, 3, 3)));
+  EXPECT_EQ(Joined(), "02:7f:14:01:00:11");
+  EXPECT_TRUE(adapter.IsConnectedTo("Home"));
+  EXPECT_FALSE(adapter.FindProfile("Home").IsEmpty());
+
+  ASSERT_TRUE(adapter.Connect(WLanConnectionProfile::Make("Cafe", "", 0, 0, 0)));
+  EXPECT_EQ(Joined(), "02:7f:14:01:00:12");
+  ASSERT_TRUE(adapter.Disconnect());
+  EXPECT_EQ(Joined(), "");
+
+  ASSERT_TRUE(adapter.DeleteProfile(adapter.FindProfile("Home")));
+  EXPECT_TRUE(adapter.FindProfile("Home").IsEmpty());
+
+  ASSERT_TRUE(adapter.SetPower(false));
+  EXPECT_FALSE(adapter.IsPoweredOn());
+  ASSERT_TRUE(adapter.SetPower(true));
+  EXPECT_TRUE(adapter.IsPoweredOn());
+
+  const std::vector<int> expected{6, 6, 6, 7, 8, 3, 3};
+  std::vector<int> sent;
+  for (const test::RunDaemonCommand& run : daemon->Commands()) sent.push_back(run.command);
+  EXPECT_EQ(sent, expected);
 }
 
 }  // namespace

@@ -49,9 +49,6 @@ TEST(RouterOperationsRules, OneObjectForTheProcess) {
 class RouterPartOfServices : public RouterSetupServices {
  public:
   using RouterSetupServices::RouterSetupServices;
-  void DeleteDefaultNetworkProfile() override {}
-  int32_t RevertRouterAndReconnect() override { return 0; }
-  int32_t RevertRouter() override { return 0; }
   bool ZipErrorLogs(SetupThread*, int32_t) override { return false; }
   bool SendErrorLogs(SetupThread*) override { return false; }
   void SetMetricsString(int, const Ryx::String&) override {}

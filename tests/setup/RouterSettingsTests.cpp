@@ -12,7 +12,7 @@
 #include "setup/codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/RouterSettings.h"
-#include "tests/setup/RouterOperationsFixture.h"
+#include "tests/setup/RouterOperationsWorldFixture.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string Utf8(const Ryx::String& text) {
 
 // The router operations connected to the router of the test's configuration
 // with the factory password, and the requests and log lines that follow.
-class RouterSettingsTest : public router_ops_test::RouterOperationsTest {
+class RouterSettingsTest : public router_ops_test::RouterOperationsWorldTest {
  protected:
   // Starts the router, discovers it and forgets the discovery's requests.
   bool Connect() {
