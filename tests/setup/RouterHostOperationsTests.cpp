@@ -17,11 +17,11 @@
 #include "platform/networking/Ip4Address.h"
 #include "port/clock/Clock.h"
 #include "setup/RouterOperations.h"
-#include "setup/RouterSetupServices.h"
 #include "tests/setup/RouterOperationsWorldFixture.h"
 
 namespace {
 
+using router_ops_test::RouterPartOfServices;
 using router_ops_test::Text;
 using router_test::json;
 using Ryx::Networking::Ip4Address;
@@ -437,19 +437,6 @@ TEST_F(HostOperationsTest, TheDnsCacheIsFlushedOnTheAdapterInUse) {
   ops->DeleteWirelessProfile(kFactorySsid);
   EXPECT_EQ(daemon->Count(Command::DeleteProfilesWithSsid), 0u);
 }
-
-// The loop's services with the router's part only.
-class RouterPartOfServices : public RouterSetupServices {
- public:
-  using RouterSetupServices::RouterSetupServices;
-  bool ZipErrorLogs(SetupThread*, int32_t) override { return false; }
-  bool SendErrorLogs(SetupThread*) override { return false; }
-  void SetMetricsString(int, const Ryx::String&) override {}
-  void SetMetricsNumber(int, int) override {}
-  bool IsMetricsTrue(int) override { return false; }
-  void RecordSetupError(const Ryx::String&) override {}
-  bool SendMetrics(int) override { return false; }
-};
 
 TEST_F(HostOperationsTest, TheLoopsServicesRemoveTheFactoryProfileAndRevertOnlyAChangedRouter) {
   Begin();

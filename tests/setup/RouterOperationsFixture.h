@@ -14,12 +14,26 @@
 
 #include "platform/system/PlistSettings.h"
 #include "setup/RouterOperations.h"
+#include "setup/RouterSetupServices.h"
 #include "setup/SetupThread.h"
 #include "tests/sim/router/RouterTestSupport.h"
 #include "tests/support/TempRoots.h"
 #include "tests/support/TestApplication.h"
 
 namespace router_ops_test {
+
+// The loop's services with the router's part only.
+class RouterPartOfServices : public RouterSetupServices {
+ public:
+  using RouterSetupServices::RouterSetupServices;
+  bool ZipErrorLogs(SetupThread*, int32_t) override { return false; }
+  bool SendErrorLogs(SetupThread*) override { return false; }
+  void SetMetricsString(int, const Ryx::String&) override {}
+  void SetMetricsNumber(int, int) override {}
+  bool IsMetricsTrue(int) override { return false; }
+  void RecordSetupError(const Ryx::String&) override {}
+  bool SendMetrics(int) override { return false; }
+};
 
 class ClockThread : public ThreadInterface {
  public:

@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "setup/codes/SetupError.h"
-#include "setup/RouterSetupServices.h"
 #include "tests/setup/RouterOperationsFixture.h"
 
 namespace router_ops_test {
@@ -44,19 +43,6 @@ TEST(RouterOperationsRules, TheFactoryPasswordIsTheBundledSetting) {
 TEST(RouterOperationsRules, OneObjectForTheProcess) {
   EXPECT_EQ(&RouterOperations::Instance(), &RouterOperations::Instance());
 }
-
-// The loop's services with the router's part only.
-class RouterPartOfServices : public RouterSetupServices {
- public:
-  using RouterSetupServices::RouterSetupServices;
-  bool ZipErrorLogs(SetupThread*, int32_t) override { return false; }
-  bool SendErrorLogs(SetupThread*) override { return false; }
-  void SetMetricsString(int, const Ryx::String&) override {}
-  void SetMetricsNumber(int, int) override {}
-  bool IsMetricsTrue(int) override { return false; }
-  void RecordSetupError(const Ryx::String&) override {}
-  bool SendMetrics(int) override { return false; }
-};
 
 class RouterOperationsObjectTest : public RouterOperationsTest {};
 
