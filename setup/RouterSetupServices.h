@@ -16,7 +16,11 @@ class RouterSetupServices : public SetupServices {
       : m_router(router != nullptr ? router : &RouterOperations::Instance()) {}
 
   void SetThreadInterface(ThreadInterface* thread) override { m_router->threadInterface = thread; }
-  void DeleteDefaultNetworkProfile() override { m_router->DeleteWirelessProfile(m_router->defaultSsid); }
+  // Only while the router's device information is valid: a failed read
+  // leaves defaultSsid from an earlier one.
+  void DeleteDefaultNetworkProfile() override {
+    if (m_router->deviceInfoValid) m_router->DeleteWirelessProfile(m_router->defaultSsid);
+  }
   int32_t RevertRouterAndReconnect() override { return m_router->RevertRouterAndReconnect(); }
   int32_t RevertRouter() override { return m_router->RevertRouter(); }
   void ReleaseDevice() override { m_router->ReleaseDevice(); }

@@ -463,4 +463,23 @@ TEST_F(HostOperationsTest, TheLoopsServicesRemoveTheFactoryProfileAndRevertOnlyA
   EXPECT_FALSE(ops->routerChanged);
 }
 
+TEST_F(HostOperationsTest, TheFactoryProfileStaysWhenTheLastDeviceInformationReadFailed) {
+  Begin();
+  TovelConnectWifiAdapter adapter = Wifi();
+  WLanBeacon beacon;
+  ASSERT_EQ(ops->ConnectToSpecificWirelessNetwork(adapter, Text(FactorySsid()), Ryx::String(), beacon, true), 0);
+  ASSERT_FALSE(Wifi().FindProfile(Text(FactorySsid())).IsEmpty());
+  // The router stops answering: the next read of its device information fails.
+  Core().InjectFault("GetDeviceInfo", sim::router::RouterFault::Answer("_ErrorAbortedAction"), -1);
+  ASSERT_NE(ops->Discover(), 0);
+  ASSERT_FALSE(ops->deviceInfoValid);
+  ASSERT_EQ(ops->defaultSsid, Text(FactorySsid()));
+  daemon->Clear();
+  RouterPartOfServices services(ops.get());
+
+  services.DeleteDefaultNetworkProfile();
+  EXPECT_EQ(daemon->Count(Command::DeleteProfilesWithSsid), 0u);
+  EXPECT_FALSE(Wifi().FindProfile(Text(FactorySsid())).IsEmpty());
+}
+
 }  // namespace
