@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "app/ApplicationBase.h"
 #include "platform/system/PlistSettings.h"
 #include "setup/RouterText.h"
 
@@ -59,6 +60,9 @@ RouterOperations& RouterOperations::Instance() {
 }
 
 RouterOperations::RouterOperations() {
+  // Nobody installed the setting: the application's own bundled defaults hold it.
+  if (GetFactoryAdminPassword().IsEmpty() && ApplicationBase::Instance() != nullptr)
+    LoadFactoryAdminPassword(ApplicationBase::Instance()->GetBundledDefaultsFile());
   device = new Vask::Device();
   device->SetUrl(nullptr);
   device->SetPort(80);

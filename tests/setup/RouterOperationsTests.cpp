@@ -40,6 +40,19 @@ TEST(RouterOperationsRules, TheFactoryPasswordIsTheBundledSetting) {
   EXPECT_EQ(RouterOperations::GetFactoryAdminPassword(), Ryx::String("pelto"));
 }
 
+TEST(RouterOperationsRules, WithoutTheSettingInstalledTheApplicationsBundledDefaultsGiveIt) {
+  test::TempRoots roots;
+  test::TestApplication app(roots.Root() + "/dist");
+  ASSERT_TRUE(app.MakeBundle());
+  std::ifstream bundled(TCS_DEFAULTS_PLIST, std::ios::binary);
+  std::ofstream(app.ResourcesPath() + "/defaults.plist", std::ios::binary) << bundled.rdbuf();
+  ApplicationBase::ScopedInstance published(&app);
+  RouterOperations::SetFactoryAdminPassword(Ryx::String());
+  RouterOperations ops;
+  EXPECT_EQ(ops.adminPassword, Ryx::String("pelto"));
+  EXPECT_EQ(RouterOperations::GetFactoryAdminPassword(), Ryx::String("pelto"));
+}
+
 TEST(RouterOperationsRules, OneObjectForTheProcess) {
   EXPECT_EQ(&RouterOperations::Instance(), &RouterOperations::Instance());
 }
