@@ -64,6 +64,11 @@ std::shared_ptr<Backend> BackendFor(int family) {
   return LoadedFamily(&backend) == family ? backend : nullptr;
 }
 
+// The backend for a call that only objects of the wanted family answer.
+std::shared_ptr<Backend> BackendOnlyFor(int family, int wanted) {
+  return family == wanted ? BackendFor(family) : nullptr;
+}
+
 cf::Owned<cf::CFStringRef> MakeString(const std::string& utf8) {
   return cf::Owned<cf::CFStringRef>(cf::CFStringCreateWithCString(nullptr, utf8.c_str(), cf::kCFStringEncodingUTF8));
 }
@@ -396,12 +401,12 @@ cf::Owned<cf::CFStringRef> CWInterface::ssid() const {
 // -- version 2
 
 bool CWInterface::powerOn() const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily2);
   return backend && backend->PowerIsOn(m_bsdName);
 }
 
 cf::Owned<cf::CFArrayRef> CWInterface::supportedWLANChannels() const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily2);
   InterfaceCapabilities capabilities;
   if (!backend || !backend->WifiInterface(m_bsdName, capabilities)) return {};
   cf::Owned<cf::CFMutableArrayRef> array(cf::CFArrayCreateMutable(nullptr, 0, &cf::kCFTypeArrayCallBacks));
@@ -413,7 +418,7 @@ cf::Owned<cf::CFArrayRef> CWInterface::supportedWLANChannels() const {
 }
 
 cf::Owned<cf::CFArrayRef> CWInterface::scanForNetworksWithSSID(cf::CFDataRef ssid, cf::Owned<NSErrorRef>* error) const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily2);
   if (!backend) {
     FailNoInterface(error);
     return {};
@@ -434,14 +439,14 @@ cf::Owned<cf::CFArrayRef> CWInterface::scanForNetworksWithName(cf::CFStringRef n
 }
 
 cf::Owned<cf::CFArrayRef> CWInterface::cachedScanResults() const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily2);
   if (!backend) return {};
   return NetworkArray(Family(), backend->CachedScan(m_bsdName));
 }
 
 bool CWInterface::associateToNetworkPassword(CWNetworkRef network, cf::CFStringRef password,
                                              cf::Owned<NSErrorRef>* error) const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily2);
   if (!backend) {
     FailNoInterface(error);
     return false;
@@ -457,7 +462,7 @@ bool CWInterface::associateToNetworkPassword(CWNetworkRef network, cf::CFStringR
 }
 
 bool CWInterface::CurrentNetwork(detail::NetworkData& network) const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily2);
   return backend && backend->Current(m_bsdName, network);
 }
 
@@ -492,7 +497,7 @@ NSInteger CWInterface::security() const {
 }
 
 cf::Owned<CWConfigurationRef> CWInterface::configuration() const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily2);
   detail::ConfigurationData data;
   if (!backend || !backend->ReadConfiguration(m_bsdName, data)) return {};
   return cf::Owned<CWConfigurationRef>(new CWConfiguration(Family(), std::move(data)));
@@ -500,7 +505,7 @@ cf::Owned<CWConfigurationRef> CWInterface::configuration() const {
 
 bool CWInterface::commitConfiguration(CWConfigurationRef configuration, const void*,
                                       cf::Owned<NSErrorRef>* error) const {
-  auto backend = Family() == kFamily2 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily2);
   if (!backend) {
     FailNoInterface(error);
     return false;
@@ -518,14 +523,14 @@ bool CWInterface::commitConfiguration(CWConfigurationRef configuration, const vo
 // -- version 1
 
 bool CWInterface::power() const {
-  auto backend = Family() == kFamily1 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily1);
   return backend && backend->PowerIsOn(m_bsdName);
 }
 
 namespace {
 
 bool Capabilities(const CWInterface& interface, InterfaceCapabilities& capabilities) {
-  auto backend = interface.Family() == kFamily1 ? BackendFor(kFamily1) : nullptr;
+  auto backend = BackendOnlyFor(interface.Family(), kFamily1);
   return backend && backend->WifiInterface(interface.BsdName(), capabilities);
 }
 
@@ -571,7 +576,7 @@ bool CWInterface::supportsTKIP() const {
 
 cf::Owned<cf::CFArrayRef> CWInterface::scanForNetworksWithParameters(cf::CFDictionaryRef parameters,
                                                                      cf::Owned<NSErrorRef>* error) const {
-  auto backend = Family() == kFamily1 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily1);
   if (!backend) {
     FailNoInterface(error);
     return {};
@@ -616,7 +621,7 @@ cf::Owned<cf::CFArrayRef> CWInterface::scanForNetworksWithParameters(cf::CFDicti
 
 bool CWInterface::associateToNetworkParameters(CWNetworkRef network, cf::CFDictionaryRef parameters,
                                                cf::Owned<NSErrorRef>* error) const {
-  auto backend = Family() == kFamily1 ? BackendFor(Family()) : nullptr;
+  auto backend = BackendOnlyFor(Family(), kFamily1);
   if (!backend) {
     FailNoInterface(error);
     return false;
@@ -638,7 +643,7 @@ bool CWInterface::associateToNetworkParameters(CWNetworkRef network, cf::CFDicti
 namespace {
 
 bool Current1(const CWInterface& interface, detail::NetworkData& network) {
-  auto backend = interface.Family() == kFamily1 ? BackendFor(kFamily1) : nullptr;
+  auto backend = BackendOnlyFor(interface.Family(), kFamily1);
   return backend && backend->Current(interface.BsdName(), network);
 }
 
