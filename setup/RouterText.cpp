@@ -13,7 +13,7 @@ std::string FromBytes(const Ryx::ByteArray& bytes) {
 
 }  // namespace
 
-std::string Utf8(const Ryx::String& text) { return FromBytes(text.ToUtf8(Ryx::EncodingFlags::NoTerminator)); }
+std::string Utf8(const Ryx::String& text) { return text.ToUtf8String(); }
 
 std::string Ascii(const Ryx::String& text) { return FromBytes(text.ToAscii(Ryx::EncodingFlags::NoTerminator)); }
 

@@ -302,6 +302,12 @@ cf::CFStringRef String::ToCFString() const {
 
 // ---- Conversion to bytes
 
+std::string String::ToUtf8String() const {
+  const ByteArray bytes = ToUtf8(EncodingFlags::NoTerminator);
+  if (bytes.IsEmpty()) return std::string();
+  return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
+}
+
 ByteArray String::ToUtf8(unsigned flags) const {
   const char16_t* units = Units();
   const int length = Length();

@@ -3,6 +3,7 @@
 // The null handle is the empty string; a record always holds at least one unit.
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "port/cf/CFString.h"
@@ -71,6 +72,8 @@ class String {
 
   // ---- Conversion to bytes (EncodingFlags)
   ByteArray ToUtf8(unsigned flags = 0) const;
+  // The UTF-8 bytes as a std::string (no terminator, no byte-order mark).
+  std::string ToUtf8String() const;
   ByteArray ToAscii(unsigned flags = 0) const;
   ByteArray Encode(int encoding, unsigned flags = 0) const;
   ByteArray ToUtf16LE(unsigned flags = 0) const;

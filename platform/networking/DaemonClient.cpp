@@ -35,12 +35,6 @@ String Flag(bool value) { return String(value ? "1" : "0"); }
 
 String Number(int value) { return String::FromInt(value, 1); }
 
-std::string Utf8(const String& text) {
-  const ByteArray bytes = text.ToUtf8(EncodingFlags::NoTerminator);
-  if (bytes.IsEmpty()) return {};
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
-}
-
 std::string SystemErrorText(int error) { return std::generic_category().message(error); }
 
 // Every wrapper: (re)install when the daemon does not answer, then send.
@@ -124,8 +118,8 @@ int DaemonClient::InstallDaemon() {
     m_log.Write(0, "InstallDaemon(): Daemon already installed!");
     return DaemonResult::ERROR_DAEMON_INSTALL_ALREADY_INSTALLED;
   }
-  const std::string toolPath = Utf8(Path::Combine(m_daemonFolder, "InstallTool"));
-  std::string scriptPath = Utf8(Path::Combine(m_daemonFolder, "daemoninstaller.sh"));
+  const std::string toolPath = Path::Combine(m_daemonFolder, "InstallTool").ToUtf8String();
+  std::string scriptPath = Path::Combine(m_daemonFolder, "daemoninstaller.sh").ToUtf8String();
 
   sec::OSStatus status = sec::errAuthorizationSuccess;
   int result = DaemonResult::ERROR_DAEMON_INSTALL_UNEXPECTED;

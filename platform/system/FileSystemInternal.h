@@ -14,9 +14,7 @@ namespace Ryx::Internal {
 // The UTF-8 bytes of a path; empty when the path is empty or holds a NUL
 // (which would silently cut the C path short).
 inline std::string Utf8Path(const String& path) {
-  const ByteArray bytes = path.ToUtf8(EncodingFlags::NoTerminator);
-  if (bytes.IsEmpty()) return std::string();
-  std::string result(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
+  std::string result = path.ToUtf8String();
   if (result.find('\0') != std::string::npos) return std::string();
   return result;
 }

@@ -398,8 +398,7 @@ void ReapStarted() {
 
 // UTF-8 with no NUL inside (a NUL would cut the C text short).
 bool ToCText(const String& text, std::string& bytes) {
-  const ByteArray utf8 = text.ToUtf8(EncodingFlags::NoTerminator);
-  bytes.assign(reinterpret_cast<const char*>(utf8.ConstData()), static_cast<size_t>(utf8.Length()));
+  bytes = text.ToUtf8String();
   return bytes.find('\0') == std::string::npos;
 }
 

@@ -4,18 +4,9 @@
 
 #include <algorithm>
 
-#include "platform/core/ByteArray.h"
 #include "port/appkit/Application.h"
 
 namespace ns {
-
-namespace {
-std::string Utf8(const Ryx::String& text) {
-  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  if (bytes.Length() == 0) return std::string();
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
-}
-}  // namespace
 
 Workspace& Workspace::sharedWorkspace() {
   static Workspace* const workspace = new Workspace;
@@ -23,7 +14,7 @@ Workspace& Workspace::sharedWorkspace() {
 }
 
 bool Workspace::openURL(const Ryx::String& url) {
-  const std::string uri = Utf8(url);
+  const std::string uri = url.ToUtf8String();
   // Only something with a scheme is an address; the text goes to GIO as one
   // argument, never through a command line.
   gchar* scheme = g_uri_parse_scheme(uri.c_str());
@@ -37,7 +28,7 @@ bool Workspace::openURL(const Ryx::String& url) {
 }
 
 bool Workspace::openFile(const Ryx::String& path) {
-  const std::string file = Utf8(path);
+  const std::string file = path.ToUtf8String();
   if (file.empty()) return false;
   gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   if (uri == nullptr) return false;

@@ -1,6 +1,5 @@
 #include "port/graphics/Font.h"
 
-#include "platform/core/ByteArray.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -27,12 +26,6 @@ PangoFontMap* FontMapLocked() {
 PangoFontMap* FontMap() {
   std::lock_guard<std::mutex> lock(g_fontLock);
   return FontMapLocked();
-}
-
-std::string Utf8Of(const Ryx::String& text) {
-  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  if (bytes.Length() == 0) return std::string();
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
 }
 
 // Pango weight -> 0..15, by the nearest of the named weights.
@@ -139,7 +132,7 @@ int Font::PangoFromWeight(int weight) {
 }
 
 Font Font::fontWithName(const Ryx::String& family, float size) {
-  const std::string wanted = Utf8Of(family);
+  const std::string wanted = family.ToUtf8String();
   if (wanted.empty()) return Font();
   const std::vector<std::string> names = FontSetup::FamilyNames();
   std::string found;

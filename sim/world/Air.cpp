@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/core/ByteArray.h"
 #include "platform/core/Guid.h"
 #include "platform/core/String.h"
 #include "platform/networking/WLanConnectionProfile.h"
@@ -85,9 +84,7 @@ std::string PskOf(const std::string& key, const std::string& ssid) {
   if (IsHexPsk(key)) return key;
   const Ryx::String psk = Ryx::Networking::DeriveWpaPsk(Ryx::String::FromUtf8(key.c_str(), static_cast<int>(key.size())),
                                                         Ryx::String::FromUtf8(ssid.c_str(), static_cast<int>(ssid.size())));
-  const Ryx::ByteArray bytes = psk.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  if (bytes.Length() == 0) return std::string();
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
+  return psk.ToUtf8String();
 }
 
 const WorldService* WifiService(const World& world, const std::string& device) {
@@ -181,9 +178,7 @@ void Remember(const World& world, State& state, const WorldService& service, con
     Dictionary entry = NewDictionary();
     SetString(entry.Get(), "SSID_STR", bss.ssid);
     SetString(entry.Get(), "SecurityType", SecurityTypeName(spec));
-    const Ryx::ByteArray id = Ryx::Guid::NewGuid().ToString().ToUtf8(Ryx::EncodingFlags::NoTerminator);
-    SetString(entry.Get(), "Unique Network ID",
-              std::string(reinterpret_cast<const char*>(id.ConstData()), static_cast<size_t>(id.Length())));
+    SetString(entry.Get(), "Unique Network ID", Ryx::Guid::NewGuid().ToString().ToUtf8String());
     cf::CFArrayAppendValue(list.Get(), entry.Get());
     for (cf::CFIndex i = 0; i < cf::CFArrayGetCount(old); ++i) {
       cf::CFTypeRef value = cf::CFArrayGetValueAtIndex(old, i);

@@ -22,11 +22,7 @@ using Ryx::Networking::Ip4Address;
 using Ryx::Networking::MacAddress;
 using sim::router::Isp;
 
-std::string Utf8(const Ryx::String& text) {
-  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  return bytes.IsEmpty() ? std::string()
-                         : std::string(reinterpret_cast<const char*>(bytes.ConstData()), bytes.Length());
-}
+using test::Utf8;
 
 // The router operations connected to the router of the test's configuration
 // with the factory password, and the requests and log lines that follow.

@@ -11,7 +11,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/core/ByteArray.h"
 #include "port/host/Folders.h"
 
 namespace test {
@@ -113,11 +112,7 @@ bool WriteFileAt(const std::string& path, const std::string& contents) {
   return (slash == std::string::npos || MakeTestFolder(path.substr(0, slash))) && WriteTestFile(path, contents);
 }
 
-std::string Utf8(const Ryx::String& text) {
-  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  if (bytes.IsEmpty()) return std::string();
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
-}
+std::string Utf8(const Ryx::String& text) { return text.ToUtf8String(); }
 
 bool UserIdIsMapped(unsigned uid) {
   // Each line: first id inside, first id outside, count.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/core/ByteArray.h"
 #include "port/appkit/Application.h"
 #include "port/cf/CFRunLoop.h"
 #include "port/clock/Clock.h"
@@ -16,12 +15,6 @@
 namespace ns {
 
 namespace {
-
-std::string Utf8(const Ryx::String& text) {
-  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  if (bytes.Length() == 0) return std::string();
-  return std::string(reinterpret_cast<const char*>(bytes.ConstData()), static_cast<size_t>(bytes.Length()));
-}
 
 // ---- GLib inside the cf run loop
 
@@ -395,7 +388,7 @@ void GtkBackend::hideWindow(Window* window) {
 }
 
 void GtkBackend::setTitle(Window* window, const Ryx::String& title) {
-  if (Native* n = nativeOf(window)) gtk_window_set_title(GTK_WINDOW(n->toplevel), Utf8(title).c_str());
+  if (Native* n = nativeOf(window)) gtk_window_set_title(GTK_WINDOW(n->toplevel), title.ToUtf8String().c_str());
 }
 
 void GtkBackend::setFrame(Window* window, const Rect& frame) {
@@ -430,7 +423,7 @@ void GtkBackend::setCursor(const Cursor& cursor) {
 
 void GtkBackend::showToolTip(Window* window, const Ryx::String& text, Point) {
   Window* shown = window->sheetParent() ? window->sheetParent() : window;
-  if (Native* n = nativeOf(shown)) gtk_widget_set_tooltip_text(n->area, text.IsEmpty() ? nullptr : Utf8(text).c_str());
+  if (Native* n = nativeOf(shown)) gtk_widget_set_tooltip_text(n->area, text.IsEmpty() ? nullptr : text.ToUtf8String().c_str());
 }
 
 void GtkBackend::attachSheet(Window* sheet, Window* parent) {
@@ -455,7 +448,7 @@ Rect GtkBackend::screenFrame() {
 }
 
 void GtkBackend::setClipboardText(const Ryx::String& text) {
-  const std::string utf8 = Utf8(text);
+  const std::string utf8 = text.ToUtf8String();
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.c_str(), static_cast<gint>(utf8.size()));
 }
 

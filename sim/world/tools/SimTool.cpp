@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ByteArray.h"
 #include "platform/core/Guid.h"
 #include "platform/core/String.h"
 #include "port/cf/CFBoolean.h"
@@ -167,14 +166,7 @@ const sim::WorldService* WifiDevice(const Call& call, const std::string& device)
   return service && service->type == "IEEE80211" ? service : nullptr;
 }
 
-std::string Utf8Of(const Ryx::String& text) {
-  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  return bytes.Length() == 0 ? std::string()
-                             : std::string(reinterpret_cast<const char*>(bytes.ConstData()),
-                                           static_cast<size_t>(bytes.Length()));
-}
-
-std::string NewGuidText() { return Utf8Of(Ryx::Guid::NewGuid().ToString()); }
+std::string NewGuidText() { return Ryx::Guid::NewGuid().ToString().ToUtf8String(); }
 
 bool ParseIndex(const std::string& text, long& index) {
   if (text.empty() || text.size() > 9) return false;

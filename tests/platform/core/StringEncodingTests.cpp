@@ -62,6 +62,12 @@ TEST(StringEncode, ByCodeAndFlags) {
   }
 }
 
+TEST(StringEncode, Utf8StringHasTheBytesWithoutTerminatorOrMark) {
+  EXPECT_EQ(String().ToUtf8String(), std::string());
+  EXPECT_EQ(String("abc").ToUtf8String(), std::string("abc"));
+  EXPECT_EQ(String::FromUtf8("Caf\xC3\xA9 \xF0\x9F\x98\x80").ToUtf8String(), std::string("Caf\xC3\xA9 \xF0\x9F\x98\x80"));
+}
+
 TEST(StringEncode, NamedEncodersMatchTheirCodes) {
   const String s = Text(u"a\u00E9\U0001F600");
   EXPECT_EQ(BytesOf(s.ToUtf16LE(1)), BytesOf(s.Encode(3, 1)));

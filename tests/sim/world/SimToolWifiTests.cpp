@@ -27,12 +27,7 @@ struct ToolRun {
   std::string out, err;
 };
 
-std::string Utf8(const Ryx::String& text) {
-  const Ryx::ByteArray bytes = text.ToUtf8(Ryx::EncodingFlags::NoTerminator);
-  return bytes.Length() == 0 ? std::string()
-                             : std::string(reinterpret_cast<const char*>(bytes.ConstData()),
-                                           static_cast<size_t>(bytes.Length()));
-}
+using test::Utf8;
 
 ToolRun RunTool(const char* program, const std::vector<std::string>& arguments) {
   std::vector<Ryx::String> list;
