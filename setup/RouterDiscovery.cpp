@@ -31,28 +31,18 @@ bool ListsService(const Vask::StringArray<VASK_Tovel_omra_core_string>& services
 
 // ---- Request wrappers
 
-bool RouterOperations::RequestCheckAdminPassword() {
-  core::CheckAdminPasswordResponseStruct response;
-  return SendOmraRequest(VASK_Tovel_omra_Method_CheckAdminPassword, nullptr, response.GetNode());
-}
+bool RouterOperations::RequestCheckAdminPassword() { return WriteOmra<core::CheckAdminPasswordResponseStruct>(VASK_Tovel_omra_Method_CheckAdminPassword); }
 
 bool RouterOperations::RequestGetDeviceInfo(core::GetDeviceInfoOutputStruct& output) {
-  core::GetDeviceInfoResponseStruct response;
-  const bool sent = SendOmraRequest(VASK_Tovel_omra_Method_GetDeviceInfo, nullptr, response.GetNode());
-  output.Copy(response.GetOutput());
-  return sent;
+  return ReadOmra<core::GetDeviceInfoResponseStruct>(VASK_Tovel_omra_Method_GetDeviceInfo, output);
 }
 
 bool RouterOperations::RequestIsAdminPasswordDefault(core::IsAdminPasswordDefaultOutputStruct& output) {
-  core::IsAdminPasswordDefaultResponseStruct response;
-  const bool sent = SendOmraRequest(VASK_Tovel_omra_Method_IsAdminPasswordDefault, nullptr, response.GetNode());
-  output.Copy(response.GetOutput());
-  return sent;
+  return ReadOmra<core::IsAdminPasswordDefaultResponseStruct>(VASK_Tovel_omra_Method_IsAdminPasswordDefault, output);
 }
 
 bool RouterOperations::RequestSetAdminPassword(const core::SetAdminPasswordStruct& request) {
-  core::SetAdminPasswordResponseStruct response;
-  return SendOmraRequest(VASK_Tovel_omra_Method_SetAdminPassword, request.GetNode(), response.GetNode());
+  return WriteOmra<core::SetAdminPasswordResponseStruct>(VASK_Tovel_omra_Method_SetAdminPassword, request);
 }
 
 // ---- Discovery

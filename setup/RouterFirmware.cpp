@@ -89,27 +89,19 @@ uint32_t GetFirmwareUpdateState(const firmware::GetFirmwareUpdateStatusOutputStr
 // ---- Request wrappers
 
 bool RouterOperations::RequestGetFirmwareUpdateSettings(firmware::GetFirmwareUpdateSettingsOutputStruct& output) {
-  firmware::GetFirmwareUpdateSettingsResponseStruct response;
-  const bool sent = SendOmraRequest(VASK_Tovel_omra_Method_GetFirmwareUpdateSettings, nullptr, response.GetNode());
-  output.Copy(response.GetOutput());
-  return sent;
+  return ReadOmra<firmware::GetFirmwareUpdateSettingsResponseStruct>(VASK_Tovel_omra_Method_GetFirmwareUpdateSettings, output);
 }
 
 bool RouterOperations::RequestGetFirmwareUpdateStatus(firmware::GetFirmwareUpdateStatusOutputStruct& output) {
-  firmware::GetFirmwareUpdateStatusResponseStruct response;
-  const bool sent = SendOmraRequest(VASK_Tovel_omra_Method_GetFirmwareUpdateStatus, nullptr, response.GetNode());
-  output.Copy(response.GetOutput());
-  return sent;
+  return ReadOmra<firmware::GetFirmwareUpdateStatusResponseStruct>(VASK_Tovel_omra_Method_GetFirmwareUpdateStatus, output);
 }
 
 bool RouterOperations::RequestSetFirmwareUpdateSettings(const firmware::SetFirmwareUpdateSettingsStruct& request) {
-  firmware::SetFirmwareUpdateSettingsResponseStruct response;
-  return SendOmraRequest(VASK_Tovel_omra_Method_SetFirmwareUpdateSettings, request.GetNode(), response.GetNode());
+  return WriteOmra<firmware::SetFirmwareUpdateSettingsResponseStruct>(VASK_Tovel_omra_Method_SetFirmwareUpdateSettings, request);
 }
 
 bool RouterOperations::RequestUpdateFirmwareNow(const firmware::UpdateFirmwareNowStruct& request) {
-  firmware::UpdateFirmwareNowResponseStruct response;
-  return SendOmraRequest(VASK_Tovel_omra_Method_UpdateFirmwareNow, request.GetNode(), response.GetNode());
+  return WriteOmra<firmware::UpdateFirmwareNowResponseStruct>(VASK_Tovel_omra_Method_UpdateFirmwareNow, request);
 }
 
 // ---- Operations

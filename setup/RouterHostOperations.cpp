@@ -318,10 +318,7 @@ int32_t RouterOperations::ReconnectToHotspotAfterReboot(const Ryx::String& name,
 
 // ---- Undoing a run's changes
 
-bool RouterOperations::RequestFactoryReset() {
-  core::FactoryResetResponseStruct response;
-  return SendOmraRequest(VASK_Tovel_omra_Method_FactoryReset, nullptr, response.GetNode());
-}
+bool RouterOperations::RequestFactoryReset() { return WriteOmra<core::FactoryResetResponseStruct>(VASK_Tovel_omra_Method_FactoryReset); }
 
 int32_t RouterOperations::FactoryResetRouter(bool reconnect) {
   RequestFactoryReset();

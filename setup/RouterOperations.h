@@ -129,6 +129,26 @@ class RouterOperations {
   bool SendOmraRequest(int method, VASK_XML_Struct* input, VASK_XML_Struct* output);
   // Whether SendOmraRequest handles the method.
   static bool IsHandledOmraMethod(int method);
+  // The request wrappers' two forms: a reading one copies the answer's output
+  // into the caller's struct whether or not the request succeeded; a writing
+  // one sends the caller's request (none: the method takes no input).
+  template <class Response, class Output>
+  bool ReadOmra(int method, Output& output) {
+    Response response;
+    const bool sent = SendOmraRequest(method, nullptr, response.GetNode());
+    output.Copy(response.GetOutput());
+    return sent;
+  }
+  template <class Response, class Request>
+  bool WriteOmra(int method, const Request& request) {
+    Response response;
+    return SendOmraRequest(method, request.GetNode(), response.GetNode());
+  }
+  template <class Response>
+  bool WriteOmra(int method) {
+    Response response;
+    return SendOmraRequest(method, nullptr, response.GetNode());
+  }
   // The waits between attempts: the thread's Sleep, the process clock while
   // no thread is set.
   void SleepBetweenAttempts(int32_t milliseconds);
@@ -152,8 +172,7 @@ class RouterOperations {
   void SetDevicePasswordUtf8(const Ryx::String& password);
   void SetDevicePasswordAscii(const Ryx::String& password);
 
-  // Request wrappers: a reading one copies the answer's output into the
-  // caller's struct whether or not the request succeeded.
+  // Request wrappers (ReadOmra / WriteOmra).
   bool RequestCheckAdminPassword();
   bool RequestGetDeviceInfo(Vask::Tovel_omra_core::GetDeviceInfoOutputStruct& output);
   bool RequestIsAdminPasswordDefault(Vask::Tovel_omra_core::IsAdminPasswordDefaultOutputStruct& output);

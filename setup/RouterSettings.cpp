@@ -119,39 +119,74 @@ Ryx::String HostNameFromSsid(const Ryx::String& name) {
 
 // ---- Request wrappers
 
-#define TCS_READ_WRAPPER(Name, ns, Method)                                                          \
-  bool RouterOperations::Name(ns::Method##OutputStruct& output) {                                   \
-    ns::Method##ResponseStruct response;                                                            \
-    const bool sent = SendOmraRequest(VASK_Tovel_omra_Method_##Method, nullptr, response.GetNode()); \
-    output.Copy(response.GetOutput());                                                              \
-    return sent;                                                                                    \
-  }
-#define TCS_WRITE_WRAPPER(Name, ns, Method)                                                                 \
-  bool RouterOperations::Name(const ns::Method##Struct& request) {                                          \
-    ns::Method##ResponseStruct response;                                                                    \
-    return SendOmraRequest(VASK_Tovel_omra_Method_##Method, request.GetNode(), response.GetNode());         \
-  }
+bool RouterOperations::RequestGetGuestNetworkSettings(guest::GetGuestNetworkSettingsOutputStruct& output) {
+  return ReadOmra<guest::GetGuestNetworkSettingsResponseStruct>(VASK_Tovel_omra_Method_GetGuestNetworkSettings, output);
+}
 
-TCS_READ_WRAPPER(RequestGetGuestNetworkSettings, guest, GetGuestNetworkSettings)
-TCS_WRITE_WRAPPER(RequestSetGuestNetworkSettings, guest, SetGuestNetworkSettings)
-TCS_READ_WRAPPER(RequestGetTimeSettings, locale, GetTimeSettings)
-TCS_WRITE_WRAPPER(RequestSetTimeSettings, locale, SetTimeSettings)
-TCS_READ_WRAPPER(RequestGetOwnedNetworkID, owned, GetOwnedNetworkID)
-TCS_READ_WRAPPER(RequestGetLANSettings, omrarouter, GetLANSettings)
-TCS_READ_WRAPPER(RequestGetMACAddressCloneSettings, omrarouter, GetMACAddressCloneSettings)
-TCS_READ_WRAPPER(RequestGetWANSettings, omrarouter, GetWANSettings)
-TCS_READ_WRAPPER(RequestGetWANStatus, omrarouter, GetWANStatus)
-TCS_WRITE_WRAPPER(RequestSetLANSettings, omrarouter, SetLANSettings)
-TCS_WRITE_WRAPPER(RequestSetMACAddressCloneSettings, omrarouter, SetMACAddressCloneSettings)
-TCS_WRITE_WRAPPER(RequestSetWANSettings, omrarouter, SetWANSettings)
-TCS_READ_WRAPPER(RequestGetRemoteSetting, ui, GetRemoteSetting)
-TCS_WRITE_WRAPPER(RequestSetRemoteSetting, ui, SetRemoteSetting)
-TCS_READ_WRAPPER(RequestGetRadioInfo, ap, GetRadioInfo)
-TCS_WRITE_WRAPPER(RequestSetRadioSettings, ap, SetRadioSettings)
-TCS_WRITE_WRAPPER(RequestSetDeviceProperties, devicelist, SetDeviceProperties)
+bool RouterOperations::RequestSetGuestNetworkSettings(const guest::SetGuestNetworkSettingsStruct& request) {
+  return WriteOmra<guest::SetGuestNetworkSettingsResponseStruct>(VASK_Tovel_omra_Method_SetGuestNetworkSettings, request);
+}
 
-#undef TCS_READ_WRAPPER
-#undef TCS_WRITE_WRAPPER
+bool RouterOperations::RequestGetTimeSettings(locale::GetTimeSettingsOutputStruct& output) {
+  return ReadOmra<locale::GetTimeSettingsResponseStruct>(VASK_Tovel_omra_Method_GetTimeSettings, output);
+}
+
+bool RouterOperations::RequestSetTimeSettings(const locale::SetTimeSettingsStruct& request) {
+  return WriteOmra<locale::SetTimeSettingsResponseStruct>(VASK_Tovel_omra_Method_SetTimeSettings, request);
+}
+
+bool RouterOperations::RequestGetOwnedNetworkID(owned::GetOwnedNetworkIDOutputStruct& output) {
+  return ReadOmra<owned::GetOwnedNetworkIDResponseStruct>(VASK_Tovel_omra_Method_GetOwnedNetworkID, output);
+}
+
+bool RouterOperations::RequestGetLANSettings(omrarouter::GetLANSettingsOutputStruct& output) {
+  return ReadOmra<omrarouter::GetLANSettingsResponseStruct>(VASK_Tovel_omra_Method_GetLANSettings, output);
+}
+
+bool RouterOperations::RequestGetMACAddressCloneSettings(omrarouter::GetMACAddressCloneSettingsOutputStruct& output) {
+  return ReadOmra<omrarouter::GetMACAddressCloneSettingsResponseStruct>(VASK_Tovel_omra_Method_GetMACAddressCloneSettings, output);
+}
+
+bool RouterOperations::RequestGetWANSettings(omrarouter::GetWANSettingsOutputStruct& output) {
+  return ReadOmra<omrarouter::GetWANSettingsResponseStruct>(VASK_Tovel_omra_Method_GetWANSettings, output);
+}
+
+bool RouterOperations::RequestGetWANStatus(omrarouter::GetWANStatusOutputStruct& output) {
+  return ReadOmra<omrarouter::GetWANStatusResponseStruct>(VASK_Tovel_omra_Method_GetWANStatus, output);
+}
+
+bool RouterOperations::RequestSetLANSettings(const omrarouter::SetLANSettingsStruct& request) {
+  return WriteOmra<omrarouter::SetLANSettingsResponseStruct>(VASK_Tovel_omra_Method_SetLANSettings, request);
+}
+
+bool RouterOperations::RequestSetMACAddressCloneSettings(const omrarouter::SetMACAddressCloneSettingsStruct& request) {
+  return WriteOmra<omrarouter::SetMACAddressCloneSettingsResponseStruct>(VASK_Tovel_omra_Method_SetMACAddressCloneSettings, request);
+}
+
+bool RouterOperations::RequestSetWANSettings(const omrarouter::SetWANSettingsStruct& request) {
+  return WriteOmra<omrarouter::SetWANSettingsResponseStruct>(VASK_Tovel_omra_Method_SetWANSettings, request);
+}
+
+bool RouterOperations::RequestGetRemoteSetting(ui::GetRemoteSettingOutputStruct& output) {
+  return ReadOmra<ui::GetRemoteSettingResponseStruct>(VASK_Tovel_omra_Method_GetRemoteSetting, output);
+}
+
+bool RouterOperations::RequestSetRemoteSetting(const ui::SetRemoteSettingStruct& request) {
+  return WriteOmra<ui::SetRemoteSettingResponseStruct>(VASK_Tovel_omra_Method_SetRemoteSetting, request);
+}
+
+bool RouterOperations::RequestGetRadioInfo(ap::GetRadioInfoOutputStruct& output) {
+  return ReadOmra<ap::GetRadioInfoResponseStruct>(VASK_Tovel_omra_Method_GetRadioInfo, output);
+}
+
+bool RouterOperations::RequestSetRadioSettings(const ap::SetRadioSettingsStruct& request) {
+  return WriteOmra<ap::SetRadioSettingsResponseStruct>(VASK_Tovel_omra_Method_SetRadioSettings, request);
+}
+
+bool RouterOperations::RequestSetDeviceProperties(const devicelist::SetDevicePropertiesStruct& request) {
+  return WriteOmra<devicelist::SetDevicePropertiesResponseStruct>(VASK_Tovel_omra_Method_SetDeviceProperties, request);
+}
+
 
 // GetDevices takes an (empty) input of its own.
 bool RouterOperations::RequestGetDevices(devicelist::GetDevicesOutputStruct& output) {
