@@ -226,6 +226,14 @@ bool RouterOperations::SendOmraRequest(int method, VASK_XML_Struct* input, VASK_
   }
 }
 
+int32_t RouterOperations::WaitSteps(int32_t steps) {
+  for (int32_t step = 0; step < steps; ++step) {
+    SleepBetweenAttempts(kWaitStepMilliseconds);
+    if (const int32_t interrupted = CheckInterruption(); interrupted != S_OK) return interrupted;
+  }
+  return S_OK;
+}
+
 int32_t RouterOperations::CheckInterruption() {
   if (threadInterface == nullptr || threadInterface->IsUninterruptible()) return S_OK;
   if (threadInterface->IsCancelRequested()) {

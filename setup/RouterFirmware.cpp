@@ -32,8 +32,7 @@ constexpr int Manual = 0;
 constexpr int AutomaticallyCheckAndInstall = 2;
 }  // namespace Policy
 
-constexpr int kPollSleeps = 3;
-constexpr int32_t kPollSleepMilliseconds = 200;
+constexpr int kPollSteps = 3;
 
 }  // namespace
 
@@ -155,10 +154,7 @@ int32_t RouterOperations::PollForFirmwareUpdateStateChange(uint32_t reach, uint3
              Ryx::String("%");
     SetupLog().Write(Info, "PollForFirmwareUpdateStateChange: %1", text);
 
-    for (int i = 0; i < kPollSleeps; ++i) {
-      SleepBetweenAttempts(kPollSleepMilliseconds);
-      if (const int32_t check = CheckInterruption(); check != S_OK) return check;
-    }
+    if (const int32_t check = WaitSteps(kPollSteps); check != S_OK) return check;
   }
   SetupLog().Write(Info, "PollForFirmwareUpdateStateChange: state not reached/left");
   return E_FAIL;

@@ -67,16 +67,6 @@ bool IsConnectedToSsid(const Ryx::Networking::WirelessIpAdapter& wifi, const Ryx
   return wifi.IsConnectedTo(Ryx::Networking::MacAddress(), name);
 }
 
-// ---- Waiting
-
-int32_t RouterOperations::WaitSteps(int32_t steps) {
-  for (int32_t step = 0; step < steps; ++step) {
-    SleepBetweenAttempts(kWaitStepMilliseconds);
-    if (const int32_t interrupted = CheckInterruption(); interrupted != S_OK) return interrupted;
-  }
-  return S_OK;
-}
-
 // ---- The adapter field
 
 bool RouterOperations::IsWirelessAdapter() const {

@@ -152,6 +152,14 @@ class RouterOperations {
   // The waits between attempts: the thread's Sleep, the process clock while
   // no thread is set.
   void SleepBetweenAttempts(int32_t milliseconds);
+  // The polling conventions on threadInterface: the cancel or Back code (each
+  // logged) outside an uninterruptible section, else 0; 0 while no thread is set.
+  int32_t CheckInterruption();
+  // A waiting step: 200 ms of sleep, then the interruption check.
+  static constexpr int32_t kWaitStepMilliseconds = 200;
+  // Sleeps that many steps; 0, or the cancel or Back code at the first step
+  // after which it is asked for.
+  int32_t WaitSteps(int32_t steps);
 
   // ---- Discovery, device information, administrator password (RouterDiscovery.cpp)
   // Talks to the router unless address and password are those of the current
@@ -193,10 +201,6 @@ class RouterOperations {
   bool RequestGetFirmwareUpdateStatus(Vask::Tovel_omra_firmwareupdate::GetFirmwareUpdateStatusOutputStruct& output);
   bool RequestSetFirmwareUpdateSettings(const Vask::Tovel_omra_firmwareupdate::SetFirmwareUpdateSettingsStruct& request);
   bool RequestUpdateFirmwareNow(const Vask::Tovel_omra_firmwareupdate::UpdateFirmwareNowStruct& request);
-
-  // The polling conventions on threadInterface: the cancel or Back code (each
-  // logged) outside an uninterruptible section, else 0; 0 while no thread is set.
-  int32_t CheckInterruption();
 
   // ---- Router settings (RouterSettings.cpp)
   // Each write copies the router's other settings from a read just before it
@@ -256,13 +260,9 @@ class RouterOperations {
   bool RequestSetRadioSettings(const Vask::Tovel_omra_wirelessap::SetRadioSettingsStruct& request);
 
   // ---- Host Wi-Fi operations (RouterHostOperations.cpp)
-  // Every wait is a number of 200 ms steps on threadInterface; outside an
+  // Every wait is a number of waiting steps (WaitSteps); outside an
   // uninterruptible section a cancel or Back request ends the operation with
   // its code. Each operation returns a SetupError code unless said otherwise.
-  static constexpr int32_t kWaitStepMilliseconds = 200;
-  // Sleeps that many steps; 0, or the cancel or Back code at the first step
-  // after which it is asked for.
-  int32_t WaitSteps(int32_t steps);
 
   // Joins the profile (retrying until the association time limit), waits for
   // an address on it and for the router behind it; on an association or

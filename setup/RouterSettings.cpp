@@ -57,7 +57,7 @@ constexpr int WpaMixedPersonal = 6;
 
 constexpr int kHostNameLength = 15;
 constexpr int64_t kWanAddressPollMilliseconds = 59999;
-constexpr int kWanAddressPollSleeps = 25;
+constexpr int kWanAddressPollSteps = 25;
 constexpr int32_t kWaitStepMilliseconds = 200;
 constexpr int kPppReconnectAfterSeconds = 20;
 constexpr int kPppMaxIdleMinutes = 1;
@@ -284,10 +284,7 @@ int32_t RouterOperations::PollForWanIpAddress(Ip4Address& address) {
       address = wanIpAddress;
       if (!address.IsEmpty()) break;
     }
-    for (int i = 0; i < kWanAddressPollSleeps && result == S_OK; ++i) {
-      SleepBetweenAttempts(kWaitStepMilliseconds);
-      result = CheckInterruption();
-    }
+    result = WaitSteps(kWanAddressPollSteps);
     if (result != S_OK) break;
   }
   if (Failed(result)) {
