@@ -145,7 +145,7 @@ int DecodeMessage(const std::string& hex, Ryx::Crypto::Blowfish& cipher, Command
   if (text.empty() || text.find('\0') != std::string::npos || !IsStrictUtf8(text))
     return R::ERROR_COMMAND_INVALID_STRING;
 
-  std::vector<std::string> parts = Split(text, '\v');
+  std::vector<std::string> parts = Split(text, static_cast<char>(Ryx::Networking::kDaemonArgumentSeparator));
   int number = -1;
   if (!ParseDecimalInt(parts[0], number) || ArgumentCount(number) < 0) return R::ERROR_COMMAND_INVALID;
   parts.erase(parts.begin());
