@@ -35,6 +35,13 @@ class RouterPartOfServices : public RouterSetupServices {
   bool SendMetrics(int) override { return false; }
 };
 
+// The methods the router was asked, in order.
+inline std::vector<std::string> MethodNames(sim::router::Router& core) {
+  std::vector<std::string> names;
+  for (const sim::router::RequestRecord& record : core.Requests()) names.push_back(record.method);
+  return names;
+}
+
 class ClockThread : public ThreadInterface {
  public:
   explicit ClockThread(host::VirtualClock& clock) : m_clock(clock) {}
@@ -85,17 +92,9 @@ class RouterOperationsTest : public router_test::RouterTest {
   }
 
   std::vector<std::string> Log() const { return test::LogLines(app.GetLog()); }
-  std::vector<std::string> Methods() const {
-    std::vector<std::string> names;
-    for (const sim::router::RequestRecord& record : router->Core().Requests()) names.push_back(record.method);
-    return names;
-  }
+  std::vector<std::string> Methods() const { return MethodNames(router->Core()); }
   // Every line of the log, to look for texts that must never be there.
-  bool LogMentions(const std::string& text) const {
-    for (const std::string& line : Log())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool LogMentions(const std::string& text) const { return test::AnyLogLineMentions(Log(), text); }
 
   test::TempRoots roots;
   test::TestApplication app;

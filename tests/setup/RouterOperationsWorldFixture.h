@@ -82,16 +82,8 @@ class RouterOperationsWorldTest : public router_test::RouterWorldTest {
   static int64_t Now() { return host::MonotonicMilliseconds(); }
 
   std::vector<std::string> Log() const { return test::LogLines(app.GetLog()); }
-  bool LogMentions(const std::string& text) const {
-    for (const std::string& line : Log())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> Methods() {
-    std::vector<std::string> names;
-    for (const sim::router::RequestRecord& record : Core().Requests()) names.push_back(record.method);
-    return names;
-  }
+  bool LogMentions(const std::string& text) const { return test::AnyLogLineMentions(Log(), text); }
+  std::vector<std::string> Methods() { return MethodNames(Core()); }
 
   test::TestApplication app;
   ApplicationBase::ScopedInstance published;

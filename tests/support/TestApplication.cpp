@@ -149,4 +149,10 @@ int CountLogLines(const std::vector<std::string>& lines, const std::string& mess
   return count;
 }
 
+bool AnyLogLineMentions(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace test

@@ -93,5 +93,7 @@ std::vector<std::string> LogLines(const Ryx::LogFile& log);
 // The lines that end with the message (the part after the level tag).
 bool HasLogLine(const std::vector<std::string>& lines, const std::string& message);
 int CountLogLines(const std::vector<std::string>& lines, const std::string& message);
+// Whether any line holds the text anywhere (for texts that must never be logged).
+bool AnyLogLineMentions(const std::vector<std::string>& lines, const std::string& text);
 
 }  // namespace test
