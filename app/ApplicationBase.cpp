@@ -14,7 +14,7 @@
 #include "platform/system/System.h"
 #include "platform/system/Trace.h"
 #include "platform/system/Version.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 
 namespace {
 

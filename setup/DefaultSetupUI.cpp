@@ -2,7 +2,7 @@
 
 #include "app/ApplicationBase.h"
 #include "setup/Setup.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 
 namespace {
 

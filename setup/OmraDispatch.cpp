@@ -14,7 +14,7 @@
 
 #include "kit/modules/ClientCall.h"
 #include "port/clock/Clock.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kit/core/Members.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/RouterText.h"
 #include "setup/SetupLog.h"

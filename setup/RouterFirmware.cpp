@@ -3,7 +3,7 @@
 // states.
 
 #include "port/clock/Clock.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"

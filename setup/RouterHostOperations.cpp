@@ -9,7 +9,7 @@
 #include "platform/networking/Ip4Settings.h"
 #include "platform/networking/MacAddress.h"
 #include "port/clock/Clock.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/SetupLog.h"
 

@@ -13,7 +13,7 @@
 
 #include "platform/core/TimeZone.h"
 #include "port/clock/Clock.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/RouterText.h"
 #include "setup/SetupLog.h"

@@ -19,7 +19,7 @@
 #include "platform/core/String.h"
 #include "setup/ProgressAnimator.h"
 #include "setup/SetupMessage.h"
-#include "setup/codes/SetupPage.h"
+#include "codes/SetupPage.h"
 #include "setup/SetupServices.h"
 #include "setup/SetupSteps.h"
 #include "setup/SetupUI.h"

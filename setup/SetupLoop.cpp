@@ -5,7 +5,7 @@
 
 #include "app/ApplicationBase.h"
 #include "platform/core/DateTime.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"
 

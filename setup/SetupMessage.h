@@ -11,7 +11,7 @@
 
 #include "platform/core/Array.h"
 #include "platform/core/String.h"
-#include "setup/codes/SetupPage.h"
+#include "codes/SetupPage.h"
 
 using SetupMessage = int32_t;
 

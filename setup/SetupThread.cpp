@@ -2,7 +2,7 @@
 
 #include "app/ApplicationMain.h"
 #include "port/clock/Clock.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "setup/SetupLog.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "tests/setup/RouterOperationsFixture.h"
 
 namespace router_ops_test {

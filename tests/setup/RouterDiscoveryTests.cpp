@@ -2,7 +2,7 @@
 // against the simulated router.
 #include <gtest/gtest.h>
 
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "tests/setup/RouterOperationsFixture.h"
 
 namespace router_ops_test {

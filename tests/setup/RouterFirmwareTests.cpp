@@ -3,7 +3,7 @@
 // virtual clock.
 #include <gtest/gtest.h>
 
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "tests/setup/RouterOperationsFixture.h"
 
 namespace router_ops_test {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "tests/setup/RouterOperationsFixture.h"
 
 namespace router_ops_test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/TimeZone.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/RouterSettings.h"
 #include "tests/setup/RouterOperationsWorldFixture.h"

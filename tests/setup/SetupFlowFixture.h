@@ -11,7 +11,7 @@
 
 #include "port/clock/Clock.h"
 #include "port/host/Identity.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "setup/SetupThread.h"
 #include "tests/support/HeadlessSetup.h"
 #include "tests/support/ScriptedSteps.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "port/host/Identity.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "tests/support/HeadlessSetup.h"
 #include "tests/support/ScriptedSteps.h"
 #include "tests/support/TempRoots.h"

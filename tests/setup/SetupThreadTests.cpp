@@ -12,7 +12,7 @@
 
 #include "app/ApplicationMain.h"
 #include "port/clock/Clock.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "tests/support/HeadlessSetup.h"
 #include "tests/support/ScriptedSteps.h"
 #include "tests/support/TempRoots.h"

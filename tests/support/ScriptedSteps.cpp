@@ -1,7 +1,7 @@
 #include "tests/support/ScriptedSteps.h"
 
 #include "setup/Setup.h"
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 #include "tests/support/TempRoots.h"
 
 namespace test {

@@ -1,4 +1,4 @@
-#include "setup/codes/SetupError.h"
+#include "codes/SetupError.h"
 
 #include <gtest/gtest.h>
 

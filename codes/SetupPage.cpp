@@ -1,4 +1,4 @@
-#include "setup/codes/SetupPage.h"
+#include "codes/SetupPage.h"
 
 namespace {
 
