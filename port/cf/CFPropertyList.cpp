@@ -131,7 +131,9 @@ bool Expect(std::string_view& text, char c) {
   return true;
 }
 
-// The form the Mac writes: 2010-07-01T12:30:45Z (a fraction of seconds is tolerated).
+// The form the Mac writes: 2010-07-01T12:30:45Z. A fraction of a second is
+// tolerated and dropped, as the writer drops it, so that a value read and
+// written back stays the same.
 bool ParseDate(std::string_view text, CFAbsoluteTime& time) {
   text = TrimBlanks(text);
   unsigned year, month, day, hour, minute, second;
@@ -140,16 +142,10 @@ bool ParseDate(std::string_view text, CFAbsoluteTime& time) {
       !ReadDigits(text, 2, hour) || !Expect(text, ':') || !ReadDigits(text, 2, minute) ||
       !Expect(text, ':') || !ReadDigits(text, 2, second))
     return false;
-  double fraction = 0;
   if (!text.empty() && text[0] == '.') {
-    double scale = 0.1;
     text.remove_prefix(1);
     if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-    while (!text.empty() && text[0] >= '0' && text[0] <= '9') {
-      fraction += (text[0] - '0') * scale;
-      scale /= 10;
-      text.remove_prefix(1);
-    }
+    while (!text.empty() && text[0] >= '0' && text[0] <= '9') text.remove_prefix(1);
   }
   if (text != "Z") return false;
   static constexpr unsigned kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -159,7 +155,7 @@ bool ParseDate(std::string_view text, CFAbsoluteTime& time) {
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (month == 2 && day == 29 && !leap) return false;
   const int64_t days = host::DaysFromCivil(year, month, day) - host::DaysFromCivil(2001, 1, 1);
-  time = static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second) + fraction;
+  time = static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second);
   return true;
 }
 
