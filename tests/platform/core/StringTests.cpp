@@ -324,10 +324,10 @@ TEST(StringNumbers, ToDouble) {
 }
 
 TEST(StringNumbers, DecimalPointIgnoresTheProcessLocale) {
-  // A locale with a decimal comma, where the machine has one.
+  // A locale with a decimal comma (tools/install-deps generates it).
   const char* previous = setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (!setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
+  ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "no German locale installed";
   double value = 0;
   EXPECT_TRUE(String("2.25").ToDouble(value));
   EXPECT_EQ(value, 2.25);
