@@ -46,38 +46,9 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 // Expat hands out well-formed UTF-8.
-std::u16string Utf16FromUtf8(std::string_view text) {
-  std::u16string units;
-  units.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    char32_t c;
-    size_t extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else { c = b & 0x07; extra = 3; }
-    if (extra > 0 && i + extra >= text.size()) {
-      units.push_back(u'\uFFFD');
-      break;
-    }
-    for (size_t k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += extra + 1;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return units;
-}
-
 CFStringRef MakeString(std::string_view utf8) {
-  const std::u16string units = Utf16FromUtf8(utf8);
-  return CFStringCreateWithCharacters(kCFAllocatorDefault, units.data(),
-                                      static_cast<CFIndex>(units.size()));
+  return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const uint8_t*>(utf8.data()),
+                                 static_cast<CFIndex>(utf8.size()), kCFStringEncodingUTF8, false);
 }
 
 bool ParseInteger(std::string_view text, int64_t& value) {
