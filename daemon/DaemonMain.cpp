@@ -28,6 +28,7 @@
 #include "platform/networking/DaemonProtocol.h"
 #include "platform/networking/Library.h"
 #include "port/host/ChildProcess.h"
+#include "port/host/Folders.h"
 #include "sim/world/SimHost.h"
 
 namespace {
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
   ServerOptions options;
   options.installedFolder = folder;
   options.readTimeoutMilliseconds = readTimeout;
-  if (!ReadKeyFile(Join(folder, kKeyFileName), options.key)) return Fail("no client key in its folder");
-  if (!ReadUidFile(Join(folder, kUidFileName), options.allowedUid)) return Fail("no installing user in its folder");
+  if (!ReadKeyFile(host::JoinPath(folder, kKeyFileName), options.key)) return Fail("no client key in its folder");
+  if (!ReadUidFile(host::JoinPath(folder, kUidFileName), options.allowedUid)) return Fail("no installing user in its folder");
 
   int simRootFd = -1;
   if (!simRoot.empty()) {
@@ -126,9 +127,9 @@ int main(int argc, char** argv) {
   if (stopFd < 0) return Fail("signalfd", std::strerror(errno));
 
   const int logFd =
-      open(Join(folder, kLogFileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      open(host::JoinPath(folder, kLogFileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   options.logFd = logFd;
-  const std::string pidFile = Join(folder, kPidFileName);
+  const std::string pidFile = host::JoinPath(folder, kPidFileName);
   int status = 0;
   Ryx::Initialize();
   {

@@ -21,6 +21,7 @@
 #include "platform/networking/DaemonProtocol.h"
 #include "platform/system/Blowfish.h"
 #include "port/clock/Clock.h"
+#include "port/host/Folders.h"
 
 namespace PrivilegedDaemon {
 
@@ -71,7 +72,7 @@ Server::~Server() {
     if (fd >= 0) close(fd);
 }
 
-std::string Server::InstalledScript() const { return Join(m_options.installedFolder, kInstallerScriptName); }
+std::string Server::InstalledScript() const { return host::JoinPath(m_options.installedFolder, kInstallerScriptName); }
 
 void Server::Log(const char* format, ...) const {
   if (m_options.logFd < 0) return;

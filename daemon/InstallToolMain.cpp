@@ -29,6 +29,7 @@
 #include "platform/networking/DaemonProtocol.h"
 #include "platform/system/PlistSettings.h"
 #include "port/host/ChildProcess.h"
+#include "port/host/Folders.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     return Report(R::ERROR_DAEMON_INSTALL_PARAMS);
   const std::string folder = ProgramFolder();
   if (folder.empty()) return Report(R::ERROR_DAEMON_INSTALL_MISSINGFILE);
-  const std::string script = Join(folder, kInstallerScriptName);
+  const std::string script = host::JoinPath(folder, kInstallerScriptName);
   if (!IsFile(script)) return Report(R::ERROR_DAEMON_INSTALL_MISSINGFILE);
   // Only the script beside this tool runs, whatever path was given.
   if (RealPath(words[1]) != RealPath(script)) return Report(R::ERROR_DAEMON_INSTALL_PARAMS);
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
   // On a real host a daemon for root (sudo) would refuse the user's application.
   if (user == 0 && simRoot.empty()) return Report(R::ERROR_DAEMON_INSTALL_PARAMS);
 
-  const Ryx::String defaults = Ryx::String::FromUtf8(Join(ParentFolder(folder), kDefaultsFileName).c_str());
+  const Ryx::String defaults = Ryx::String::FromUtf8(host::JoinPath(ParentFolder(folder), kDefaultsFileName).c_str());
   const Ryx::ByteArray key =
       Ryx::PlistFile::GetData(defaults, Ryx::String(Ryx::Networking::kDaemonClientKeySetting));
   if (key.Length() != Ryx::Networking::kDaemonClientKeyLength) return Report(R::ERROR_DAEMON_INSTALL_MISSINGFILE);
