@@ -285,7 +285,8 @@ int DaemonClient::sendDaemonCommand(int command, const std::vector<String>& argu
     return DaemonResult::ERROR_COMMAND_SOCKET_CONNECT;
   }
 
-  // All of it, then the half-close that tells the daemon the message ended.
+  // All of it, then the half-close: the daemon takes the message as whole at
+  // once instead of after its short quiet time.
   const char* bytes = reinterpret_cast<const char*>(message.ConstData());
   size_t sent = 0;
   while (sent < messageLength) {
