@@ -65,7 +65,6 @@ bool MakeBelow(const std::string& base, const std::string& relative, unsigned mo
   return true;
 }
 
-
 // The private temporary folder must be ours and a real folder (no symlink);
 // a looser mode of our own folder is tightened to 0700.
 bool IsPrivateFolder(const std::string& folder) {
