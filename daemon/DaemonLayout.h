@@ -41,13 +41,10 @@ std::string SocketPath(const std::string& simRoot);
 // The folder of the running program (/proc/self/exe resolved); empty when unreadable.
 std::string ProgramFolder();
 std::string ParentFolder(const std::string& path);
-std::string Join(const std::string& folder, const char* name);
 
 // The 56-byte key from a key file; false for any other length.
 bool ReadKeyFile(const std::string& path, Ryx::ByteArray& key);
-// A uid written as decimal digits, one line.
+// A uid written as decimal digits, one line (no sign, no leading zeros).
 bool ReadUidFile(const std::string& path, uid_t& uid);
-// Decimal digits only, no sign, no leading zeros (except "0"), in range.
-bool ParseUid(const std::string& text, uid_t& uid);
 
 }  // namespace PrivilegedDaemon

@@ -6,11 +6,15 @@
 //
 // With a sim root it acts on that simulated host as (simulated) root;
 // without one on the real host, which here has no Mac facility (NullHost).
-// Its key and the installing user's uid come from its own folder, never from
-// a caller.
+// A sim root is taken only when it is its own user's private folder (0700),
+// and is then reached through the descriptor it was checked by. Its key and
+// the installing user's uid come from its own folder, never from a caller.
+// Told to uninstall, it stops listening, runs its installed script to remove
+// itself and only then answers.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +27,8 @@
 #include "daemon/DaemonServer.h"
 #include "platform/networking/DaemonProtocol.h"
 #include "platform/networking/Library.h"
+#include "port/host/ChildProcess.h"
+#include "port/host/Folders.h"
 #include "sim/world/SimHost.h"
 
 namespace {
@@ -43,6 +49,29 @@ bool WritePidFile(const std::string& path) {
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
   return written;
+}
+
+// The folder once, by a descriptor kept open: private to this process's
+// user, or refused. -1 when refused.
+int OpenPrivateFolder(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0) return -1;
+  if (fstat(fd, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The installed script's code for removing this daemon's folder and socket.
+int RemoveItself(const std::string& script, const std::string& folder, const std::string& socketPath) {
+  host::ChildStart start;
+  start.argv = {"/bin/bash", script, "-u", folder, socketPath};
+  start.newSession = true;
+  const pid_t child = host::StartChild(start);
+  const int code = child < 0 ? -1 : host::WaitForChild(child);
+  return code < 0 ? Ryx::Networking::DaemonResult::ERROR_DAEMON_INSTALL_UNEXPECTED : code;
 }
 
 }  // namespace
@@ -71,17 +100,23 @@ int main(int argc, char** argv) {
   ServerOptions options;
   options.installedFolder = folder;
   options.readTimeoutMilliseconds = readTimeout;
-  if (!ReadKeyFile(Join(folder, kKeyFileName), options.key)) return Fail("no client key in its folder");
-  if (!ReadUidFile(Join(folder, kUidFileName), options.allowedUid)) return Fail("no installing user in its folder");
+  if (!ReadKeyFile(host::JoinPath(folder, kKeyFileName), options.key)) return Fail("no client key in its folder");
+  if (!ReadUidFile(host::JoinPath(folder, kUidFileName), options.allowedUid)) return Fail("no installing user in its folder");
 
+  int simRootFd = -1;
   if (!simRoot.empty()) {
+    simRootFd = OpenPrivateFolder(simRoot);
+    if (simRootFd < 0) return Fail("the simulated host is not a private folder of its own user");
+    // Every path below it, the tools' too, goes through the folder checked.
+    const std::string through = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(simRootFd);
     std::string error;
     sim::SimHostOptions hostOptions;
     hostOptions.role = sim::Role::Root;
-    if (!sim::SimHost::Install(simRoot, hostOptions, error)) return Fail("cannot open the simulated host", error);
+    if (!sim::SimHost::Install(through, hostOptions, error)) return Fail("cannot open the simulated host", error);
   }
   // Where the client looks: the simulated host's own folder, else /var/run.
-  options.socketPath = Ryx::Networking::DaemonSocketPath();
+  options.bindPath = Ryx::Networking::DaemonSocketPath();
+  options.socketPath = simRoot.empty() ? options.bindPath : SocketPath(simRoot);
 
   sigset_t stop;
   sigemptyset(&stop);
@@ -92,11 +127,10 @@ int main(int argc, char** argv) {
   if (stopFd < 0) return Fail("signalfd", std::strerror(errno));
 
   const int logFd =
-      open(Join(folder, kLogFileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      open(host::JoinPath(folder, kLogFileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   options.logFd = logFd;
-  const std::string pidFile = Join(folder, kPidFileName);
+  const std::string pidFile = host::JoinPath(folder, kPidFileName);
   int status = 0;
-  bool uninstall = false;
   Ryx::Initialize();
   {
     Server server(std::move(options));
@@ -112,15 +146,16 @@ int main(int argc, char** argv) {
     } else {
       server.Log("listening");
       server.Run(stopFd);
-      uninstall = server.UninstallRequested();
+      const bool uninstall = server.UninstallRequested();
       server.Log(uninstall ? "uninstalling" : "stopped");
+      // Gone before the script looks for a daemon to stop.
       unlink(pidFile.c_str());
-      if (uninstall && !StartUninstall(server.InstalledScript(), folder, server.SocketPath()))
-        server.Log("cannot start the installed script");
+      if (uninstall) server.AnswerUninstall(RemoveItself(server.InstalledScript(), folder, server.SocketPath()));
     }
   }
   Ryx::Uninitialize();
   if (!simRoot.empty()) sim::SimHost::Uninstall();
+  if (simRootFd >= 0) close(simRootFd);
   close(stopFd);
   if (logFd >= 0) close(logFd);
   return status;

@@ -1,9 +1,9 @@
 #include "daemon/DaemonMessage.h"
 
-#include <climits>
 #include <cstdint>
 
 #include "platform/core/ByteArray.h"
+#include "platform/core/String.h"
 #include "platform/networking/DaemonProtocol.h"
 
 namespace PrivilegedDaemon {
@@ -84,19 +84,7 @@ bool ParseFlag(const std::string& text, bool& value) {
 }
 
 bool ParseDecimalInt(const std::string& text, int& value) {
-  const bool negative = !text.empty() && text[0] == '-';
-  const std::string digits = negative ? text.substr(1) : text;
-  if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return false;
-  if (negative && digits == "0") return false;  // the client writes 0 as "0" only
-  long long magnitude = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return false;
-    magnitude = magnitude * 10 + (c - '0');
-  }
-  const long long signedValue = negative ? -magnitude : magnitude;
-  if (signedValue < INT_MIN || signedValue > INT_MAX) return false;
-  value = static_cast<int>(signedValue);
-  return true;
+  return Ryx::String::FromUtf8(text.data(), static_cast<int>(text.size())).ToInt(value);
 }
 
 bool IsStrictUtf8(const std::string& bytes) {

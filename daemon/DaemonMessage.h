@@ -30,7 +30,8 @@ int DecodeMessage(const std::string& hex, Ryx::Crypto::Blowfish& cipher, Command
 
 // "1" or "0" exactly.
 bool ParseFlag(const std::string& text, bool& value);
-// Optional "-", then digits without a leading zero (except "0" itself, and
+// The library's strict decimal int (Ryx::String::ToInt) of UTF-8 text:
+// optional "-", then digits without a leading zero (except "0" itself, and
 // never "-0"), in the range of int.
 bool ParseDecimalInt(const std::string& text, int& value);
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.

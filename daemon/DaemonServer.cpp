@@ -6,13 +6,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 #include <utility>
 
 #include "daemon/DaemonCommands.h"
@@ -21,6 +21,7 @@
 #include "platform/networking/DaemonProtocol.h"
 #include "platform/system/Blowfish.h"
 #include "port/clock/Clock.h"
+#include "port/host/Folders.h"
 
 namespace PrivilegedDaemon {
 
@@ -58,11 +59,20 @@ void SendAll(int connection, const std::string& text) {
 
 }  // namespace
 
-Server::Server(ServerOptions options) : m_options(std::move(options)) {}
+Server::Server(ServerOptions options) : m_options(std::move(options)) {
+  if (m_options.bindPath.empty()) m_options.bindPath = m_options.socketPath;
+  if (m_options.maxConnections < 1) m_options.maxConnections = 1;
+}
 
-Server::~Server() { StopListening(); }
+Server::~Server() {
+  JoinWorkers(true);
+  StopListening();
+  if (m_uninstallConnection >= 0) close(m_uninstallConnection);
+  for (int fd : m_wake)
+    if (fd >= 0) close(fd);
+}
 
-std::string Server::InstalledScript() const { return Join(m_options.installedFolder, kInstallerScriptName); }
+std::string Server::InstalledScript() const { return host::JoinPath(m_options.installedFolder, kInstallerScriptName); }
 
 void Server::Log(const char* format, ...) const {
   if (m_options.logFd < 0) return;
@@ -84,12 +94,12 @@ void Server::Log(const char* format, ...) const {
 
 bool Server::Listen(std::string& error) {
   sockaddr_un address;
-  if (!FillAddress(m_options.socketPath, address)) {
+  if (!FillAddress(m_options.bindPath, address)) {
     error = "the socket path does not fit a socket address";
     return false;
   }
   struct stat existing {};
-  if (lstat(m_options.socketPath.c_str(), &existing) == 0) {
+  if (lstat(m_options.bindPath.c_str(), &existing) == 0) {
     if (!S_ISSOCK(existing.st_mode)) {
       error = "something that is no socket is in the socket's place";
       return false;
@@ -98,7 +108,11 @@ bool Server::Listen(std::string& error) {
       error = "another daemon is listening";
       return false;
     }
-    unlink(m_options.socketPath.c_str());
+    unlink(m_options.bindPath.c_str());
+  }
+  if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("pipe: ") + std::strerror(errno);
+    return false;
   }
   m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (m_listenFd < 0) {
@@ -116,14 +130,20 @@ bool Server::Listen(std::string& error) {
     m_listenFd = -1;
     return false;
   }
+  // The file just made, held by a descriptor: never a path that may have been
+  // swapped for a link since. Its owner changes through that descriptor.
+  const int file = open(m_options.bindPath.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat made {};
-  if (lstat(m_options.socketPath.c_str(), &made) == 0) m_socketInode = made.st_ino;
+  bool ready = file >= 0 && fstat(file, &made) == 0 && S_ISSOCK(made.st_mode) && made.st_uid == geteuid() &&
+               (made.st_mode & 0777) == 0600;
+  if (ready) m_socketInode = made.st_ino;
   // Run by root for another user: the socket file must be that user's to connect.
-  bool owned = true;
-  if (geteuid() == 0 && m_options.allowedUid != 0)
-    owned = chown(m_options.socketPath.c_str(), m_options.allowedUid, static_cast<gid_t>(-1)) == 0;
-  if (!owned || chmod(m_options.socketPath.c_str(), 0600) != 0 || listen(m_listenFd, 16) != 0) {
-    error = std::string("socket set-up: ") + std::strerror(errno);
+  if (ready && geteuid() == 0 && m_options.allowedUid != 0)
+    ready = fchownat(file, "", m_options.allowedUid, static_cast<gid_t>(-1), AT_EMPTY_PATH) == 0;
+  const int setUpErrno = errno;
+  if (file >= 0) close(file);
+  if (!ready || listen(m_listenFd, 16) != 0) {
+    error = std::string("socket set-up: ") + std::strerror(ready ? errno : setUpErrno);
     StopListening();
     return false;
   }
@@ -136,42 +156,92 @@ void Server::StopListening() {
   m_listenFd = -1;
   // Only the file this daemon made: another may have taken the place since.
   struct stat now {};
-  if (lstat(m_options.socketPath.c_str(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_ino == m_socketInode)
-    unlink(m_options.socketPath.c_str());
+  if (lstat(m_options.bindPath.c_str(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_ino == m_socketInode)
+    unlink(m_options.bindPath.c_str());
+}
+
+void Server::Wake() {
+  const ssize_t ignored = write(m_wake[1], "w", 1);
+  (void)ignored;
+}
+
+void Server::JoinWorkers(bool all) {
+  for (auto worker = m_workers.begin(); worker != m_workers.end();) {
+    if (all || worker->done->load()) {
+      worker->thread.join();
+      worker = m_workers.erase(worker);
+    } else {
+      ++worker;
+    }
+  }
 }
 
 void Server::Run(int stopFd) {
-  while (m_listenFd >= 0 && !m_uninstall) {
-    pollfd waits[2] = {{m_listenFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-    const int ready = poll(waits, 2, -1);
+  while (m_listenFd >= 0) {
+    {
+      std::lock_guard<std::mutex> lock(m_commandMutex);
+      if (m_uninstallConnection >= 0) break;
+    }
+    JoinWorkers(false);
+    // At the bound, the listening socket waits until a worker ends.
+    const bool accepting = m_active.load() < m_options.maxConnections;
+    pollfd waits[3] = {{stopFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}, {accepting ? m_listenFd : -1, POLLIN, 0}};
+    const int ready = poll(waits, 3, -1);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (waits[1].revents & POLLIN) != 0) break;
-    if ((waits[0].revents & POLLIN) == 0) continue;
+    if (ready < 0 || (waits[0].revents & POLLIN) != 0) break;
+    if ((waits[1].revents & POLLIN) != 0) {
+      char drained[64];
+      while (read(m_wake[0], drained, sizeof drained) > 0) {
+      }
+    }
+    if ((waits[2].revents & POLLIN) == 0) continue;
     const int connection = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
-    Serve(connection);
-    close(connection);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    ++m_active;
+    try {
+      m_workers.push_back({std::thread([this, connection, done] {
+                             Serve(connection);
+                             close(connection);
+                             --m_active;
+                             done->store(true);
+                             Wake();
+                           }),
+                           done});
+    } catch (const std::system_error&) {
+      --m_active;
+      close(connection);
+    }
   }
+  // Callers already connected are served to their end first.
+  JoinWorkers(true);
   StopListening();
 }
 
 int Server::ReadMessage(int connection, std::string& message) {
   const int64_t deadline = host::DeadlineAfter(m_options.readTimeoutMilliseconds);
+  int64_t quietUntil = 0;
   char buffer[16384];
   for (;;) {
-    const int64_t left = deadline - host::MonotonicMilliseconds();
-    if (left <= 0) return R::ERROR_COMMAND_INVALID_STRING;
-    pollfd wait{connection, POLLIN, 0};
-    const int ready = poll(&wait, 1, static_cast<int>(std::min<int64_t>(left, 1 << 30)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return R::ERROR_COMMAND_INVALID_STRING;
-    if (ready == 0) continue;  // the deadline check above ends it
+    const int64_t now = host::MonotonicMilliseconds();
+    // Still arriving when the time is up: never run.
+    if (deadline - now <= 0) return R::ERROR_COMMAND_INVALID_STRING;
+    // Bytes came and nothing followed for the quiet time: the message is whole.
+    if (!message.empty() && quietUntil - now <= 0) return R::OP_SUCCESS;
+    int64_t wait = deadline - now;
+    if (!message.empty()) wait = std::min(wait, quietUntil - now);
+    pollfd ready{connection, POLLIN, 0};
+    const int count = poll(&ready, 1, static_cast<int>(std::min<int64_t>(wait, 1 << 30)));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return R::ERROR_COMMAND_INVALID_STRING;
+    if (count == 0) continue;  // the checks above end it
     const ssize_t got = recv(connection, buffer, sizeof buffer, MSG_DONTWAIT);
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got < 0) return R::ERROR_COMMAND_INVALID_STRING;
     if (got == 0) return R::OP_SUCCESS;
     if (message.size() + static_cast<size_t>(got) > kMaxMessageBytes) return R::ERROR_COMMAND_INVALID_STRING;
     message.append(buffer, static_cast<size_t>(got));
+    quietUntil = host::DeadlineAfter(m_options.quietMilliseconds);
   }
 }
 
@@ -192,12 +262,23 @@ void Server::Serve(int connection) {
     code = DecodeMessage(message, cipher, command);
     if (code == R::OP_SUCCESS) {
       number = command.number;
+      std::lock_guard<std::mutex> lock(m_commandMutex);
+      // Going away: nothing more runs, and nobody is told otherwise.
+      if (m_uninstallConnection >= 0) return;
       if (number == Ryx::Networking::DaemonCommand::UninstallDaemon) {
         // Whatever path the caller names, only the installed copy runs.
         struct stat script {};
         const bool present = lstat(InstalledScript().c_str(), &script) == 0 && S_ISREG(script.st_mode);
-        code = present ? R::OP_SUCCESS : R::ERROR_DAEMON_INSTALL_MISSINGFILE;
-        m_uninstall = present;
+        if (present) {
+          // Answered once the daemon is removed (AnswerUninstall).
+          m_uninstallConnection = dup(connection);
+          if (m_uninstallConnection >= 0) {
+            Log("command %d accepted", number);
+            Wake();
+            return;
+          }
+        }
+        code = R::ERROR_DAEMON_INSTALL_MISSINGFILE;
       } else {
         code = RunCommand(command);
       }
@@ -209,25 +290,13 @@ void Server::Serve(int connection) {
   SendAll(connection, std::to_string(code));
 }
 
-bool StartUninstall(const std::string& script, const std::string& installedFolder, const std::string& socketPath) {
-  static const char* const environment[] = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", nullptr};
-  const char* const arguments[] = {"/bin/bash", script.c_str(), "-u", installedFolder.c_str(), socketPath.c_str(),
-                                   nullptr};
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    setsid();
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      if (null > 2) close(null);
-    }
-    execve(arguments[0], const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
-    _exit(127);
-  }
-  return true;
+void Server::AnswerUninstall(int code) {
+  if (m_uninstallConnection < 0) return;
+  Log("command %d answered %d (%s)", Ryx::Networking::DaemonCommand::UninstallDaemon, code,
+      Ryx::Networking::DaemonResultName(code));
+  SendAll(m_uninstallConnection, std::to_string(code));
+  close(m_uninstallConnection);
+  m_uninstallConnection = -1;
 }
 
 }  // namespace PrivilegedDaemon

@@ -3,15 +3,17 @@
 //
 //   InstallTool [--sim-root=<sim root>] /bin/bash <its own folder>/daemoninstaller.sh -i|-u
 //
-// It runs the installer script beside it (never another), with a fixed PATH
-// and the arguments the script needs, hands it the client key from the
+// It takes the installing user from its real uid, becomes root in every id
+// (575 when it cannot), clears the environment it was given and runs the
+// installer script beside it (never another), with a fixed PATH and the
+// arguments the script needs, hands it the client key from the
 // bundled defaults on its standard input, and prints the script's exit code
 // between the installer markers on standard output. What it does not expect
 // it refuses with a code of its own.
 #include <fcntl.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -26,6 +28,8 @@
 #include "platform/core/String.h"
 #include "platform/networking/DaemonProtocol.h"
 #include "platform/system/PlistSettings.h"
+#include "port/host/ChildProcess.h"
+#include "port/host/Folders.h"
 
 namespace {
 
@@ -48,31 +52,21 @@ bool IsFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The script's exit code, or 180 when it did not end by itself.
 int RunScript(const std::vector<std::string>& arguments, const Ryx::ByteArray& input) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  static const char* const environment[] = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", nullptr};
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return R::ERROR_DAEMON_INSTALL_UNEXPECTED;
-  const pid_t child = fork();
+  host::ChildStart start;
+  start.argv = arguments;
+  start.input = pipeFds[0];
+  start.output = STDOUT_FILENO;
+  start.error = STDERR_FILENO;
+  const pid_t child = host::StartChild(start);
+  close(pipeFds[0]);
   if (child < 0) {
-    close(pipeFds[0]);
     close(pipeFds[1]);
     return R::ERROR_DAEMON_INSTALL_UNEXPECTED;
   }
-  if (child == 0) {
-    dup2(pipeFds[0], 0);
-    execve(argv[0], argv.data(), const_cast<char* const*>(environment));
-    _exit(127);
-  }
-  close(pipeFds[0]);
   // A script that stops reading must not end this tool.
   signal(SIGPIPE, SIG_IGN);
   size_t sent = 0;
@@ -84,45 +78,64 @@ int RunScript(const std::vector<std::string>& arguments, const Ryx::ByteArray& i
     sent += static_cast<size_t>(n);
   }
   close(pipeFds[1]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return R::ERROR_DAEMON_INSTALL_UNEXPECTED;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : R::ERROR_DAEMON_INSTALL_UNEXPECTED;
+  const int code = host::WaitForChild(child);
+  return code < 0 || code > 255 ? R::ERROR_DAEMON_INSTALL_UNEXPECTED : code;
+}
+
+// Root in every uid and gid, without the caller's groups: an elevation may
+// set only the effective uid, and bash would drop that on start.
+bool BecomeRoot() {
+  return setgroups(0, nullptr) == 0 && setresgid(0, 0, 0) == 0 && setresuid(0, 0, 0) == 0;
+}
+
+// A simulated host is trusted only when it is private to this tool's user.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & 077) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Who asked, before anything changes the ids: the real user of the caller,
+  // whom the daemon will serve.
+  const uid_t user = getuid();
+  // Nothing of the caller's environment reaches the script or the daemon.
+  clearenv();
+  putenv(const_cast<char*>(host::kFixedPathVariable));
   std::vector<std::string> words(argv + 1, argv + argc);
   std::string simRoot;
   const std::string simOption = kSimRootOption;
   if (!words.empty() && words[0].rfind(simOption, 0) == 0) {
     simRoot = RealPath(words[0].substr(simOption.size()));
-    if (simRoot.empty() || !IsFolder(simRoot)) return Report(R::ERROR_DAEMON_INSTALL_PARAMS);
+    if (simRoot.empty() || !IsPrivateFolder(simRoot)) return Report(R::ERROR_DAEMON_INSTALL_PARAMS);
     words.erase(words.begin());
   }
   if (words.size() != 3 || words[0] != "/bin/bash" || (words[2] != "-i" && words[2] != "-u"))
     return Report(R::ERROR_DAEMON_INSTALL_PARAMS);
   const std::string folder = ProgramFolder();
   if (folder.empty()) return Report(R::ERROR_DAEMON_INSTALL_MISSINGFILE);
-  const std::string script = Join(folder, kInstallerScriptName);
+  const std::string script = host::JoinPath(folder, kInstallerScriptName);
   if (!IsFile(script)) return Report(R::ERROR_DAEMON_INSTALL_MISSINGFILE);
   // Only the script beside this tool runs, whatever path was given.
   if (RealPath(words[1]) != RealPath(script)) return Report(R::ERROR_DAEMON_INSTALL_PARAMS);
   if (access("/bin/bash", X_OK) != 0) return Report(R::ERROR_DAEMON_INSTALL_TOOL_MISSING);
 
+  // Only a simulated host may be installed into without administrator rights.
+  if (geteuid() == 0 ? !BecomeRoot() : simRoot.empty()) return Report(R::ERROR_SECURITY_AUTH_SETUID);
   const std::string installed = InstalledFolder(simRoot);
   const std::string socketPath = SocketPath(simRoot);
   if (words[2] == "-u") return Report(RunScript({"/bin/bash", script, "-u", installed, socketPath}, {}));
+  // On a real host a daemon for root (sudo) would refuse the user's application.
+  if (user == 0 && simRoot.empty()) return Report(R::ERROR_DAEMON_INSTALL_PARAMS);
 
-  const Ryx::String defaults = Ryx::String::FromUtf8(Join(ParentFolder(folder), kDefaultsFileName).c_str());
+  const Ryx::String defaults = Ryx::String::FromUtf8(host::JoinPath(ParentFolder(folder), kDefaultsFileName).c_str());
   const Ryx::ByteArray key =
       Ryx::PlistFile::GetData(defaults, Ryx::String(Ryx::Networking::kDaemonClientKeySetting));
   if (key.Length() != Ryx::Networking::kDaemonClientKeyLength) return Report(R::ERROR_DAEMON_INSTALL_MISSINGFILE);
-  // The real user of the caller: who the daemon will serve.
   std::vector<std::string> arguments{"/bin/bash", script, "-i", folder, installed, socketPath,
-                                     std::to_string(getuid())};
+                                     std::to_string(user)};
   if (!simRoot.empty()) arguments.push_back(simRoot);
   return Report(RunScript(arguments, key));
 }

@@ -38,7 +38,7 @@ String Number(int value) { return String::FromInt(value, 1); }
 std::string SystemErrorText(int error) { return std::generic_category().message(error); }
 
 // Every wrapper: (re)install when the daemon does not answer, then send.
-int Run(DaemonClient& client, int command, const std::vector<String>& arguments) {
+int InstallIfAbsentThenSend(DaemonClient& client, int command, const std::vector<String>& arguments) {
   if (!client.IsDaemonInstalled()) {
     const int installed = client.InstallDaemon();
     if (installed != DaemonResult::OP_SUCCESS) return installed;
@@ -285,7 +285,8 @@ int DaemonClient::sendDaemonCommand(int command, const std::vector<String>& argu
     return DaemonResult::ERROR_COMMAND_SOCKET_CONNECT;
   }
 
-  // All of it, then the half-close that tells the daemon the message ended.
+  // All of it, then the half-close: the daemon takes the message as whole at
+  // once instead of after its short quiet time.
   const char* bytes = reinterpret_cast<const char*>(message.ConstData());
   size_t sent = 0;
   while (sent < messageLength) {
@@ -304,7 +305,9 @@ int DaemonClient::sendDaemonCommand(int command, const std::vector<String>& argu
 
   char reply[kMaximumReplyBytes + 1] = {};
   int received = 0;
-  for (;;) {
+  // Up to the daemon's close, or until the reply's bytes are full: a receive
+  // for no bytes would wait for more instead of answering 0.
+  while (received < kMaximumReplyBytes) {
     const ssize_t count = ::recv(descriptor, reply + received, static_cast<size_t>(kMaximumReplyBytes - received), 0);
     if (count == 0) break;
     if (count < 0) {
@@ -341,55 +344,55 @@ sec::OSStatus DaemonClient::FreeAuthorization() {
 // ---- The command wrappers
 
 int DaemonClient::EnableDhcp(const String& adapterId) {
-  return Run(*this, DaemonCommand::EnableDhcp, {adapterId});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::EnableDhcp, {adapterId});
 }
 
 int DaemonClient::RefreshDhcp(const String& adapterId) {
-  return Run(*this, DaemonCommand::RefreshDhcp, {adapterId});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::RefreshDhcp, {adapterId});
 }
 
 int DaemonClient::FlushDnsCache(const String& adapterId) {
-  return Run(*this, DaemonCommand::FlushDnsCache, {adapterId});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::FlushDnsCache, {adapterId});
 }
 
 int DaemonClient::SetWirelessPower(const String& adapterId, bool on) {
-  return Run(*this, DaemonCommand::SetWirelessPower, {adapterId, Flag(on)});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::SetWirelessPower, {adapterId, Flag(on)});
 }
 
 int DaemonClient::SetAdapterEnabled(const String& adapterId, bool enabled) {
-  return Run(*this, DaemonCommand::SetAdapterEnabled, {adapterId, Flag(enabled)});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::SetAdapterEnabled, {adapterId, Flag(enabled)});
 }
 
 int DaemonClient::SetAutoSave(const String& adapterId, bool rememberJoinedNetworks) {
-  return Run(*this, DaemonCommand::SetAutoSave, {adapterId, Flag(rememberJoinedNetworks)});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::SetAutoSave, {adapterId, Flag(rememberJoinedNetworks)});
 }
 
 int DaemonClient::ConnectToNetwork(const String& adapterId, const String& ssid, const String& key,
                                    int authMode, int unicastCipher, bool save) {
-  return Run(*this, DaemonCommand::ConnectToNetwork,
+  return InstallIfAbsentThenSend(*this, DaemonCommand::ConnectToNetwork,
              {adapterId, ssid, key, Number(authMode), Number(unicastCipher), Flag(save)});
 }
 
 int DaemonClient::Disconnect(const String& adapterId) {
-  return Run(*this, DaemonCommand::Disconnect, {adapterId});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::Disconnect, {adapterId});
 }
 
 int DaemonClient::DeleteProfilesWithSsid(const String& adapterId, const String& ssid) {
-  return Run(*this, DaemonCommand::DeleteProfilesWithSsid, {adapterId, ssid});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::DeleteProfilesWithSsid, {adapterId, ssid});
 }
 
 int DaemonClient::SaveProfile(const String& adapterId, const String& ssid, const String& key,
                               int authMode, int unicastCipher, int index) {
-  return Run(*this, DaemonCommand::SaveProfile,
+  return InstallIfAbsentThenSend(*this, DaemonCommand::SaveProfile,
              {adapterId, ssid, key, Number(authMode), Number(unicastCipher), Number(index)});
 }
 
 int DaemonClient::SetOsPopups(const String& setting) {
-  return Run(*this, DaemonCommand::SetOsPopups, {setting});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::SetOsPopups, {setting});
 }
 
 int DaemonClient::DisableOsPopups() {
-  return Run(*this, DaemonCommand::SetOsPopups, {String("disable")});
+  return InstallIfAbsentThenSend(*this, DaemonCommand::SetOsPopups, {String("disable")});
 }
 
 }  // namespace Ryx::Networking

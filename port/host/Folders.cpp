@@ -65,11 +65,6 @@ bool MakeBelow(const std::string& base, const std::string& relative, unsigned mo
   return true;
 }
 
-// base + "/" + relative, for a base without a trailing "/" ("/" itself included).
-std::string Join(const std::string& base, const std::string& relative) {
-  return base == "/" ? "/" + relative : base + "/" + relative;
-}
-
 // The private temporary folder must be ours and a real folder (no symlink);
 // a looser mode of our own folder is tightened to 0700.
 bool IsPrivateFolder(const std::string& folder) {
@@ -106,8 +101,8 @@ bool ParseUserDirValue(const std::string& raw, const std::string& home, std::str
 
 // The user folder named by key in HOME/.config/user-dirs.dirs, else HOME/fallback.
 std::string UserDir(const std::string& home, const char* key, const char* fallback) {
-  std::string result = Join(home, fallback);
-  FILE* file = fopen(Join(home, ".config/user-dirs.dirs").c_str(), "re");
+  std::string result = JoinPath(home, fallback);
+  FILE* file = fopen(JoinPath(home, ".config/user-dirs.dirs").c_str(), "re");
   if (file == nullptr) return result;
   const std::string wanted = std::string(key) + "=";
   char line[4096];
@@ -153,7 +148,7 @@ struct Plan {
 
 void BelowHome(Plan& plan, const std::string& home, const std::string& relative) {
   plan.base = home;
-  plan.path = Join(home, relative);
+  plan.path = JoinPath(home, relative);
   plan.steps.emplace_back(relative, 0700);
 }
 
@@ -161,7 +156,7 @@ void BelowHome(Plan& plan, const std::string& home, const std::string& relative)
 void BelowRoot(Plan& plan, const std::string& root, const std::string& parent,
                const std::string& name, unsigned mode) {
   plan.base = root;
-  plan.path = Join(root, parent + "/" + name);
+  plan.path = JoinPath(root, parent + "/" + name);
   plan.steps.emplace_back(parent, 0755);
   plan.steps.emplace_back(name, mode);
 }
@@ -206,7 +201,7 @@ bool PlanLocalFolder(OSType type, Plan& plan) {
   else if (type == kCachedDataFolderType) BelowRoot(plan, root, "var", "tmp", 01777);
   else if (type == kApplicationsFolderType) {
     plan.base = root;
-    plan.path = Join(root, "opt");
+    plan.path = JoinPath(root, "opt");
     plan.steps.emplace_back("opt", 0755);
   } else {
     return false;
@@ -221,7 +216,7 @@ bool PlanFolder(short domain, OSType type, Plan& plan) {
     const std::string home = GetHomeFolder();
     if (home.empty()) return false;
     const size_t slash = home.rfind('/');
-    plan.path = Join(slash == std::string::npos || slash == 0 ? "/" : home.substr(0, slash), "Shared");
+    plan.path = JoinPath(slash == std::string::npos || slash == 0 ? "/" : home.substr(0, slash), "Shared");
     plan.creatable = false;
     return true;
   }
@@ -234,7 +229,7 @@ bool MakePlanned(const Plan& plan) {
   std::string base = plan.base;
   for (const auto& [relative, mode] : plan.steps) {
     if (!MakeBelow(base, relative, mode)) return false;
-    base = Join(base, relative);
+    base = JoinPath(base, relative);
   }
   return true;
 }
@@ -309,6 +304,10 @@ OSErr FSFindFolder(short domain, OSType folderType, bool createFolder, std::stri
   if (plan.privateFolder && !IsPrivateFolder(plan.path)) return ioErr;
   path = plan.path;
   return noErr;
+}
+
+std::string JoinPath(const std::string& base, const std::string& relative) {
+  return base == "/" ? "/" + relative : base + "/" + relative;
 }
 
 }  // namespace host

@@ -61,6 +61,10 @@ void SetMachineRoot(const std::string& path);
 // "/Library/Caches" with root "/r" gives "/r/Library/Caches"; unchanged for root "/".
 std::string MachinePath(const std::string& macPath);
 
+// base + "/" + relative, for a base without a trailing "/" ("/" itself gives
+// "/" + relative).
+std::string JoinPath(const std::string& base, const std::string& relative);
+
 // One mkdir of path with exactly mode (whatever the umask). True when the
 // path is a folder afterwards: made by this call, or already there (also when
 // another process made it first); an existing folder keeps its mode.

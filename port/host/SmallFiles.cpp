@@ -9,9 +9,10 @@
 
 namespace host {
 
-bool ReadSmallFile(const std::string& path, std::string& contents, size_t limit) {
+bool ReadSmallFile(const std::string& path, std::string& contents, size_t limit, LastLink lastLink) {
   contents.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (lastLink == LastLink::Refuse ? O_NOFOLLOW : 0));
   if (fd < 0) return false;
   char buffer[4096];
   bool ok = true;

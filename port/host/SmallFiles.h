@@ -9,9 +9,13 @@
 
 namespace host {
 
+enum class LastLink { Follow, Refuse };
+
 // The whole file into contents; false when it cannot be opened or read, or
-// holds more than `limit` bytes (contents then holds what was read).
-bool ReadSmallFile(const std::string& path, std::string& contents, size_t limit = 1 << 20);
+// holds more than `limit` bytes (contents then holds what was read). With
+// LastLink::Refuse a symbolic link in the path's last place is not opened.
+bool ReadSmallFile(const std::string& path, std::string& contents, size_t limit = 1 << 20,
+                   LastLink lastLink = LastLink::Follow);
 
 // The value under `key` of the dictionary that an XML property-list
 // file holds; the caller releases it. Null when the file is missing or too

@@ -1,7 +1,6 @@
 #include "port/sec/Authorization.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "port/host/ChildProcess.h"
 #include "port/host/HostBackend.h"
 #include "port/sec/AuthorizationBackend.h"
-
-extern char** environ;
 
 namespace sec {
 
@@ -29,22 +27,6 @@ void WaitFor(pid_t pid) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 }
-
-class SpawnActions {
- public:
-  SpawnActions() { m_ok = ::posix_spawn_file_actions_init(&m_actions) == 0; }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  ~SpawnActions() {
-    if (m_ok) ::posix_spawn_file_actions_destroy(&m_actions);
-  }
-  bool Ok() const { return m_ok; }
-  posix_spawn_file_actions_t* Get() { return &m_actions; }
-
- private:
-  posix_spawn_file_actions_t m_actions;
-  bool m_ok = false;
-};
 
 }  // namespace
 
@@ -82,20 +64,19 @@ OSStatus AuthorizationExecuteWithPrivileges(AuthorizationRef authorization, cons
   std::vector<std::string> words{toolPath};
   for (std::string& word : backend->PrivilegedToolArguments()) words.push_back(std::move(word));
   for (char* const* argument = arguments; argument && *argument; ++argument) words.emplace_back(*argument);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
 
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return errAuthorizationInternal;
-  SpawnActions actions;
-  pid_t pid = -1;
-  int spawned = -1;
-  if (actions.Ok() && ::posix_spawn_file_actions_addopen(actions.Get(), 0, "/dev/null", O_RDONLY, 0) == 0 &&
-      ::posix_spawn_file_actions_adddup2(actions.Get(), ends[1], 1) == 0)
-    spawned = ::posix_spawn(&pid, toolPath, actions.Get(), nullptr, argv.data(), environ);
+  // The tool gets the caller's environment, as the system's service gives
+  // it; the privileged tool clears it itself.
+  host::ChildStart start;
+  start.argv = std::move(words);
+  start.inheritEnvironment = true;
+  start.output = ends[1];
+  start.error = STDERR_FILENO;
+  const pid_t pid = host::StartChild(start);
   ::close(ends[1]);
-  if (spawned != 0) {
+  if (pid < 0) {
     ::close(ends[0]);
     return errAuthorizationToolExecuteFailure;
   }

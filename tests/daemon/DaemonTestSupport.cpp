@@ -192,7 +192,7 @@ ToolRun DaemonTest::RunInstallTool(const std::string& mode) {
   return RunProgram({InstallTool(), "--sim-root=" + SimRootPath(), "/bin/bash", Script(), mode});
 }
 
-std::string DaemonTest::Exchange(const std::string& hex) {
+int DaemonTest::Connect() {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -200,21 +200,46 @@ std::string DaemonTest::Exchange(const std::string& hex) {
   std::memcpy(address.sun_path, path.c_str(), std::min(path.size(), sizeof address.sun_path - 1));
   if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (fd >= 0) close(fd);
-    return "<no connection>";
+    return -1;
   }
+  return fd;
+}
+
+std::string DaemonTest::Exchange(const std::string& hex, bool halfClose) {
+  const int fd = Connect();
+  if (fd < 0) return "<no connection>";
   size_t sent = 0;
   while (sent < hex.size()) {
     const ssize_t n = send(fd, hex.data() + sent, hex.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;
     sent += static_cast<size_t>(n);
   }
-  shutdown(fd, SHUT_WR);
+  if (halfClose) shutdown(fd, SHUT_WR);
   std::string reply;
   char buffer[64];
   ssize_t got = 0;
   while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(got));
   close(fd);
   return reply;
+}
+
+pid_t DaemonTest::RestartDaemon(const std::vector<std::string>& options) {
+  const pid_t installed = DaemonPid();
+  if (installed <= 0 || kill(installed, SIGTERM) != 0 || !WaitGone(installed)) return -1;
+  std::vector<std::string> words{InstalledFolder() + "/TovelConnectDaemon", "--sim-root=" + SimRootPath()};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  // Between bind and listen the file is there and refuses: ask until it answers.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Exchange(Encipher("12", ClientKey())) != "0") {
+    if (std::chrono::steady_clock::now() > until) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pid;
 }
 
 int DaemonTest::Send(int command, const std::vector<std::string>& arguments) {

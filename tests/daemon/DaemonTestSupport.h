@@ -51,8 +51,14 @@ class DaemonTest : public test::SimHostTest {
   ToolRun RunInstallTool(const std::string& mode);
 
   // Sends the hex text as one message and reads the reply to the close;
-  // "<no connection>" when the connection fails.
-  std::string Exchange(const std::string& hex);
+  // "<no connection>" when the connection fails. Without the half-close the
+  // caller sends and only waits, as the application's client may.
+  std::string Exchange(const std::string& hex, bool halfClose = true);
+  // A connected socket to the daemon; -1 when it does not connect.
+  int Connect();
+  // Stops the installed daemon and starts its program again as this
+  // process's child with the options; its pid once it answers, or -1.
+  pid_t RestartDaemon(const std::vector<std::string>& options);
   // Enciphered under the bundled key; the reply code, or -1 when it is no number.
   int Send(int command, const std::vector<std::string>& arguments);
 

@@ -180,46 +180,6 @@ TEST_F(Daemon, SigtermEndsItAndTakesTheSocketAway) {
   EXPECT_EQ(Send(12, {}), 0);
 }
 
-TEST_F(Daemon, ACallerThatNeverFinishesItsMessageTimesOut) {
-  ASSERT_TRUE(StartAndInstall());
-  // The installed program again, with a short read time-out, as our child.
-  const pid_t installed = DaemonPid();
-  ASSERT_EQ(kill(installed, SIGTERM), 0);
-  ASSERT_TRUE(WaitGone(installed));
-  const std::string program = InstalledFolder() + "/TovelConnectDaemon";
-  const std::string simRoot = "--sim-root=" + SimRootPath();
-  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(simRoot.c_str()),
-                        const_cast<char*>("--read-timeout-ms=300"), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-  ASSERT_TRUE(WaitPresent(SocketPath()));
-  // Between bind and listen the file is there and refuses: ask until it answers.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Exchange(Encipher("12", ClientKey())) != "0" && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, SocketPath().c_str(), SocketPath().size());
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string hex = Encipher(CommandText(3, {wifiId, "0"}), ClientKey());
-  // The whole message, but the caller never says it has ended.
-  ASSERT_EQ(send(fd, hex.data(), hex.size(), MSG_NOSIGNAL), static_cast<ssize_t>(hex.size()));
-  std::string reply;
-  char buffer[16];
-  ssize_t got = 0;
-  while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(got));
-  close(fd);
-  EXPECT_EQ(reply, "66");
-  EXPECT_TRUE(simHost->RadioOf("en1").power);
-  EXPECT_EQ(Send(12, {}), 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  int status = -1;
-  EXPECT_TRUE(WaitGone(pid, &status));
-  EXPECT_EQ(status, 0);
-}
-
 TEST_F(Daemon, AKilledDaemonIsInstalledAnew) {
   ASSERT_TRUE(StartAndInstall());
   const pid_t pid = DaemonPid();
@@ -251,12 +211,26 @@ TEST_F(Daemon, UninstallRunsOnlyItsInstalledScript) {
   const std::string marker = roots.Root() + "/evil-ran";
   ASSERT_TRUE(test::WriteTestFile(foreign, "touch '" + marker + "'\n"));
   EXPECT_EQ(Send(11, {foreign}), 0);
+  // Answered once the removal is done: nothing of it is left to race with a
+  // new installation.
+  EXPECT_FALSE(Exists(InstalledFolder()));
+  EXPECT_FALSE(Exists(SocketPath()));
   int status = -1;
   EXPECT_TRUE(WaitGone(pid, &status));
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(WaitMissing(InstalledFolder()));
-  EXPECT_FALSE(Exists(SocketPath()));
   EXPECT_FALSE(Exists(marker));
+  // Installed again at once, it stays.
+  EXPECT_EQ(MarkedExitCode(RunInstallTool("-i").output), 0);
+  EXPECT_EQ(Send(12, {}), 0);
+}
+
+TEST_F(Daemon, AFailedRemovalIsAnswered) {
+  ASSERT_TRUE(StartAndInstall());
+  // The installed script refuses what it is asked (a stand-in for a failing removal).
+  ASSERT_TRUE(test::WriteTestFile(InstalledFolder() + "/daemoninstaller.sh", "exit 176\n"));
+  const pid_t pid = DaemonPid();
+  EXPECT_EQ(Send(11, {Script()}), 176);
+  EXPECT_TRUE(WaitGone(pid));
 }
 
 // ---- Every command's effect

@@ -58,7 +58,7 @@ std::string Encipher(std::string plain) {
 }
 
 // What the fake daemon does with one connection.
-enum class Mode { Answer, Silent, NeverRead };
+enum class Mode { Answer, AnswerAndHold, Silent, NeverRead };
 struct Reply {
   Mode mode = Mode::Answer;
   std::string text;
@@ -67,8 +67,8 @@ Reply Answer(std::string text) { return {Mode::Answer, std::move(text)}; }
 
 // A daemon on the socket path: one scripted reply a connection (reading the
 // whole message first, up to the client's half-close), then it closes every
-// further connection unanswered. Silent and never-reading connections stay
-// open until the daemon is destroyed.
+// further connection unanswered. Silent, never-reading and answered-and-held
+// connections stay open until the daemon is destroyed.
 class FakeDaemon {
  public:
   FakeDaemon(const std::string& path, std::vector<Reply> replies) : m_path(path), m_replies(std::move(replies)) {
@@ -141,6 +141,11 @@ class FakeDaemon {
         return;
       }
       if (!reply.text.empty()) (void)!::send(connection, reply.text.data(), reply.text.size(), MSG_NOSIGNAL);
+      if (reply.mode == Mode::AnswerAndHold) {
+        WaitFor(-1);
+        ::close(connection);
+        return;
+      }
       ::close(connection);
     }
   }
@@ -364,6 +369,28 @@ TEST_F(DaemonClientTest, ADaemonThatNeverAnswersGivesAReceiveFailure) {
   const Strings errors = ErrorLines();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("Error sendDaemonCommand(): Failed to call recv on socket! ", 0), 0u) << errors[0];
+}
+
+TEST_F(DaemonClientTest, FourteenReplyBytesEndTheReceiveWhileTheDaemonKeepsTheConnection) {
+  ASSERT_TRUE(Start(sim::Role::User));
+  struct Case {
+    const char* reply;
+    int code;
+  };
+  const Case cases[] = {
+      {"12345678901234", 74},   // full: read whole, beyond an int
+      {"00000000000000", 74},
+      {"0", 73},                // not full: the receive waits for the close
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    FakeDaemon daemon(DaemonSocketPath(), {Reply{Mode::AnswerAndHold, c.reply}});
+    DaemonClient client(log, Folder());
+    client.SetSocketTimeoutForTests(3000);
+    EXPECT_EQ(client.sendDaemonCommand(12, {}), c.code);
+  }
+  EXPECT_TRUE(Logged("Error sendDaemonCommand(): Invalid response 12345678901234 from daemon!"));
+  EXPECT_EQ(ErrorLines().size(), 3u);
 }
 
 TEST_F(DaemonClientTest, ADaemonThatDoesNotReadGivesASendFailureWithoutASignal) {
