@@ -63,6 +63,8 @@ class QVTextView : public ns::View, public WEXView {
   int verticalAlignment() const { return m_verticalAlignment; }
   int horizontalAlignment() const { return m_horizontalAlignment; }
   int layoutDirection() const { return m_layoutDirection; }
+  std::optional<int> maxLines() const { return m_maxLines; }
+  std::optional<int> minLines() const { return m_minLines; }
 
   // The used size of the text wrapped at `width`, without a height limit.
   cg::Size textSizeForWidth(float width);
