@@ -1,5 +1,6 @@
 #include "lib/elements/WEXTextElements.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "lib/public/WEXAssertion.h"
@@ -158,6 +159,33 @@ void WEXRichText::mouseEnteredWithCharacterIndex(const ns::Event&, int index) {
 }
 
 void WEXRichText::mouseExitedText(const ns::Event&) { unHoverLink(); }
+
+bool WEXRichText::keyDownInText(const ns::Event& event) {
+  if (isTrueDisabled() || event.characters().IsEmpty()) return false;
+  const int key = event.characters().At(0);
+  if (key == ns::LeftArrowFunctionKey || key == ns::RightArrowFunctionKey) {
+    std::vector<WEXBaseElement*> links;
+    for (const ns::Ref<WEXElement>& child : children()) {
+      auto* run = dynamic_cast<WEXBaseElement*>(child.get());
+      if (run && run->isVisible() && isHyperlink(run)) links.push_back(run);
+    }
+    if (links.empty()) return false;
+    const bool forward = (key == ns::RightArrowFunctionKey) != isRightToLeft();
+    const int count = static_cast<int>(links.size());
+    const auto at = std::find(links.begin(), links.end(), m_hoveredLink.get());
+    int next = forward ? 0 : count - 1;
+    if (at != links.end()) next = std::clamp(static_cast<int>(at - links.begin()) + (forward ? 1 : -1), 0, count - 1);
+    if (links[static_cast<size_t>(next)] != m_hoveredLink.get()) hoverLink(links[static_cast<size_t>(next)]);
+    return true;
+  }
+  if (key == ' ' && m_hoveredLink) {
+    const ns::Ref<WEXBaseElement> keep(this);
+    const ns::Ref<WEXBaseElement> link = m_hoveredLink;
+    link->sendControlHit();
+    return true;
+  }
+  return false;
+}
 
 void WEXRichText::hoverLink(WEXBaseElement* link) {
   unHoverLink();

@@ -64,6 +64,11 @@ class WEXRichText : public WEXText, public QVTextViewTarget {
   void mouseUpWithCharacterIndex(const ns::Event& event, int index) override;
   void mouseEnteredWithCharacterIndex(const ns::Event& event, int index) override;
   void mouseExitedText(const ns::Event& event) override;
+  // Focused: Left and Right (mirrored under right-to-left) mark the previous or
+  // next visible link run, shown as hovered; Space activates the marked one as
+  // a click would. Other keys go on.
+  bool keyDownInText(const ns::Event& event) override;
+  void textFocusEnded() override { unHoverLink(); }
   // The run's TextColor becomes its HoverTextColor until it is un-hovered.
   void hoverLink(WEXBaseElement* link);
   void unHoverLink();

@@ -24,6 +24,9 @@ class QVTextViewTarget {
   virtual void mouseUpWithCharacterIndex(const ns::Event& event, int index) = 0;
   virtual void mouseEnteredWithCharacterIndex(const ns::Event& event, int index) = 0;
   virtual void mouseExitedText(const ns::Event& event) = 0;
+  // Keys while the view has the focus; true when taken.
+  virtual bool keyDownInText(const ns::Event&) { return false; }
+  virtual void textFocusEnded() {}
 
  protected:
   ~QVTextViewTarget() = default;
@@ -88,6 +91,10 @@ class QVTextView : public ns::View, public WEXView {
   void mouseUp(const ns::Event& event) override;
   void mouseEntered(const ns::Event& event) override;
   void mouseExited(const ns::Event& event) override;
+  // A focusable event target (rich text) takes the focus here and its keys.
+  bool acceptsFirstResponder() override;
+  bool resignFirstResponder() override;
+  void keyDown(const ns::Event& event) override;
 
   WEXTextLayout& textLayout() { return *m_layout; }
 

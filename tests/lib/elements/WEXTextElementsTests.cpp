@@ -187,3 +187,46 @@ TEST_F(RichTextEvents, HoverGivesTheHoverColourAndLeavingRestoresIt) {
 }
 
 }  // namespace
+
+namespace {
+
+void arrow(ns::EventInjector& injector, char16_t key) {
+  injector.key(Ryx::String::FromChar(key), key == ns::RightArrowFunctionKey ? ns::KeyCode::RightArrow : ns::KeyCode::LeftArrow,
+               ns::NumericPadKeyMask | ns::FunctionKeyMask);
+}
+
+TEST_F(Texts, AFocusedRichTextMarksItsLinksWithTheArrowsAndSpaceActivatesTheMark) {
+  for (const bool rightToLeft : {false, true}) {
+    SCOPED_TRACE(rightToLeft);
+    const auto root = load(std::string(R"(<VerticalPanel LayoutDirection=")") + (rightToLeft ? "RightToLeft" : "LeftToRight") +
+                           R"("><RichText Id="R"><RichTextLink Id="A">one</RichTextLink><RichTextRange> and </RichTextRange>
+                              <RichTextLink Id="B">two</RichTextLink></RichText></VerticalPanel>)");
+    root->updateLayoutAll();
+    wex_test::OffscreenStage stage(160, 40);
+    stage.content()->addSubview(root->view());
+    auto* rich = find<WEXRichText>(root, "R");
+    ASSERT_TRUE(stage.window()->makeFirstResponder(rich->textView()));
+    ns::EventInjector injector(stage.window());
+    const char16_t next = rightToLeft ? ns::LeftArrowFunctionKey : ns::RightArrowFunctionKey;
+    const char16_t previous = rightToLeft ? ns::RightArrowFunctionKey : ns::LeftArrowFunctionKey;
+    arrow(injector, next);
+    EXPECT_EQ(rich->hoveredLink(), find(root, "A"));
+    EXPECT_EQ(find(root, "A")->stringValueForProperty("TextColor"), Ryx::String("#0088ff"));
+    arrow(injector, next);
+    arrow(injector, next);  // stays on the last
+    EXPECT_EQ(rich->hoveredLink(), find(root, "B"));
+    EXPECT_EQ(find(root, "A")->stringValueForProperty("TextColor"), Ryx::String("#0000ff"));
+    host.clearCalls();
+    injector.pressSpace();
+    ASSERT_EQ(host.count("controlHit"), 1);
+    EXPECT_EQ(host.calls.back().element, find(root, "B"));
+    arrow(injector, previous);
+    EXPECT_EQ(rich->hoveredLink(), find(root, "A"));
+    // Losing the focus clears the mark.
+    stage.window()->makeFirstResponder(nullptr);
+    EXPECT_EQ(rich->hoveredLink(), nullptr);
+    EXPECT_EQ(find(root, "A")->stringValueForProperty("TextColor"), Ryx::String("#0000ff"));
+  }
+}
+
+}  // namespace
