@@ -213,6 +213,22 @@ TEST_F(Images, EachOfTheEightPropertiesDropsThePicture) {
   EXPECT_EQ(element->animatedImage().get(), loaded.get());
 }
 
+TEST_F(Images, APictureHandedOverIsOneFrameUntilAPicturePropertyChanges) {
+  const auto root = load(R"(<OverlapPanel><Image Id="I" /></OverlapPanel>)");
+  root->updateLayoutAll();
+  auto* element = dynamic_cast<WEXImage*>(root->findElementWithId("I"));
+  auto* view = dynamic_cast<wex::WEXImageView*>(element->outerContentView());
+  ASSERT_TRUE(element && view);
+  EXPECT_FALSE(view->animatedImage());
+  element->setNSImage(solid(30, 10, test::kRed));
+  ASSERT_TRUE(view->animatedImage());
+  EXPECT_EQ(view->animatedImage()->frameCount(), 1);
+  root->updateLayoutAll();
+  EXPECT_EQ(element->elementSize(), MakeSize(30, 10));
+  element->setValueForProperty("true", "FlipVertical");
+  EXPECT_FALSE(element->animatedImage());
+}
+
 TEST_F(Images, ReleasingCachedObjectsEmptiesTheView) {
   const auto root = load(R"(<OverlapPanel><Image Id="I" ImageId="strip.png" /></OverlapPanel>)");
   root->updateLayoutAll();

@@ -48,6 +48,7 @@ TEST(WEXAnimatedImage, FrameSizesAndTheReportOfAnUnevenStrip) {
     EXPECT_FLOAT_EQ(image->frameSize().width, c.width);
     EXPECT_EQ(image->frameSize().height, 20);
     EXPECT_EQ(image->script()->numberOfSteps(), c.frames);
+    EXPECT_EQ(image->steps(), c.frames == 1 ? 1 : 2147483647);
     EXPECT_EQ(reports.sourcedMessages(),
               c.reported ? std::vector<std::string>{"lib/util/WEXAnimatedImage: Image width is not an integral "
                                                     "multiple of frame count"}

@@ -231,6 +231,9 @@ TEST(ImageViewAnimation, StepsEachDurationAndKeepsItsStepWhenAskedToRunAgain) {
   EXPECT_TRUE(view->isAnimating());
   time.advance(100);
   EXPECT_EQ(view->currentAnimationStep(), 1);
+  // It moves during a sheet's modal run too.
+  time.advance(100, ns::ModalPanelRunLoopMode);
+  EXPECT_EQ(view->currentAnimationStep(), 2);
   view->setAnimationRunning(false);
   EXPECT_EQ(view->currentAnimationStep(), 0);
   EXPECT_FALSE(view->isAnimating());
