@@ -297,3 +297,31 @@ TEST_F(Images, AnInstalledAnimationKeepsItsStepAcrossLayoutPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole element once, against a reviewed picture.
+TEST_F(Images, ANineGridPictureAsAWhole) {
+  wex_test::writePicture(wex_test::pictureOf(21, 21,
+                                             [](int x, int y) {
+                                               const int col = x < 10 ? 0 : x == 10 ? 1 : 2;
+                                               const int row = y < 10 ? 0 : y == 10 ? 1 : 2;
+                                               const cg::Pixel colours[3][3] = {
+                                                   {{200, 40, 40, 255}, {40, 200, 40, 255}, {40, 40, 200, 255}},
+                                                   {{200, 200, 40, 255}, {255, 255, 255, 255}, {200, 40, 200, 255}},
+                                                   {{40, 40, 40, 255}, {128, 128, 128, 255}, {220, 120, 20, 255}}};
+                                               return colours[row][col];
+                                             }),
+                         folder, "frame.png");
+  const auto root = load(R"(<OverlapPanel PaddingLeft="10" PaddingTop="10" PaddingRight="10" PaddingBottom="10">
+                            <Image ImageId="frame.png" HorizontalStretchMode="NineGrid" VerticalStretchMode="NineGrid"
+                            MinWidth="100" MinHeight="40" /></OverlapPanel>)");
+  root->updateLayoutAll();
+  wex_test::OffscreenStage stage(120, 60);
+  stage.content()->addSubview(root->view());
+  stage.snapshot("image-nine-grid-element");
+  EXPECT_TRUE(stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/image-nine-grid.png", "image-nine-grid-candidate",
+                                  2, 0));
+}
+
+}  // namespace
