@@ -194,8 +194,9 @@ TEST_F(Images, OpacityFollowsTheDisabledState) {
 }
 
 TEST_F(Images, EachOfTheEightPropertiesDropsThePicture) {
-  const char* const dropping[] = {"ImageId",         "TintColor",       "FlipHorizontal",       "FlipVertical",
-                                  "AnimationFrames", "AnimationScript", "MillisecondsPerFrame", "MillisecondsBeforeRepeat"};
+  const char* const dropping[] = {
+      "ImageId",         "TintColor",       "FlipHorizontal",       "FlipVertical",
+      "AnimationFrames", "AnimationScript", "MillisecondsPerFrame", "MillisecondsBeforeRepeat"};
   const char* const values[] = {"strip.png", "#ff0000", "true", "true", "2", "0-1", "50", "70"};
   for (size_t i = 0; i < std::size(dropping); ++i) {
     SCOPED_TRACE(dropping[i]);
@@ -253,7 +254,8 @@ TEST_F(Images, ABadPictureMeasuresNothingDrawsTheBackgroundAndIsTriedAgain) {
     SCOPED_TRACE(name);
     host.clearCalls();
     const auto root = load(std::string(R"(<OverlapPanel><Image Id="I" BackgroundColor="#00ff00" MinWidth="20"
-                                          MinHeight="20" ImageId=")") + name + R"(" /></OverlapPanel>)");
+                                          MinHeight="20" ImageId=")") +
+                           name + R"(" /></OverlapPanel>)");
     auto* element = dynamic_cast<WEXImage*>(root->findElementWithId("I"));
     EXPECT_EQ(element->desiredContentSizeWithMax(MakeSize(100, 100)), MakeSize(0, 0));
     root->updateLayoutAll();
@@ -275,7 +277,8 @@ TEST_F(Images, ABadPictureMeasuresNothingDrawsTheBackgroundAndIsTriedAgain) {
 
 TEST_F(Images, AnInstalledAnimationKeepsItsStepAcrossLayoutPasses) {
   ns::VirtualTime time;
-  const auto root = load(R"(<OverlapPanel><Image Id="I" ImageId="strip.png?AnimationFrames=4,MillisecondsPerFrame=100" />
+  const auto root =
+      load(R"(<OverlapPanel><Image Id="I" ImageId="strip.png?AnimationFrames=4,MillisecondsPerFrame=100" />
                             </OverlapPanel>)");
   root->updateLayoutAll();
   wex_test::OffscreenStage stage(60, 20);
@@ -320,8 +323,8 @@ TEST_F(Images, ANineGridPictureAsAWhole) {
   wex_test::OffscreenStage stage(120, 60);
   stage.content()->addSubview(root->view());
   stage.snapshot("image-nine-grid-element");
-  EXPECT_TRUE(stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/image-nine-grid.png", "image-nine-grid-candidate",
-                                  2, 0));
+  EXPECT_TRUE(stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/image-nine-grid.png",
+                                  "image-nine-grid-candidate", 2, 0));
 }
 
 }  // namespace

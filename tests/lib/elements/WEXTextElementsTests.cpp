@@ -192,15 +192,17 @@ TEST_F(RichTextEvents, HoverGivesTheHoverColourAndLeavingRestoresIt) {
 namespace {
 
 void arrow(ns::EventInjector& injector, char16_t key) {
-  injector.key(Ryx::String::FromChar(key), key == ns::RightArrowFunctionKey ? ns::KeyCode::RightArrow : ns::KeyCode::LeftArrow,
+  injector.key(Ryx::String::FromChar(key),
+               key == ns::RightArrowFunctionKey ? ns::KeyCode::RightArrow : ns::KeyCode::LeftArrow,
                ns::NumericPadKeyMask | ns::FunctionKeyMask);
 }
 
 TEST_F(Texts, AFocusedRichTextMarksItsLinksWithTheArrowsAndSpaceActivatesTheMark) {
   for (const bool rightToLeft : {false, true}) {
     SCOPED_TRACE(rightToLeft);
-    const auto root = load(std::string(R"(<VerticalPanel LayoutDirection=")") + (rightToLeft ? "RightToLeft" : "LeftToRight") +
-                           R"("><RichText Id="R"><RichTextLink Id="A">one</RichTextLink><RichTextRange> and </RichTextRange>
+    const auto root =
+        load(std::string(R"(<VerticalPanel LayoutDirection=")") + (rightToLeft ? "RightToLeft" : "LeftToRight") +
+             R"("><RichText Id="R"><RichTextLink Id="A">one</RichTextLink><RichTextRange> and </RichTextRange>
                               <RichTextLink Id="B">two</RichTextLink></RichText></VerticalPanel>)");
     root->updateLayoutAll();
     wex_test::OffscreenStage stage(160, 40);
@@ -250,7 +252,8 @@ TEST(RichTextGolden, ARichTextWithALink) {
   wex_test::OffscreenStage stage(200, 32);
   stage.content()->addSubview(root->view());
   stage.snapshot("rich-text-link-element");
-  EXPECT_TRUE(stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/rich-text-link.png", "rich-text-link-candidate"));
+  EXPECT_TRUE(
+      stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/rich-text-link.png", "rich-text-link-candidate"));
 }
 
 }  // namespace

@@ -23,10 +23,14 @@ constexpr cg::Pixel kYellow{255, 255, 0, 255};
 cg::Image fourBands() {
   return wex_test::pictureOf(100, 20, [](int x, int y) {
     switch (x / 25) {
-      case 0: return test::kRed;
-      case 1: return test::kGreen;
-      case 2: return y < 10 ? test::kBlue : kYellow;
-      default: return test::kBlack;
+      case 0:
+        return test::kRed;
+      case 1:
+        return test::kGreen;
+      case 2:
+        return y < 10 ? test::kBlue : kYellow;
+      default:
+        return test::kBlack;
     }
   });
 }
@@ -38,8 +42,8 @@ TEST(WEXAnimatedImage, FrameSizesAndTheReportOfAnUnevenStrip) {
     float width;
     bool reported;
   };
-  const Case cases[] = {{4, 4, 25, false}, {3, 3, 100.0f / 3, true}, {1, 1, 100, false},
-                        {0, 1, 100, false}, {-3, 1, 100, false}};
+  const Case cases[] = {
+      {4, 4, 25, false}, {3, 3, 100.0f / 3, true}, {1, 1, 100, false}, {0, 1, 100, false}, {-3, 1, 100, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     wex_test::RecordingAssertionHandler reports;
