@@ -5,6 +5,7 @@
 #include "lib/elements/WEXColoredBlock.h"
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
+#include "lib/elements/WEXImage.h"
 #include "lib/elements/WEXPanels.h"
 #include "lib/elements/WEXTextElements.h"
 #include "lib/public/WEXAssertion.h"
@@ -43,7 +44,7 @@ const ElementClass kClasses[] = {
     {"WEXHorizontalLine", &WEXHorizontalLine::create},
     {"WEXHorizontalPanel", &WEXHorizontalPanel::create},
     {"WEXHyperLink", &WEXHyperLink::create},
-    {"WEXImage", nullptr},
+    {"WEXImage", &WEXImage::create},
     {"WEXItalic", &WEXItalic::create},
     {"WEXLineBreak", &WEXLineBreak::create},
     {"WEXListBox", nullptr},
