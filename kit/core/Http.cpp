@@ -17,7 +17,6 @@
 #include "kit/core/Alloc.h"
 #include "kit/core/Messages.h"
 #include "kit/core/TextFilters.h"
-#include "port/host/HostBackend.h"
 
 struct VASK_CLIENT_Request {
   CURL* curl;
@@ -33,7 +32,6 @@ struct VASK_CLIENT_Request {
 namespace {
 
 VASK_LogCallback g_log = {nullptr, nullptr};
-std::atomic<bool> g_loopbackOnly{false};
 std::atomic<size_t> g_responseAllowance{VASK_CLIENT_DEFAULT_RESPONSE_ALLOWANCE};
 constexpr long kMaxRedirects = 5;
 
@@ -78,8 +76,7 @@ const char* os_error_text(long error, char* buffer, size_t size) {
 
 // ---- loopback guard ----
 
-// On by the switch below, and always while the simulated host is the backend.
-bool guard_on() { return g_loopbackOnly.load() || host::HostIsSimulated(); }
+bool guard_on() { return VASK_CLIENT_GetLoopbackOnly(); }
 
 bool is_loopback_v4(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
 
@@ -314,9 +311,6 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context) {
   g_log.function = function;
   g_log.context = function ? context : nullptr;
 }
-
-void VASK_CLIENT_SetLoopbackOnly(bool on) { g_loopbackOnly.store(on); }
-bool VASK_CLIENT_GetLoopbackOnly() { return guard_on(); }
 
 void VASK_CLIENT_SetResponseAllowance(size_t bytes) { g_responseAllowance.store(bytes); }
 size_t VASK_CLIENT_GetResponseAllowance() { return g_responseAllowance.load(); }

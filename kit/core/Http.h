@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kit/core/Log.h"
+#include "kit/core/LoopbackGuard.h"
 #include "kit/core/Members.h"
 #include "kit/core/ParseContext.h"
 #include "kit/core/Schema.h"
@@ -105,11 +106,10 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context);
 // Safety net for tests and the simulated host: while on, no socket is opened to
 // an address outside 127.0.0.0/8 and a URL (a followed redirect's too) whose
 // host is not such an address literal is refused before any name lookup
-// (result 7). Off by default; always on while the host backend is simulated
-// (port/host/HostBackend.h), whatever the switch says. The getter tells
-// whether the guard is on.
-void VASK_CLIENT_SetLoopbackOnly(bool on);
-bool VASK_CLIENT_GetLoopbackOnly();
+// (result 7). Off by default; always on while someone holds it, whatever the
+// switch says (a simulated host holds it while it is installed). The switch,
+// the holds and the getter that tells whether the guard is on are in
+// kit/core/LoopbackGuard.h.
 
 // The most memory an answer may make a call build: the allowance of the
 // parse context that reads a 200 answer (20 bytes per struct, 12 per value and

@@ -12,11 +12,29 @@ namespace {
 constexpr float kTitlePadding = 6;
 constexpr float kMarkGap = 2;
 
-TextAttributes LabelAttributes(bool enabled) {
+TextAttributes LabelAttributes() {
   TextAttributes attributes;
   attributes.font = Font::systemFontOfSize(0);
-  attributes.foregroundColor = enabled ? Color::textColor() : Color::disabledControlTextColor();
+  attributes.foregroundColor = Color::textColor();
   return attributes;
+}
+
+// A disabled cell's title in the disabled text colour, whatever colours it had.
+AttributedString Greyed(const AttributedString& title) {
+  AttributedString greyed = title;
+  TextAttributes grey;
+  grey.foregroundColor = Color::disabledControlTextColor();
+  greyed.addAttributes(grey, Range{0, greyed.length()});
+  return greyed;
+}
+
+// Drawn over a focused control's bounds: our views clip their drawing to their
+// bounds, so the ring (3 points wide) lies along the inside of the edge, as the
+// markup framework's views draw theirs.
+void DrawFocusRingIfFocused(View* view) {
+  Window* window = view->window();
+  if (!window || window->firstResponder() != view || view->focusRingType() == FocusRingType::None) return;
+  DrawFocusRingAroundRect(InsetRect(view->bounds(), 3, 3));
 }
 }  // namespace
 
@@ -27,7 +45,7 @@ void Cell::drawWithFrame(const Rect&, View*) {}
 
 // ---- ButtonCell
 
-void ButtonCell::setTitle(const Ryx::String& title) { m_attributedTitle = AttributedString(title, LabelAttributes(true)); }
+void ButtonCell::setTitle(const Ryx::String& title) { m_attributedTitle = AttributedString(title, LabelAttributes()); }
 
 void ButtonCell::performClick(Object* sender) {
   if (!isEnabled()) return;
@@ -106,6 +124,7 @@ Rect ButtonCell::drawTitle(const AttributedString& title, const Rect& frame, Vie
 void ButtonCell::drawWithFrame(const Rect& frame, View* controlView) {
   cg::Context* c = GraphicsContext::currentContext();
   if (!c) return;
+  const AttributedString title = isEnabled() ? m_attributedTitle : Greyed(m_attributedTitle);
   if (isMarkButton()) {
     const Size mark = m_image ? m_image.size() : Size{kMarkSize, kMarkSize};
     const bool right = m_imagePosition == CellImagePosition::ImageRight;
@@ -113,10 +132,10 @@ void ButtonCell::drawWithFrame(const Rect& frame, View* controlView) {
     const Rect markFrame = MakeRect(right ? frame.maxX() - mark.width : frame.minX(), top, mark.width, mark.height);
     if (m_image) drawImage(m_image, markFrame, controlView);
     else drawMark(markFrame);
-    if (m_attributedTitle.length()) {
+    if (title.length()) {
       const Rect titleFrame = MakeRect(right ? frame.minX() : markFrame.maxX() + kMarkGap, frame.minY(),
                                        frame.width() - mark.width - kMarkGap, frame.height());
-      drawTitle(m_attributedTitle, titleFrame, controlView);
+      drawTitle(title, titleFrame, controlView);
     }
     return;
   }
@@ -124,7 +143,7 @@ void ButtonCell::drawWithFrame(const Rect& frame, View* controlView) {
     const Rect box = InsetRect(frame, 0.5f, 0.5f);
     c->setFillColor(isHighlighted() ? Color::lightGrayColor() : Color::controlColor());
     c->fillRect(box);
-    c->setStrokeColor(Color::grayColor());
+    c->setStrokeColor(isEnabled() ? Color::grayColor() : Color::lightGrayColor());
     c->setLineWidth(1);
     c->strokeRect(box);
   } else if (isHighlighted() && m_type == ButtonType::MomentaryLight) {
@@ -132,10 +151,10 @@ void ButtonCell::drawWithFrame(const Rect& frame, View* controlView) {
     c->fillRect(frame);
   }
   if (m_image) drawImage(m_image, frame, controlView);
-  if (m_attributedTitle.length()) {
-    const Size size = m_attributedTitle.size();
+  if (title.length()) {
+    const Size size = title.size();
     const Rect titleFrame = MakeRect(frame.midX() - size.width / 2, frame.midY() - size.height / 2, size.width, size.height);
-    drawTitle(m_attributedTitle, titleFrame, controlView);
+    drawTitle(title, titleFrame, controlView);
   }
 }
 
@@ -237,6 +256,21 @@ void Button::setState(int state) {
   setNeedsDisplay(true);
 }
 
+bool Button::becomeFirstResponder() {
+  setNeedsDisplay(true);  // the focus ring
+  return true;
+}
+
+bool Button::resignFirstResponder() {
+  setNeedsDisplay(true);
+  return true;
+}
+
+void Button::drawRect(const Rect& dirtyRect) {
+  Control::drawRect(dirtyRect);
+  DrawFocusRingIfFocused(this);
+}
+
 void Button::performClick() {
   if (!isEnabled()) return;
   Ref<Button> keep(this);
@@ -317,9 +351,20 @@ void Matrix::mouseUp(const Event& event) {
       }
 }
 
+bool Matrix::becomeFirstResponder() {
+  setNeedsDisplay(true);  // the focus ring
+  return true;
+}
+
+bool Matrix::resignFirstResponder() {
+  setNeedsDisplay(true);
+  return true;
+}
+
 void Matrix::drawRect(const Rect&) {
   for (int r = 0; r < m_rows; ++r)
     for (int c = 0; c < m_columns; ++c) cellAtRowColumn(r, c)->drawWithFrame(frameOfCell(r, c), this);
+  DrawFocusRingIfFocused(this);
 }
 
 // ---- Label
@@ -327,23 +372,33 @@ void Matrix::drawRect(const Rect&) {
 Label::Label(const Rect& frame, const Ryx::String& text) : View(frame), m_text(text) {}
 
 void Label::setStringValue(const Ryx::String& text) {
+  if (text == m_text) return;
   m_text = text;
+  dropLayouts();
   setNeedsDisplay(true);
 }
 
 void Label::setAlignment(TextAlignment alignment) {
   m_alignment = alignment;
+  dropLayouts();
   setNeedsDisplay(true);
 }
 
 void Label::setBaseWritingDirection(WritingDirection direction) {
   m_direction = direction;
+  dropLayouts();
   setNeedsDisplay(true);
 }
 
 void Label::setFont(const Font& font) {
   if (font) m_font = font;
+  dropLayouts();
   setNeedsDisplay(true);
+}
+
+void Label::dropLayouts() {
+  m_drawn.reset();
+  m_measured.reset();
 }
 
 AttributedString Label::attributed() const {
@@ -357,20 +412,23 @@ AttributedString Label::attributed() const {
   return AttributedString(m_text, attributes);
 }
 
+TextLayout& Label::layoutFor(std::unique_ptr<TextLayout>& layout, Size container) {
+  if (!layout) {
+    layout = std::make_unique<TextLayout>();
+    layout->setAttributedString(attributed());
+  }
+  layout->setContainerSize(container);  // lays out again only when the size changed
+  return *layout;
+}
+
 Size Label::textSizeForWidth(float width) {
-  TextLayout layout;
-  layout.setAttributedString(attributed());
-  layout.setContainerSize({width, cg::kLargeContainerSide});
-  return layout.usedRect().size;
+  return layoutFor(m_measured, {width, cg::kLargeContainerSide}).usedRect().size;
 }
 
 void Label::drawRect(const Rect&) {
   cg::Context* c = GraphicsContext::currentContext();
   if (!c) return;
-  TextLayout layout;
-  layout.setAttributedString(attributed());
-  layout.setContainerSize(bounds().size);
-  layout.drawAtPoint(*c, bounds().origin);
+  layoutFor(m_drawn, bounds().size).drawAtPoint(*c, bounds().origin);
 }
 
 }  // namespace ns

@@ -8,6 +8,7 @@
 // equivalents and passes keys on.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "port/appkit/View.h"
@@ -160,6 +161,10 @@ class Button : public Control {
   // Highlights, clicks the cell and sends the action (when enabled).
   virtual void performClick();
   bool acceptsFirstResponder() override { return isEnabled(); }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  // The cell, and the focus ring while the button has the focus.
+  void drawRect(const Rect& dirtyRect) override;
   // Space clicks a focused button that has an action; other keys go on.
   void keyDown(const Event& event) override;
   bool performKeyEquivalent(const Event& event) override;
@@ -182,6 +187,8 @@ class Matrix : public Control {
 
   Size cellSizeForBounds(const Rect& bounds) const override;
   bool acceptsFirstResponder() override { return isEnabled(); }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
   // Space clicks the selected cell.
   void keyDown(const Event& event) override;
   void mouseUp(const Event& event) override;
@@ -195,7 +202,9 @@ class Matrix : public Control {
   bool m_autosize = false;
 };
 
-// Static text (a label), with its alignment and writing direction.
+// Static text (a label), with its alignment and writing direction. Its text
+// is laid out once and kept while the text, font, alignment, direction and
+// size stay the same (a window redraws its labels often).
 class Label : public View {
  public:
   explicit Label(const Rect& frame = Rect{}, const Ryx::String& text = Ryx::String());
@@ -213,10 +222,16 @@ class Label : public View {
 
  private:
   AttributedString attributed() const;
+  // The laid-out text for a container size, made anew when the text changed.
+  TextLayout& layoutFor(std::unique_ptr<TextLayout>& layout, Size container);
+  void dropLayouts();
   Ryx::String m_text;
   Font m_font = Font::systemFontOfSize(0);
   TextAlignment m_alignment = TextAlignment::Natural;
   WritingDirection m_direction = WritingDirection::Natural;
+  // One for drawing, one for measuring: the two sizes differ.
+  std::unique_ptr<TextLayout> m_drawn;
+  std::unique_ptr<TextLayout> m_measured;
 };
 
 }  // namespace ns

@@ -1,7 +1,9 @@
 #pragma once
 // The one root of every reference-counted object of ours (toolkit and markup
 // framework): an intrusive count, plain because these objects live on the main
-// thread (debug builds check that an object stays on the thread that made it),
+// thread (debug builds check that an object stays on the thread that made it;
+// the maker's thread is kept in every build, so units built with and without
+// NDEBUG agree on the object's layout),
 // and Ref<T>, the owning handle. A field that holds an object it does not own
 // is a plain pointer.
 
@@ -10,11 +12,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/core/String.h"
-
-#ifndef NDEBUG
 #include <thread>
-#endif
+
+#include "platform/core/String.h"
 
 namespace ns {
 
@@ -50,9 +50,7 @@ class Object {
   }
 
   mutable int32_t m_references = 0;
-#ifndef NDEBUG
   std::thread::id m_thread = std::this_thread::get_id();
-#endif
 };
 
 template <class T>

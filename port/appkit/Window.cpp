@@ -57,6 +57,15 @@ void Window::setFrame(const Rect& frame, bool shouldDisplay) {
   if (shouldDisplay) display();
 }
 
+void Window::frameChangedBySystem(const Rect& frame) {
+  if (frame == m_frame) return;
+  const bool resized = frame.size != m_frame.size;
+  m_frame = frame;
+  if (!resized) return;
+  m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
+  setViewsNeedDisplay(true);
+}
+
 void Window::setFrameOrigin(Point origin) { setFrame({origin, m_frame.size}, false); }
 
 void Window::setFrameTopLeftPoint(Point point) {

@@ -44,6 +44,9 @@ class Window : public Responder {
   void setContentView(const Ref<View>& view);
   Rect frame() const { return m_frame; }
   void setFrame(const Rect& frame, bool display);
+  // The frame the system gave the window (the user moved or resized it):
+  // recorded and the content laid out, nothing asked of the backend.
+  void frameChangedBySystem(const Rect& frame);
   void setFrameOrigin(Point origin);
   void setFrameTopLeftPoint(Point point);
   void setContentSize(Size size);

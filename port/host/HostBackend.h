@@ -27,7 +27,7 @@ class HostBackend {
 
   virtual const char* Name() const = 0;
   // True when everything the process reaches is simulated: then nothing may
-  // leave loopback (the HTTP layer's guard is on).
+  // leave loopback (the simulated host holds the HTTP layer's guard on).
   virtual bool IsSimulated() const = 0;
   // Where the machine's run-time sockets live (the privileged daemon's):
   // empty means /var/run under the machine root. A simulated host keeps

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "kit/core/LoopbackGuard.h"
 #include "port/clock/Clock.h"
 #include "port/host/Frameworks.h"
 #include "port/host/Identity.h"
@@ -17,6 +18,9 @@
 
 namespace sim {
 namespace {
+
+// Whether an installed simulated host holds the loopback guard now.
+bool g_guardHeld = false;
 
 const char* const kTools[][2] = {
     {"/sbin/ping", "ping"},
@@ -168,12 +172,18 @@ std::shared_ptr<SimHost> SimHost::Install(const std::string& root, const SimHost
       {user.name, static_cast<uid_t>(user.uid), static_cast<gid_t>(user.gid), SimulatedHome(user)}});
   host::SetLoginName(user.name);
   simHost->SetRole(options.role);
+  // Nothing of a simulated world may leave loopback: the HTTP layer's guard
+  // stays on until the host is removed, whatever its switch says meanwhile.
+  if (!g_guardHeld) VASK_CLIENT_HoldLoopbackOnly();
+  g_guardHeld = true;
   host::InstallHost(simHost);
   return simHost;
 }
 
 void SimHost::Uninstall() {
   host::InstallHost(nullptr);
+  if (g_guardHeld) VASK_CLIENT_ReleaseLoopbackOnly();
+  g_guardHeld = false;
   for (const auto& [macPath, name] : kTools) host::UnregisterProgram(macPath);
   host::UnregisterFramework(kSystemConfigurationFramework);
   host::UnregisterFrameworkService(kRefreshService);

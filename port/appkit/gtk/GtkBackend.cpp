@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "port/appkit/Application.h"
+#include "port/appkit/gtk/GtkKeys.h"
 #include "port/cf/CFRunLoop.h"
 #include "port/clock/Clock.h"
 #include "port/graphics/Context.h"
@@ -65,43 +66,6 @@ void JoinGLibToTheMainLoop() {
 
 // ---- Input
 
-unsigned ModifiersOf(guint state) {
-  unsigned flags = 0;
-  if (state & GDK_SHIFT_MASK) flags |= ShiftKeyMask;
-  if (state & GDK_LOCK_MASK) flags |= AlphaShiftKeyMask;
-  if (state & GDK_CONTROL_MASK) flags |= CommandKeyMask;  // Ctrl plays the Command key
-  if (state & GDK_MOD1_MASK) flags |= AlternateKeyMask;
-  if (state & (GDK_SUPER_MASK | GDK_META_MASK)) flags |= ControlKeyMask;
-  return flags;
-}
-
-struct KeyInfo {
-  Ryx::String characters;
-  uint16_t keyCode;
-  unsigned extraFlags;
-};
-
-KeyInfo KeyOf(const GdkEventKey* key) {
-  auto one = [](char32_t c) { return Ryx::String::FromChar(c); };
-  switch (key->keyval) {
-    case GDK_KEY_Return: return {"\r", KeyCode::Return, 0};
-    case GDK_KEY_KP_Enter: return {one(EnterCharacter), KeyCode::KeypadEnter, NumericPadKeyMask};
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab: return {"\t", KeyCode::Tab, 0};
-    case GDK_KEY_BackSpace: return {one(0x7F), KeyCode::Delete, 0};
-    case GDK_KEY_Escape: return {one(EscapeCharacter), KeyCode::Escape, 0};
-    case GDK_KEY_space: return {" ", KeyCode::Space, 0};
-    case GDK_KEY_Up: return {one(UpArrowFunctionKey), KeyCode::UpArrow, NumericPadKeyMask | FunctionKeyMask};
-    case GDK_KEY_Down: return {one(DownArrowFunctionKey), KeyCode::DownArrow, NumericPadKeyMask | FunctionKeyMask};
-    case GDK_KEY_Left: return {one(LeftArrowFunctionKey), KeyCode::LeftArrow, NumericPadKeyMask | FunctionKeyMask};
-    case GDK_KEY_Right: return {one(RightArrowFunctionKey), KeyCode::RightArrow, NumericPadKeyMask | FunctionKeyMask};
-    case GDK_KEY_Delete: return {one(0xF728), 117, FunctionKeyMask};
-    default: break;
-  }
-  const gunichar c = gdk_keyval_to_unicode(key->keyval);
-  return {c ? one(c) : Ryx::String(), static_cast<uint16_t>(key->hardware_keycode), 0};
-}
-
 const char* CursorName(Cursor::Kind kind) {
   switch (kind) {
     case Cursor::Kind::Arrow: return "default";
@@ -128,6 +92,13 @@ struct GtkBackend::Native {
   double lastPressTime = 0;
   Point lastPress;
   guint heldKey = 0;
+  // Where a move puts the content, from the point moved to: the window
+  // manager's frame extents when it places its frame there (as the window
+  // rules ask), nothing when it places the content itself or there is none.
+  int landingX = 0, landingY = 0;
+  // The content's asked place, kept until the system has answered the move.
+  bool placing = false;
+  Rect asked;
 };
 
 namespace {
@@ -180,7 +151,7 @@ gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer data) {
   if (e->button == 1) type = press ? EventType::LeftMouseDown : EventType::LeftMouseUp;
   else if (e->button == 3) type = press ? EventType::RightMouseDown : EventType::RightMouseUp;
   else type = press ? EventType::OtherMouseDown : EventType::OtherMouseUp;
-  Application::sharedApplication().sendEvent(Event::mouseEvent(type, location, ModifiersOf(e->state), host::Now(),
+  Application::sharedApplication().sendEvent(Event::mouseEvent(type, location, ModifierFlagsOf(e->state), host::Now(),
                                                                target->windowNumber(), 0, n->clickCount, press ? 1 : 0));
   return TRUE;
 }
@@ -194,7 +165,7 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
   else if (e->state & GDK_BUTTON3_MASK) type = EventType::RightMouseDragged;
   else if (e->state & GDK_BUTTON2_MASK) type = EventType::OtherMouseDragged;
   Application::sharedApplication().sendEvent(
-      Event::mouseEvent(type, location, ModifiersOf(e->state), host::Now(), target->windowNumber(), 0, 0, 0));
+      Event::mouseEvent(type, location, ModifierFlagsOf(e->state), host::Now(), target->windowNumber(), 0, 0, 0));
   return TRUE;
 }
 
@@ -203,9 +174,9 @@ gboolean OnCrossing(GtkWidget*, GdkEventCrossing* e, gpointer data) {
   Point location;
   Window* target = TargetOf(n, e->x, e->y, location);
   const Event event = e->type == GDK_LEAVE_NOTIFY
-                          ? Event::enterExitEvent(EventType::MouseExited, location, ModifiersOf(e->state), host::Now(),
+                          ? Event::enterExitEvent(EventType::MouseExited, location, ModifierFlagsOf(e->state), host::Now(),
                                                   target->windowNumber(), 0, 0, nullptr)
-                          : Event::mouseEvent(EventType::MouseMoved, location, ModifiersOf(e->state), host::Now(),
+                          : Event::mouseEvent(EventType::MouseMoved, location, ModifierFlagsOf(e->state), host::Now(),
                                               target->windowNumber(), 0, 0, 0);
   Application::sharedApplication().sendEvent(event);
   return TRUE;
@@ -227,7 +198,7 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
       break;
   }
   Application::sharedApplication().sendEvent(
-      Event::scrollWheelEvent(location, ModifiersOf(e->state), host::Now(), target->windowNumber(), dx, dy));
+      Event::scrollWheelEvent(location, ModifierFlagsOf(e->state), host::Now(), target->windowNumber(), dx, dy));
   return TRUE;
 }
 
@@ -237,19 +208,18 @@ gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer data) {
   // Typing goes through the input method only for a responder that edits text.
   if (dynamic_cast<TextInputClient*>(target->firstResponder()) && gtk_im_context_filter_keypress(n->im, e))
     return TRUE;
-  const bool press = e->type == GDK_KEY_PRESS;
-  const bool repeat = press && n->heldKey == e->keyval;
-  if (press) n->heldKey = e->keyval;
-  else if (n->heldKey == e->keyval) n->heldKey = 0;
-  const KeyInfo key = KeyOf(e);
-  unsigned flags = ModifiersOf(e->state) | key.extraFlags;
-  if (e->keyval == GDK_KEY_ISO_Left_Tab) flags |= ShiftKeyMask;
-  Ryx::String characters = key.characters;
-  if ((e->state & GDK_CONTROL_MASK) && characters.Length() == 1 && characters.At(0) >= 'a' && characters.At(0) <= 'z')
-    characters = Ryx::String::FromChar(characters.At(0) - 'a' + 1);  // control characters, as the Mac makes them
-  Application::sharedApplication().sendEvent(Event::keyEvent(press ? EventType::KeyDown : EventType::KeyUp, {0, 0}, flags,
-                                                             host::Now(), target->windowNumber(), characters,
-                                                             key.characters, repeat, key.keyCode));
+  const std::optional<KeyTranslation> key = TranslateKey(*e);
+  if (!key) return TRUE;
+  bool repeat = false;
+  if (key->type != EventType::FlagsChanged) {
+    const bool press = e->type == GDK_KEY_PRESS;
+    repeat = press && n->heldKey == e->keyval;
+    if (press) n->heldKey = e->keyval;
+    else if (n->heldKey == e->keyval) n->heldKey = 0;
+  }
+  Application::sharedApplication().sendEvent(Event::keyEvent(key->type, {0, 0}, key->modifierFlags, host::Now(),
+                                                             target->windowNumber(), key->characters,
+                                                             key->charactersIgnoringModifiers, repeat, key->keyCode));
   return TRUE;
 }
 
@@ -268,6 +238,58 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* e, gpointer data) {
   } else {
     gtk_im_context_focus_out(n->im);
   }
+  return FALSE;
+}
+
+// Where the content is on the screen (top-left, y down) and the frame's
+// extents above and left of it.
+struct Placement {
+  int x = 0, y = 0, left = 0, top = 0;
+};
+
+Placement PlacementOf(GtkWidget* toplevel) {
+  Placement p;
+  GdkWindow* w = gtk_widget_get_window(toplevel);
+  if (!w) return p;
+  gdk_window_get_origin(w, &p.x, &p.y);
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(w, &frame);
+  p.left = std::max(0, p.x - frame.x);
+  p.top = std::max(0, p.y - frame.y);
+  return p;
+}
+
+int ContentTop(const Rect& frame, float screenHeight) { return static_cast<int>(screenHeight - frame.maxY()); }
+
+void MoveContentTo(GtkBackend::Native* n, const Rect& frame, float screenHeight) {
+  gtk_window_move(GTK_WINDOW(n->toplevel), static_cast<int>(frame.origin.x) - n->landingX,
+                  ContentTop(frame, screenHeight) - n->landingY);
+}
+
+// The system moved or resized the window (the user, the window manager, or
+// our own request arriving): the window's frame follows what is on screen.
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  // A sheet is drawn inside its parent; a window not yet mapped has no place yet.
+  if (n->window->sheetParent() || !gtk_widget_get_mapped(n->toplevel)) return FALSE;
+  const Placement p = PlacementOf(n->toplevel);
+  const float screenHeight = n->backend->screenFrame().size.height;
+  if (n->placing) {
+    n->placing = false;
+    const int wantX = static_cast<int>(n->asked.origin.x), wantY = ContentTop(n->asked, screenHeight);
+    const int offX = p.x - wantX, offY = p.y - wantY;
+    if ((offX != 0 || offY != 0) && offX == p.left - n->landingX && offY == p.top - n->landingY) {
+      // The window manager put its frame where the content was asked: from
+      // now on every move is made that much higher and further left.
+      n->landingX = p.left;
+      n->landingY = p.top;
+      n->placing = true;
+      MoveContentTo(n, n->asked, screenHeight);
+      return FALSE;
+    }
+  }
+  const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
+  n->window->frameChangedBySystem(MakeRect(static_cast<float>(p.x), screenHeight - static_cast<float>(p.y) - h, w, h));
   return FALSE;
 }
 
@@ -341,6 +363,7 @@ void GtkBackend::createWindow(Window* window) {
   g_signal_connect(n->area, "focus-in-event", G_CALLBACK(OnFocus), n);
   g_signal_connect(n->area, "focus-out-event", G_CALLBACK(OnFocus), n);
   g_signal_connect(n->toplevel, "delete-event", G_CALLBACK(OnDelete), n);
+  g_signal_connect(n->toplevel, "configure-event", G_CALLBACK(OnConfigure), n);
   n->im = gtk_im_multicontext_new();
   g_signal_connect(n->im, "commit", G_CALLBACK(OnCommit), n);
   gtk_widget_show(n->area);
@@ -398,9 +421,14 @@ void GtkBackend::setFrame(Window* window, const Rect& frame) {
   const int h = std::max(1, static_cast<int>(std::ceil(frame.size.height)));
   gtk_widget_set_size_request(n->area, w, h);
   gtk_window_resize(GTK_WINDOW(n->toplevel), w, h);
-  const Rect screen = screenFrame();
-  gtk_window_move(GTK_WINDOW(n->toplevel), static_cast<int>(frame.origin.x),
-                  static_cast<int>(screen.size.height - frame.maxY()));
+  const float screenHeight = screenFrame().size.height;
+  const Placement now = PlacementOf(n->toplevel);
+  GdkWindow* shown = gtk_widget_get_window(n->toplevel);
+  // Answered by a configure event unless it is already there.
+  n->placing = !shown || now.x != static_cast<int>(frame.origin.x) || now.y != ContentTop(frame, screenHeight) ||
+               gdk_window_get_width(shown) != w || gdk_window_get_height(shown) != h;
+  n->asked = frame;
+  MoveContentTo(n, frame, screenHeight);
   gtk_widget_queue_draw(n->area);
 }
 

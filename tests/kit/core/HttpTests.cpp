@@ -9,7 +9,6 @@
 
 #include "kit/core/Alloc.h"
 #include "kit/core/Http.h"
-#include "port/host/HostBackend.h"
 #include "sim/http/HttpServer.h"
 #include "tests/kit/core/HttpTestModule.h"
 #include "tests/kit/core/HttpTestSupport.h"
@@ -578,16 +577,12 @@ TEST_F(HttpLayer, LoopbackGuardRefusesOtherAddresses) {
   EXPECT_EQ(Call(M_Lookup), 7);
 }
 
-// The simulated host turns the guard on by itself, whatever the switch says.
-class SimulatedHost final : public host::HostBackend {
- public:
-  const char* Name() const override { return "SimulatedHost"; }
-  bool IsSimulated() const override { return true; }
-};
-
-TEST_F(HttpLayer, LoopbackGuardIsOnWhileTheHostIsSimulated) {
+// A hold keeps the guard on whatever the switch says, until its own release.
+TEST_F(HttpLayer, LoopbackGuardIsOnWhileItIsHeld) {
   VASK_CLIENT_SetLoopbackOnly(false);
-  host::InstallHost(std::make_shared<SimulatedHost>());
+  EXPECT_FALSE(VASK_CLIENT_GetLoopbackOnly());
+  VASK_CLIENT_HoldLoopbackOnly();
+  VASK_CLIENT_HoldLoopbackOnly();
   EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly());
   PingInput();
   EXPECT_EQ(Call(M_Ping, "http://192.0.2.1:80"), 7);
@@ -596,8 +591,14 @@ TEST_F(HttpLayer, LoopbackGuardIsOnWhileTheHostIsSimulated) {
   // Loopback still works.
   server.Enqueue(HttpResponse::Body(200, kOkBody));
   EXPECT_EQ(Call(M_Ping), 0);
-  host::InstallHost(nullptr);
+  VASK_CLIENT_ReleaseLoopbackOnly();
+  EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly()) << "one hold is left";
+  VASK_CLIENT_ReleaseLoopbackOnly();
   EXPECT_FALSE(VASK_CLIENT_GetLoopbackOnly());
+  VASK_CLIENT_ReleaseLoopbackOnly();  // one too many: no hold goes below none
+  VASK_CLIENT_HoldLoopbackOnly();
+  EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly());
+  VASK_CLIENT_ReleaseLoopbackOnly();
   VASK_CLIENT_SetLoopbackOnly(true);
   EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly());
 }

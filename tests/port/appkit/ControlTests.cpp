@@ -1,7 +1,8 @@
 // Controls drawn by us: buttons (click on release inside, space when focused,
 // key equivalents, keys passed on without an action), the toggle cell of check
-// boxes and radio buttons, the image view's placement, the scroll view's
-// sizes and scrolling, and the recording web view.
+// boxes and radio buttons, the disabled look and the focus ring (pixel probes),
+// labels drawn again after each change, the image view's placement, the scroll
+// view's sizes and scrolling, and the recording web view.
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,122 @@ TEST_F(Controls, ToggleCellsOfCheckBoxesAndRadioButtons) {
   cell.setImage(cg::Image::Create(14, 16));
   EXPECT_EQ(cell.cellSizeForBounds(Rect{}), (Size{14, 16}));
   EXPECT_EQ(cg::Image().width(), 0);
+}
+
+// The darkest grey level (mean of the channels) in a rectangle of the window's
+// picture; the rectangle in window coordinates (y up).
+int DarkestIn(const cg::Image& shot, const Rect& r, float windowHeight) {
+  int darkest = 255;
+  for (int y = static_cast<int>(windowHeight - r.maxY()); y < static_cast<int>(windowHeight - r.minY()); ++y)
+    for (int x = static_cast<int>(r.minX()); x < static_cast<int>(r.maxX()); ++x) {
+      const cg::Pixel p = shot.pixelAt(x, y);
+      darkest = std::min(darkest, (p.red + p.green + p.blue) / 3);
+    }
+  return darkest;
+}
+
+TEST_F(Controls, DisabledButtonsGreyTheirTitles) {
+  struct Case {
+    const char* name;
+    ButtonType type;
+    bool push;  // a push button; else a check box or radio button in a matrix
+  } cases[] = {
+      {"push button", ButtonType::MomentaryPushIn, true},
+      {"check box", ButtonType::Switch, false},
+      {"radio button", ButtonType::Radio, false},
+  };
+  const Rect frame = MakeRect(20, 100, 140, 30);
+  // The title alone: inside a push button's border, right of a mark.
+  const Rect pushTitle = InsetRect(frame, 3, 3);
+  const Rect markTitle = MakeRect(frame.minX() + ButtonCell::kMarkSize + 3, frame.minY(), 110, frame.height());
+  for (const Case& k : cases) {
+    Ref<Control> control;
+    if (k.push) {
+      auto button = make<Button>(frame);
+      button->setTitle("HHHH");
+      control = button;
+    } else {
+      auto matrix = make<Matrix>(frame, 1, 1);
+      matrix->cellAtRowColumn(0, 0)->setButtonType(k.type);
+      matrix->cellAtRowColumn(0, 0)->setTitle("HHHH");
+      control = matrix;
+    }
+    holder->addSubview(control);
+    const Rect title = k.push ? pushTitle : markTitle;
+    EXPECT_LE(DarkestIn(OffscreenBackend::current()->snapshot(window.get()), title, 200), 40) << k.name;
+    control->setEnabled(false);
+    // The disabled text colour is a middle grey (128): nothing darker, and the
+    // title still there (its edges are smoothed, so the darkest is a little lighter).
+    const int disabled = DarkestIn(OffscreenBackend::current()->snapshot(window.get()), title, 200);
+    EXPECT_GE(disabled, 125) << k.name;
+    EXPECT_LE(disabled, 150) << k.name;
+    if (k.push) {
+      const cg::Image shot = OffscreenBackend::current()->snapshot(window.get());
+      EXPECT_TRUE(test::PixelNear(shot, 20, 200 - 115, {170, 170, 170, 255}, 2)) << "a lighter border";
+    }
+    control->setEnabled(true);
+    EXPECT_LE(DarkestIn(OffscreenBackend::current()->snapshot(window.get()), title, 200), 40) << k.name;
+    control->removeFromSuperview();
+  }
+}
+
+TEST_F(Controls, AFocusedButtonShowsTheFocusRing) {
+  auto first = make<Button>(MakeRect(20, 100, 80, 30));
+  auto second = make<Button>(MakeRect(120, 100, 80, 30));
+  auto box = make<Matrix>(MakeRect(20, 40, 80, 30), 1, 1);
+  box->cellAtRowColumn(0, 0)->setButtonType(ButtonType::Switch);
+  for (const Ref<Control>& c : {Ref<Control>(first), Ref<Control>(second), Ref<Control>(box)}) holder->addSubview(c);
+  // The ring's colour at 60% along the inside of the edge: over a button's
+  // white face, and over the window's background beside a check box's mark.
+  const cg::Pixel ringOverWhite{137, 180, 249, 255}, ringOverWindow{130, 173, 242, 255};
+  const cg::Pixel white = test::kWhite, windowGrey{237, 237, 237, 255};
+  struct Probe {
+    int x, y;  // in the picture, from its top-left
+    cg::Pixel plain, ringed;
+  };
+  const Probe firstProbe{21, 200 - 115, white, ringOverWhite}, secondProbe{121, 200 - 115, white, ringOverWhite};
+  const Probe boxProbe{98, 200 - 55, windowGrey, ringOverWindow};
+  auto expect = [&](const Probe& p, bool ringed, const char* what) {
+    EXPECT_TRUE(test::PixelNear(OffscreenBackend::current()->snapshot(window.get()), p.x, p.y,
+                                ringed ? p.ringed : p.plain, 3))
+        << what;
+  };
+  expect(firstProbe, false, "no focus yet");
+  ASSERT_TRUE(window->makeFirstResponder(first.get()));
+  expect(firstProbe, true, "first focused");
+  expect(secondProbe, false, "second not focused");
+  ASSERT_TRUE(window->makeFirstResponder(second.get()));
+  expect(firstProbe, false, "the focus left the first");
+  expect(secondProbe, true, "second focused");
+  ASSERT_TRUE(window->makeFirstResponder(box.get()));
+  expect(secondProbe, false, "the focus left the second");
+  expect(boxProbe, true, "the check box focused");
+  box->setFocusRingType(FocusRingType::None);
+  box->setNeedsDisplay(true);
+  expect(boxProbe, false, "no ring asked for");
+}
+
+TEST_F(Controls, ALabelDrawsItsLatestTextFontAndWidth) {
+  auto label = make<Label>(MakeRect(10, 50, 200, 100), "HHHH HHHH");
+  holder->addSubview(label);
+  // The label is flipped: its text starts at the top. Regions in window coordinates.
+  const Rect firstLine = MakeRect(10, 135, 200, 15), secondLine = MakeRect(10, 115, 200, 18);
+  const Rect rightOfFourH = MakeRect(60, 135, 150, 15);
+  auto darkest = [&](const Rect& r) { return DarkestIn(OffscreenBackend::current()->snapshot(window.get()), r, 200); };
+  EXPECT_LE(darkest(firstLine), 60);
+  EXPECT_GT(darkest(secondLine), 200) << "one line at 200 points";
+  label->setFrameSize({45, 100});  // narrower than the two words: they wrap
+  label->setNeedsDisplay(true);
+  EXPECT_LE(darkest(secondLine), 60);
+  label->setFrameSize({200, 100});
+  label->setNeedsDisplay(true);
+  EXPECT_GT(darkest(secondLine), 200);
+  label->setStringValue("H");
+  EXPECT_GT(darkest(rightOfFourH), 200) << "the old text is gone";
+  label->setFont(Font::systemFontOfSize(40));
+  EXPECT_LE(darkest(secondLine), 60) << "a taller letter reaches below the first line";
+  label->setStringValue(Ryx::String());
+  EXPECT_GT(darkest(firstLine), 200);
 }
 
 TEST_F(Controls, ImageViewsCentreAndShrinkButNeverGrow) {

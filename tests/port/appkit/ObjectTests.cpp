@@ -1,13 +1,28 @@
 // The one reference-counted base of the toolkit and the framework, and its
-// owning handle.
+// owning handle; its layout is the same in units built with and without the
+// debug checks.
 
 #include <gtest/gtest.h>
 
 #include "port/appkit/Object.h"
 
+namespace test {
+size_t SizeOfObjectWithoutChecks();
+size_t SizeOfDerivedObjectWithoutChecks();
+}  // namespace test
+
 namespace {
 
 using ns::Ref;
+
+struct ObjectWithAField : ns::Object {
+  int field = 0;
+};
+
+TEST(Object, UnitsWithAndWithoutTheDebugChecksSeeOneLayout) {
+  EXPECT_EQ(test::SizeOfObjectWithoutChecks(), sizeof(ns::Object));
+  EXPECT_EQ(test::SizeOfDerivedObjectWithoutChecks(), sizeof(ObjectWithAField));
+}
 
 struct Tracked : ns::Object {
   explicit Tracked(int* alive) : alive(alive) { ++*alive; }

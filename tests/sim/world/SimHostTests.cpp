@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/LoopbackGuard.h"
 #include "platform/system/DynLib.h"
 #include "platform/system/Task.h"
 #include "port/cf/CFOwned.h"
@@ -49,6 +50,27 @@ std::string LinkKey(const std::string& device) { return "State:/Network/Interfac
 bool LinkIsActive(const std::string& device) {
   Owned<cf::CFPropertyListRef> link = StoreValue(LinkKey(device));
   return BooleanOf(AsDictionary(link), "Active").value_or(false);
+}
+
+// Nothing of a simulated world leaves loopback: the HTTP layer's guard is on
+// from the host's install to its removal, whatever the guard's switch says.
+class SimHostGuard : public test::SimHostTest {};
+
+TEST_F(SimHostGuard, TheLoopbackGuardIsOnWhileTheHostIsInstalled) {
+  const bool before = VASK_CLIENT_GetLoopbackOnly();
+  VASK_CLIENT_SetLoopbackOnly(false);
+  EXPECT_FALSE(VASK_CLIENT_GetLoopbackOnly());
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly());
+  VASK_CLIENT_SetLoopbackOnly(false);
+  EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly()) << "the switch cannot turn it off meanwhile";
+  SimHost::Uninstall();
+  EXPECT_FALSE(VASK_CLIENT_GetLoopbackOnly());
+  SimHost::Uninstall();  // removed twice: the second gives back nothing it did not take
+  VASK_CLIENT_HoldLoopbackOnly();
+  EXPECT_TRUE(VASK_CLIENT_GetLoopbackOnly());
+  VASK_CLIENT_ReleaseLoopbackOnly();
+  VASK_CLIENT_SetLoopbackOnly(before);
 }
 
 class SimHostDhcp : public test::SimHostTest {

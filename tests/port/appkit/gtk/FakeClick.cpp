@@ -1,5 +1,6 @@
 #include "tests/port/appkit/gtk/FakeClick.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
@@ -17,6 +18,43 @@ bool FakeClick(GdkWindow* window, int x, int y) {
   XTestFakeButtonEvent(display, 1, False, 0);
   XFlush(display);
   return true;
+}
+
+bool FakeKey(GdkWindow* window, unsigned keycode) {
+  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return false;
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(window));
+  int eventBase, errorBase, major, minor;
+  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) return false;
+  XTestFakeKeyEvent(display, keycode, True, 0);
+  XTestFakeKeyEvent(display, keycode, False, 0);
+  XFlush(display);
+  return true;
+}
+
+bool PlaceFromOutside(GdkWindow* toplevel, int x, int y, int width, int height) {
+  if (toplevel == nullptr || !GDK_IS_X11_WINDOW(toplevel)) return false;
+  Display* other = XOpenDisplay(nullptr);
+  if (other == nullptr) return false;
+  XMoveResizeWindow(other, GDK_WINDOW_XID(toplevel), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(other, False);
+  XCloseDisplay(other);
+  return true;
+}
+
+bool WindowManagerRuns() {
+  Display* other = XOpenDisplay(nullptr);
+  if (other == nullptr) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(other, DefaultRootWindow(other), XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                         False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      count == 1;
+  if (data) XFree(data);
+  XCloseDisplay(other);
+  return found;
 }
 
 }  // namespace test

@@ -1,7 +1,11 @@
 // The GTK window under a virtual X server: a window with a button opens, a
 // click made by the X server's test extension (as a user's would be) travels
 // GTK's own event path and presses the button,
-// and the window closes through GTK's close request. Real time, generous bounds.
+// and the window closes through GTK's close request; the window's frame
+// follows the real window when another client moves or resizes it, and a key
+// arrives with the Mac's key code; under a window manager that frames the
+// window, the content lands where it was asked, not a title bar lower. Real
+// time, generous bounds.
 
 #include "port/appkit/gtk/GtkBackend.h"
 
@@ -9,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "port/appkit/Application.h"
 #include "port/appkit/Control.h"
@@ -68,6 +75,98 @@ TEST(GtkBackend, AButtonTakesAClickThroughGtkAndTheWindowCloses) {
   }
   backend.reset();
   EXPECT_EQ(dynamic_cast<GtkBackend*>(&Application::sharedApplication().backend()), nullptr);
+}
+
+class KeyLog : public View {
+ public:
+  using View::View;
+  bool acceptsFirstResponder() override { return true; }
+  void keyDown(const Event& e) override {
+    codes.push_back(e.keyCode());
+    characters.push_back(e.characters());
+  }
+  std::vector<uint16_t> codes;
+  std::vector<Ryx::String> characters;
+};
+
+TEST(GtkBackend, TheFrameFollowsTheRealWindowAndKeysCarryTheMacsCodes) {
+  std::unique_ptr<GtkBackend> backend = GtkBackend::Create();
+  ASSERT_NE(backend, nullptr) << "no display";
+  {
+    // The virtual screen is 1280 by 1024; our y grows upward from its bottom.
+    auto window = make<Window>(MakeRect(100, 100, 200, 120), TitledWindowMask);
+    auto log = make<KeyLog>(MakeRect(0, 0, 200, 120));
+    window->contentView()->addSubview(log);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(window->makeFirstResponder(log.get()));
+    GtkWidget* toplevel = backend->toplevelOf(window.get());
+    auto contentOrigin = [&] {
+      int x = -1, y = -1;
+      if (GdkWindow* w = gtk_widget_get_window(toplevel)) gdk_window_get_origin(w, &x, &y);
+      return std::pair<int, int>(x, y);
+    };
+    ASSERT_TRUE(RunUntil([&] {
+      GdkWindow* w = gtk_widget_get_window(toplevel);
+      return w && gdk_window_is_viewable(w) && !window->viewsNeedDisplay();
+    })) << "the window was never shown and drawn";
+    // The content where it was asked: x 100, top at 1024 - 220.
+    EXPECT_TRUE(RunUntil([&] { return contentOrigin() == std::pair<int, int>(100, 804); }))
+        << contentOrigin().first << ", " << contentOrigin().second;
+    EXPECT_EQ(window->frame(), MakeRect(100, 100, 200, 120));
+
+    // Moved and made larger by someone else, as a window manager does for the user.
+    ASSERT_TRUE(test::PlaceFromOutside(gtk_widget_get_window(toplevel), 300, 200, 260, 150));
+    EXPECT_TRUE(RunUntil([&] { return window->frame() == MakeRect(300, 674, 260, 150); }))
+        << window->frame().origin.x << ", " << window->frame().origin.y << " " << window->frame().size.width << "x"
+        << window->frame().size.height;
+    EXPECT_EQ(window->contentView()->frame(), MakeRect(0, 0, 260, 150));
+
+    // Placed again by us: the content goes where asked.
+    window->setFrameOrigin({40, 500});
+    EXPECT_TRUE(RunUntil([&] { return contentOrigin() == std::pair<int, int>(40, 1024 - 650); }))
+        << contentOrigin().first << ", " << contentOrigin().second;
+    EXPECT_EQ(window->frame(), MakeRect(40, 500, 260, 150));
+
+    // Keys by their X keycodes: x (53), backslash (51), Escape (9).
+    GdkWindow* area = gtk_widget_get_window(backend->drawingAreaOf(window.get()));
+    for (unsigned keycode : {53u, 51u, 9u}) ASSERT_TRUE(test::FakeKey(area, keycode));
+    EXPECT_TRUE(RunUntil([&] { return log->codes.size() >= 3; })) << "the keys never arrived";
+    EXPECT_EQ(log->codes, (std::vector<uint16_t>{7, 42, 53}));
+    ASSERT_EQ(log->characters.size(), 3u);
+    EXPECT_EQ(log->characters[0], Ryx::String("x"));
+    EXPECT_EQ(log->characters[1], Ryx::String("\\"));
+  }
+  backend.reset();
+}
+
+TEST(GtkBackend, UnderAWindowManagerTheContentLandsWhereAsked) {
+  // Its CTest entry starts the window manager beside it on its own display.
+  ASSERT_TRUE(RunUntil([] { return test::WindowManagerRuns(); })) << "the window manager never started";
+  std::unique_ptr<GtkBackend> backend = GtkBackend::Create();
+  ASSERT_NE(backend, nullptr) << "no display";
+  {
+    auto window = make<Window>(MakeRect(100, 100, 200, 120), TitledWindowMask);
+    window->makeKeyAndOrderFront();
+    GtkWidget* toplevel = backend->toplevelOf(window.get());
+    auto placement = [&] {
+      int x = -1, y = -1;
+      GdkRectangle frame{};
+      if (GdkWindow* w = gtk_widget_get_window(toplevel)) {
+        gdk_window_get_origin(w, &x, &y);
+        gdk_window_get_frame_extents(w, &frame);
+      }
+      return std::tuple<int, int, int>(x, y, y - frame.y);  // the content's corner and the title bar's height
+    };
+    // Framed (a title bar above the content), the content where it was asked,
+    // and the frame saying so once the window manager's answers are in.
+    EXPECT_TRUE(RunUntil([&] {
+      const auto [x, y, titleBar] = placement();
+      return titleBar > 0 && x == 100 && y == 804 && window->frame() == MakeRect(100, 100, 200, 120);
+    })) << std::get<0>(placement()) << ", " << std::get<1>(placement()) << " under " << std::get<2>(placement())
+        << "; frame at " << window->frame().origin.x << ", " << window->frame().origin.y;
+
+  }
+  backend.reset();
 }
 
 }  // namespace
