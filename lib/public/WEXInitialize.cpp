@@ -5,6 +5,7 @@
 #include "lib/elements/WEXColoredBlock.h"
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
+#include "lib/elements/WEXListBox.h"
 #include "lib/elements/WEXPanels.h"
 #include "lib/elements/WEXTextElements.h"
 #include "lib/public/WEXAssertion.h"
@@ -46,8 +47,8 @@ const ElementClass kClasses[] = {
     {"WEXImage", nullptr},
     {"WEXItalic", &WEXItalic::create},
     {"WEXLineBreak", &WEXLineBreak::create},
-    {"WEXListBox", nullptr},
-    {"WEXListBoxItem", nullptr},
+    {"WEXListBox", &WEXListBox::create},
+    {"WEXListBoxItem", &WEXListBoxItem::create},
     {"WEXNoBreakSpace", &WEXNoBreakSpace::create},
     {"WEXOverlapPanel", &WEXOverlapPanel::create},
     {"WEXPasswordEdit", nullptr},

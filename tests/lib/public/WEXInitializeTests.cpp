@@ -29,7 +29,7 @@ const char* const kNames[] = {
 
 // Registered, but made as blocks until their kinds are built.
 const std::set<std::string> kStillToCome = {"CheckBox",     "DropDown",    "DropDownItem", "Edit",     "Image",
-                                            "ListBox",      "ListBoxItem", "PasswordEdit", "ProgressBar",
+                                            "PasswordEdit", "ProgressBar",
                                             "RadioButton",  "RtfViewer",   "WebBrowser",   "Window"};
 
 TEST(WEXInitialize, TheUseCountFillsAndEmptiesTheRegistry) {
