@@ -9,9 +9,11 @@
 // that are not collapsed: a collapsed item takes no row.
 
 #include "lib/elements/WEXBaseElement.h"
+#include "port/appkit/NotificationCenter.h"
 
 namespace wex {
 
+class QVTextView;
 class WEXListBoxView;
 class WEXScrollView;
 
@@ -56,6 +58,8 @@ class WEXListBox : public WEXBaseElement {
 class WEXListBoxItem : public WEXBaseElement {
  public:
   static ns::Ref<WEXBaseElement> create();
+  WEXListBoxItem();
+  ~WEXListBoxItem() override;
   Ryx::String elementName() const override { return "ListBoxItem"; }
   ns::Ref<WEXDefaults> elementDefaults() const override;
   int maxChildren() const override { return 1; }
@@ -65,10 +69,15 @@ class WEXListBoxItem : public WEXBaseElement {
   void updateView(ns::View* view) override;
   ns::Size desiredContentSizeWithMax(ns::Size size) override;
   void arrangeChildrenInRect(const ns::Rect& rect) override;
+  // The label shown when the item has no child.
+  QVTextView* textView() const { return m_textView.get(); }
+  void viewFrameDidChange();
 
  private:
   // The one child, reported when there are more.
   WEXBaseElement* onlyChild();
+  ns::Ref<QVTextView> m_textView;
+  ns::ObserverToken m_frameObserver;
 };
 
 }  // namespace wex

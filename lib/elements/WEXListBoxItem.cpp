@@ -1,5 +1,6 @@
 #include "lib/elements/WEXListBox.h"
 #include "lib/public/WEXAssertion.h"
+#include "lib/views/QVTextView.h"
 #include "lib/views/WEXListBoxView.h"
 
 namespace wex {
@@ -9,6 +10,9 @@ constexpr const char* kSource = "lib/elements/WEXListBoxItem";
 }  // namespace
 
 ns::Ref<WEXBaseElement> WEXListBoxItem::create() { return ns::make<WEXListBoxItem>(); }
+
+WEXListBoxItem::WEXListBoxItem() = default;
+WEXListBoxItem::~WEXListBoxItem() = default;
 
 ns::Ref<WEXDefaults> WEXListBoxItem::elementDefaults() const {
   static const ns::Ref<WEXDefaults> defaults = defaultsOver(WEXDefaults::defaultsWithValuesAndKeys({
@@ -24,10 +28,25 @@ ns::Ref<WEXDefaults> WEXListBoxItem::elementDefaults() const {
 WEXViewClass WEXListBoxItem::viewClass() const { return WEXViewClass::of<WEXListBoxItemView>("WEXListBoxItemView"); }
 
 void WEXListBoxItem::initializeView(ns::View* view) {
-  if (view) view->setPostsFrameChangedNotifications(true);
+  if (!view) return;
+  view->setPostsFrameChangedNotifications(true);
+  m_frameObserver = ns::NotificationCenter::defaultCenter().observe(
+      ns::ViewFrameDidChangeNotification, view, [this](const ns::Notification&) { viewFrameDidChange(); });
+  m_textView = ns::make<QVTextView>(view->bounds());
+  m_textView->setVerticalAlignment(1);
+  view->addSubview(m_textView);
 }
 
-void WEXListBoxItem::updateView(ns::View*) {}
+void WEXListBoxItem::updateView(ns::View*) {
+  if (!m_textView) return;
+  m_textView->setHidden(childCount() > 0);
+  m_textView->setAttributedString(attributedText());
+  m_textView->setNeedsDisplay(true);
+}
+
+void WEXListBoxItem::viewFrameDidChange() {
+  if (m_textView && outerContentView()) m_textView->setFrame(outerContentView()->bounds());
+}
 
 WEXBaseElement* WEXListBoxItem::onlyChild() {
   if (childCount() == 0) return nullptr;
@@ -37,7 +56,7 @@ WEXBaseElement* WEXListBoxItem::onlyChild() {
 
 ns::Size WEXListBoxItem::desiredContentSizeWithMax(ns::Size size) {
   if (WEXBaseElement* child = onlyChild()) return child->desiredContentSizeWithMax(size);
-  return ns::Size{};
+  return m_textView ? m_textView->textSizeForWidth(size.width) : ns::Size{};
 }
 
 void WEXListBoxItem::arrangeChildrenInRect(const ns::Rect& rect) {

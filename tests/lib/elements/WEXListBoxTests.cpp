@@ -15,6 +15,8 @@
 #include "lib/views/WEXListBoxView.h"
 #include "lib/views/WEXScrollView.h"
 #include "port/appkit/EventInjector.h"
+#include "lib/views/QVTextView.h"
+#include "tests/lib/support/FakeTextLayout.h"
 #include "tests/lib/support/OffscreenStage.h"
 #include "tests/lib/support/TestHost.h"
 #include "tests/lib/support/WEXTestKinds.h"
@@ -58,6 +60,7 @@ class ListBoxes : public ::testing::Test {
   }
   int selected() { return list()->intValueForProperty("SelectedIndex"); }
 
+  wex_test::ScopedFakeTextLayout fakeText;
   wex_test::RegisteredKinds kinds;
   wex_test::TestHost host;
   ns::Ref<wex::WEXParserImp> parser;
@@ -227,6 +230,23 @@ TEST_F(ListBoxes, ACollapsedItemTakesNoRowAndTheLastVisibleOneCanBeSelected) {
   EXPECT_EQ(selected(), 1);
   EXPECT_TRUE(item("C")->highlighted());
   EXPECT_FALSE(item("B")->highlighted());
+}
+
+TEST_F(ListBoxes, ItemsShowTheirTextOrTheirOneChild) {
+  load("", R"(<ListBoxItem Id="A">Home-5G</ListBoxItem><ListBoxItem Id="B"><ColoredBlock /></ListBoxItem>)");
+  auto* a = dynamic_cast<wex::WEXListBoxItem*>(item("A"));
+  auto* b = dynamic_cast<wex::WEXListBoxItem*>(item("B"));
+  ASSERT_TRUE(a && b);
+  // Seven characters of the fake layout, 7 by 12 each.
+  EXPECT_EQ(a->desiredContentSizeWithMax(MakeSize(500, 500)), MakeSize(7 * 7, 12));
+  EXPECT_EQ(wex_test::Utf8(a->textView()->attributedString().string()), "Home-5G");
+  EXPECT_FALSE(a->textView()->isHidden());
+  EXPECT_TRUE(b->textView()->isHidden());
+  // The block's 100 by 100 and the paddings of 2 make the rows; each item
+  // fills its row, and the label follows the item's view.
+  EXPECT_EQ(list()->itemSize(), MakeSize(104, 104));
+  EXPECT_EQ(a->elementSize(), MakeSize(104, 104));
+  EXPECT_EQ(a->textView()->frame(), a->outerContentView()->bounds());
 }
 
 }  // namespace
