@@ -3,6 +3,7 @@
 #include "lib/elements/WEXBackgroundImage.h"
 #include "lib/elements/WEXButton.h"
 #include "lib/elements/WEXColoredBlock.h"
+#include "lib/elements/WEXComplexButton.h"
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
 #include "lib/elements/WEXListBox.h"
@@ -30,7 +31,7 @@ const ElementClass kClasses[] = {
     {"WEXBold", &WEXBold::create},
     {"WEXBulletedList", &WEXBulletedList::create},
     {"WEXButton", &WEXButton::create},
-    {"WEXCheckBox", nullptr},
+    {"WEXCheckBox", &WEXCheckBox::create},
     {"WEXColoredBlock", &WEXColoredBlock::create},
     {"WEXColumn", &WEXColumn::create},
     {"WEXColumnGridPanel", &WEXColumnGridPanel::create},
@@ -55,7 +56,7 @@ const ElementClass kClasses[] = {
     {"WEXQuenDialog", &WEXQuenDialog::create},
     {"WEXQuenWizard", &WEXQuenWizard::create},
     {"WEXProgressBar", nullptr},
-    {"WEXRadioButton", nullptr},
+    {"WEXRadioButton", &WEXRadioButton::create},
     {"WEXRegisteredMark", &WEXRegisteredMark::create},
     {"WEXRichText", &WEXRichText::create},
     {"WEXRichTextRange", &WEXRichTextRange::create},

@@ -28,9 +28,9 @@ const char* const kNames[] = {
 };
 
 // Registered, but made as blocks until their kinds are built.
-const std::set<std::string> kStillToCome = {"CheckBox",     "DropDown",    "DropDownItem", "Edit",     "Image",
+const std::set<std::string> kStillToCome = {"DropDown",    "DropDownItem", "Edit",     "Image",
                                             "PasswordEdit", "ProgressBar",
-                                            "RadioButton",  "RtfViewer",   "WebBrowser",   "Window"};
+                                            "RtfViewer",   "WebBrowser",   "Window"};
 
 TEST(WEXInitialize, TheUseCountFillsAndEmptiesTheRegistry) {
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));
