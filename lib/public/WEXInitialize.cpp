@@ -6,6 +6,7 @@
 #include "lib/elements/WEXComplexButton.h"
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
+#include "lib/elements/WEXImage.h"
 #include "lib/elements/WEXListBox.h"
 #include "lib/elements/WEXPanels.h"
 #include "lib/elements/WEXTextElements.h"
@@ -45,7 +46,7 @@ const ElementClass kClasses[] = {
     {"WEXHorizontalLine", &WEXHorizontalLine::create},
     {"WEXHorizontalPanel", &WEXHorizontalPanel::create},
     {"WEXHyperLink", &WEXHyperLink::create},
-    {"WEXImage", nullptr},
+    {"WEXImage", &WEXImage::create},
     {"WEXItalic", &WEXItalic::create},
     {"WEXLineBreak", &WEXLineBreak::create},
     {"WEXListBox", &WEXListBox::create},

@@ -11,6 +11,7 @@ namespace wex {
 QVTextView::QVTextView(const ns::Rect& frame)
     : ns::View(frame), m_helper(WEXViewHelper::helperForView(this)), m_layout(WEXTextLayout::make()) {
   setPostsFrameChangedNotifications(true);
+  m_helper->setInterceptFocusOfView(this);
   // Link rectangles follow the layout of the new size.
   m_frameObserver = ns::NotificationCenter::defaultCenter().observe(
       ns::ViewFrameDidChangeNotification, this, [this](const ns::Notification&) {
@@ -137,6 +138,27 @@ void QVTextView::mouseEntered(const ns::Event& event) {
 void QVTextView::mouseExited(const ns::Event& event) {
   if (auto* target = dynamic_cast<QVTextViewTarget*>(eventTarget())) target->mouseExitedText(event);
   ns::View::mouseExited(event);
+}
+
+}  // namespace wex
+
+namespace wex {
+
+bool QVTextView::acceptsFirstResponder() {
+  WEXBaseElement* target = eventTarget();
+  return target && dynamic_cast<QVTextViewTarget*>(target) && target->isFocusable();
+}
+
+bool QVTextView::resignFirstResponder() {
+  if (auto* target = dynamic_cast<QVTextViewTarget*>(eventTarget())) target->textFocusEnded();
+  setNeedsDisplay(true);
+  return true;
+}
+
+void QVTextView::keyDown(const ns::Event& event) {
+  const ns::Ref<QVTextView> keep(this);
+  if (auto* target = dynamic_cast<QVTextViewTarget*>(eventTarget()); target && target->keyDownInText(event)) return;
+  ns::View::keyDown(event);
 }
 
 }  // namespace wex

@@ -24,6 +24,9 @@ class QVTextViewTarget {
   virtual void mouseUpWithCharacterIndex(const ns::Event& event, int index) = 0;
   virtual void mouseEnteredWithCharacterIndex(const ns::Event& event, int index) = 0;
   virtual void mouseExitedText(const ns::Event& event) = 0;
+  // Keys while the view has the focus; true when taken.
+  virtual bool keyDownInText(const ns::Event&) { return false; }
+  virtual void textFocusEnded() {}
 
  protected:
   ~QVTextViewTarget() = default;
@@ -63,6 +66,8 @@ class QVTextView : public ns::View, public WEXView {
   int verticalAlignment() const { return m_verticalAlignment; }
   int horizontalAlignment() const { return m_horizontalAlignment; }
   int layoutDirection() const { return m_layoutDirection; }
+  std::optional<int> maxLines() const { return m_maxLines; }
+  std::optional<int> minLines() const { return m_minLines; }
 
   // The used size of the text wrapped at `width`, without a height limit.
   cg::Size textSizeForWidth(float width);
@@ -86,6 +91,10 @@ class QVTextView : public ns::View, public WEXView {
   void mouseUp(const ns::Event& event) override;
   void mouseEntered(const ns::Event& event) override;
   void mouseExited(const ns::Event& event) override;
+  // A focusable event target (rich text) takes the focus here and its keys.
+  bool acceptsFirstResponder() override;
+  bool resignFirstResponder() override;
+  void keyDown(const ns::Event& event) override;
 
   WEXTextLayout& textLayout() { return *m_layout; }
 
