@@ -9,6 +9,7 @@
 #include "lib/elements/WEXImage.h"
 #include "lib/elements/WEXListBox.h"
 #include "lib/elements/WEXPanels.h"
+#include "lib/elements/WEXProgressBar.h"
 #include "lib/elements/WEXTextElements.h"
 #include "lib/public/WEXAssertion.h"
 #include "lib/util/WEXParserImp.h"
@@ -56,7 +57,7 @@ const ElementClass kClasses[] = {
     {"WEXPasswordEdit", nullptr},
     {"WEXQuenDialog", &WEXQuenDialog::create},
     {"WEXQuenWizard", &WEXQuenWizard::create},
-    {"WEXProgressBar", nullptr},
+    {"WEXProgressBar", &WEXProgressBar::create},
     {"WEXRadioButton", &WEXRadioButton::create},
     {"WEXRegisteredMark", &WEXRegisteredMark::create},
     {"WEXRichText", &WEXRichText::create},
