@@ -16,9 +16,11 @@
 #include "lib/public/WEXMouseTarget.h"
 #include "lib/views/QVButton.h"
 #include "lib/views/QVControlView.h"
+#include "lib/views/QVMultilineControl.h"
 #include "lib/views/WEXWrappingButtonCell.h"
 #include "port/appkit/EventInjector.h"
 #include "port/graphics/Context.h"
+#include "tests/lib/support/FakeTextLayout.h"
 #include "tests/lib/support/OffscreenStage.h"
 #include "tests/lib/support/WEXTestSupport.h"
 
@@ -36,11 +38,12 @@ class Probe : public wex::WEXBaseElement, public wex::WEXMouseTarget {
   bool isFocusable() override { return focusable; }
   void mouseDown(const ns::Event&) override { log.push_back("element down"); }
   void mouseUp(const ns::Event&) override { log.push_back("element up"); }
-  void mouseEntered(const ns::Event&) override { log.push_back("entered"); }
-  void mouseExited(const ns::Event&) override { log.push_back("exited"); }
+  void mouseEntered(const ns::Event&) override { hover.push_back("entered"); }
+  void mouseExited(const ns::Event&) override { hover.push_back("exited"); }
   bool focused = false;
   bool focusable = true;
   std::vector<std::string> log;
+  std::vector<std::string> hover;
 };
 
 struct KeyCase {
@@ -145,9 +148,10 @@ TEST_F(ControlViewMouse, TheTrackingRectangleStaysUntilTheVisiblePartChanges) {
   ASSERT_EQ(view->trackingRects().size(), 1u);
   EXPECT_EQ(view->trackingRects().front().rect, MakeRect(0, 0, 50, 40));
   // Hovering brings the element the entry and the exit.
+  element->hover.clear();
   input.moveTo({170, 40});
   input.hoverExit();
-  EXPECT_EQ(element->log, (std::vector<std::string>{"entered", "exited"}));
+  EXPECT_EQ(element->hover, (std::vector<std::string>{"entered", "exited"}));
 }
 
 TEST(QVButton, FocusIsTheElementsAndMouseGoesOnWithoutAnAction) {
@@ -173,10 +177,10 @@ TEST(QVButton, FocusIsTheElementsAndMouseGoesOnWithoutAnAction) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(stage.window()->firstResponder(), button.get());
   // Hover reaches the element through the button's own tracking rectangle.
-  element->log.clear();
+  element->hover.clear();
   input.hoverExit();
   input.moveTo({50, 25});
-  EXPECT_EQ(element->log, (std::vector<std::string>{"exited", "entered"}));
+  EXPECT_EQ(element->hover, (std::vector<std::string>{"exited", "entered"}));
   // Without an element the button is a plain button.
   button->setEventTarget(nullptr);
   holder->setEventTarget(nullptr);
@@ -219,6 +223,52 @@ TEST(WEXWrappingButtonCell, ThePictureStandsAtTheTopOfTheControl) {
   stage.snapshot("WEXWrappingButtonCell");
   EXPECT_TRUE(stage.pixelNear(drawer.get(), 5, 35, test::kRed));
   EXPECT_TRUE(stage.pixelNear(drawer.get(), 5, 5, test::kWhite));
+}
+
+struct FitCase {
+  const char* name;
+  const char* title;
+  float width;
+  ns::Rect text;  // where the title goes
+  ns::Size size;  // the whole
+};
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class MultilineFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(MultilineFit, TheTitleBesideTheControlCentredOnItsFirstLine) {
+  const FitCase& c = GetParam();
+  // Characters 7 wide, lines 12 high; the control is the 18-point mark.
+  wex_test::ScopedFakeTextLayout fakeText;
+  auto view = ns::make<wex::QVMultilineControl>(MakeRect(0, 0, 25, 25));
+  auto mark = ns::make<ns::Button>(MakeRect(5, 5, 40, 40));
+  mark->setButtonType(ns::ButtonType::Switch);
+  view->setControl(mark);
+  view->setAttributedTitle(cg::AttributedString(c.title, cg::TextAttributes{}));
+  view->sizeToFitWidth(c.width);
+  EXPECT_EQ(mark->frame(), MakeRect(0, 0, 18, 18));
+  EXPECT_EQ(view->textView()->frame(), c.text);
+  EXPECT_EQ(view->frame().size, c.size);
+}
+
+// d = (18 - 12) / 2 - 0.5 = 2.5 below the top; without a line, (18 - 0) / 2 - 0.5.
+INSTANTIATE_TEST_SUITE_P(QVMultilineControl, MultilineFit,
+                         ::testing::Values(FitCase{"OneLine", "Remember", 300, MakeRect(18, 2.5f, 56, 12), ns::MakeSize(74, 18)},
+                                           FitCase{"ThreeLines", "Keep\nmy\nsettings", 300, MakeRect(18, 2.5f, 56, 36),
+                                                   ns::MakeSize(74, 38.5f)},
+                                           FitCase{"NoTitle", "", 300, MakeRect(18, 8.5f, 0, 0), ns::MakeSize(18, 18)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QVMultilineControl, ReplacingTheControlTakesTheOldOneOut) {
+  auto view = ns::make<wex::QVMultilineControl>(MakeRect(0, 0, 100, 40));
+  auto first = ns::make<ns::Button>(MakeRect(0, 0, 10, 10));
+  auto second = ns::make<ns::Button>(MakeRect(0, 0, 10, 10));
+  view->setControl(first);
+  view->setControl(second);
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_EQ(second->superview(), view.get());
+  EXPECT_EQ(view->control(), second.get());
+  EXPECT_TRUE(view->isFlipped());
 }
 
 }  // namespace
