@@ -215,4 +215,28 @@ TEST_F(Buttons, AReleaseOutsideDoesNotClick) {
   EXPECT_EQ(b->state(), WEXButton::StateNormal);  // after the click
 }
 
+TEST_F(Buttons, ARowOfTheFiveStatesLooksAsReviewed) {
+  // Slices 21 x 23 with a dark two-point frame, so the nine-grid shows.
+  wex_test::writePicture(wex_test::pictureOf(105, 23,
+                                             [](int x, int y) {
+                                               const int i = x / 21, u = x % 21;
+                                               if (u < 2 || u > 18 || y < 2 || y > 20) return cg::Pixel{40, 40, 40, 255};
+                                               return kSlice[i];
+                                             }),
+                         roots.Root() + "/images", "framed.png");
+  load(R"(<Button Id="N" BackgroundImageId="framed.png">Normal</Button>)"
+       R"(<Button Id="H" BackgroundImageId="framed.png">Hover</Button>)"
+       R"(<Button Id="P" BackgroundImageId="framed.png">Pushed</Button>)"
+       R"(<Button Id="D" BackgroundImageId="framed.png" Disabled="true">Off</Button>)"
+       R"(<Button Id="B" BackgroundImageId="framed.png" IsDefaultButton="true">Next</Button>)");
+  const ns::Event none;
+  button("H")->mouseEntered(none);
+  button("P")->mouseEntered(none);
+  button("P")->mouseDown(none);
+  root->updateLayoutAll();
+  stage.snapshot("buttons-five-states");
+  EXPECT_TRUE(stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/buttons-five-states.png",
+                                  "buttons-five-states-candidate", 2, 0));
+}
+
 }  // namespace

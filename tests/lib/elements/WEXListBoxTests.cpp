@@ -249,4 +249,14 @@ TEST_F(ListBoxes, ItemsShowTheirTextOrTheirOneChild) {
   EXPECT_EQ(a->textView()->frame(), a->outerContentView()->bounds());
 }
 
+TEST_F(ListBoxes, AListWithASelectionAndSeparatorsLooksAsReviewed) {
+  load(R"(ItemSeparatorColor="#808080" BackgroundColor="#FFFFFF" HighlightedBackgroundColor="#3070E0" SelectedIndex="1")",
+       R"(<ListBoxItem>Home</ListBoxItem><ListBoxItem>Cafe-5G</ListBoxItem><ListBoxItem>Guest</ListBoxItem>)"
+       R"(<ListBoxItem>Office</ListBoxItem>)");
+  root->updateLayoutAll();
+  stage.snapshot("list-box-look");
+  EXPECT_TRUE(stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/list-box-selection.png",
+                                  "list-box-selection-candidate", 2, 0));
+}
+
 }  // namespace
