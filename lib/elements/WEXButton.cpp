@@ -141,7 +141,7 @@ void WEXButton::arrangeChildrenInRect(const ns::Rect& rect) {
     const ns::Size size = view ? view->frame().size : borderRect().size;
     m_bgImage->setElementFrame(ns::MakeRect(0, 0, size.width, size.height));
   }
-  keepFocusButtonOnTop();
+  fitFocusButton();
 }
 
 void WEXButton::releaseSlices() {
@@ -218,6 +218,10 @@ void WEXButton::redraw() {
     const Ryx::String label = text();
     if (m_txt->text() != label) m_txt->setValueForProperty(label, "Text");
   }
+  fitFocusButton();
+}
+
+void WEXButton::fitFocusButton() {
   QVControlView* control = controlView();
   if (m_button && control) {
     const ns::Rect whole = ns::MakeRect(0, 0, control->frame().size.width, control->frame().size.height);

@@ -63,6 +63,8 @@ class WEXButton : public WEXOverlapPanel, public WEXMouseTarget {
  private:
   void releaseSlices();
   void keepFocusButtonOnTop();
+  // The focus proxy covers the whole button, on top.
+  void fitFocusButton();
   QVControlView* controlView() const;
   ns::Ref<WEXAnimatedImage> sliceForState();
 

@@ -215,6 +215,26 @@ TEST_F(Buttons, AReleaseOutsideDoesNotClick) {
   EXPECT_EQ(b->state(), WEXButton::StateNormal);  // after the click
 }
 
+TEST_F(Buttons, TheFocusRingFollowsFocusRectInsetAndHideFocusRect) {
+  load(R"(<Button Id="B" MinWidth="100" MinHeight="40">Next</Button>)"
+       R"(<Button Id="Deep" FocusRectInset="8" MinWidth="100" MinHeight="40">Back</Button>)"
+       R"(<Button Id="None" HideFocusRect="true" MinWidth="100" MinHeight="40">Cancel</Button>)");
+  const auto ringAt = [&](const char* id, float x) {
+    stage.window()->makeFirstResponder(button(id)->focusButton());
+    stage.snapshot(std::string("button-focus-") + id);
+    // The blue ring over the red slice.
+    return stage.pixelAt(button(id)->focusButton(), x, 20).blue > 100;
+  };
+  // The ring is 3 points wide and ends at the inset: 0 to 3 by default, 5 to 8 inset by 8.
+  EXPECT_TRUE(ringAt("B", 1));
+  EXPECT_FALSE(ringAt("B", 6));
+  EXPECT_TRUE(ringAt("Deep", 6));
+  EXPECT_FALSE(ringAt("Deep", 1));
+  EXPECT_FALSE(ringAt("None", 1));
+  EXPECT_TRUE(button("None")->focusButton()->viewHelper()->hidesFocusRing());
+  EXPECT_EQ(button("Deep")->focusButton()->viewHelper()->focusRingInset(), 8);
+}
+
 TEST_F(Buttons, ARowOfTheFiveStatesLooksAsReviewed) {
   // Slices 21 x 23 with a dark two-point frame, so the nine-grid shows.
   wex_test::writePicture(wex_test::pictureOf(105, 23,
