@@ -99,6 +99,10 @@ struct GtkBackend::Native {
   // The content's asked place, kept until the system has answered the move.
   bool placing = false;
   Rect asked;
+  // The server has shown the window: a window manager has framed it by then,
+  // so only from here on does its place tell how the manager places frames.
+  bool onScreen = false;
+  int corrections = 0;  // moves made again for the present asked place
 };
 
 namespace {
@@ -266,6 +270,35 @@ void MoveContentTo(GtkBackend::Native* n, const Rect& frame, float screenHeight)
                   ContentTop(frame, screenHeight) - n->landingY);
 }
 
+// Once the window is on screen, the answer to an asked move: true when the
+// content is off by what the window manager's frame explains, and is moved
+// again. A manager places either its frame or the content at the point it is
+// given (some do one for the first placement and the other later), so the
+// landing offset becomes the frame's extents or nothing, whichever explains
+// where the content is; a few tries at most.
+bool CorrectedLanding(GtkBackend::Native* n, const Placement& p, float screenHeight) {
+  if (!n->placing || !n->onScreen) return false;
+  n->placing = false;
+  const int wantX = static_cast<int>(n->asked.origin.x), wantY = ContentTop(n->asked, screenHeight);
+  const int offX = p.x - wantX, offY = p.y - wantY;
+  if (offX == 0 && offY == 0) {
+    n->corrections = 0;
+    return false;
+  }
+  const int landingX = n->landingX + offX, landingY = n->landingY + offY;
+  const bool explained = (landingX == p.left && landingY == p.top) || (landingX == 0 && landingY == 0);
+  if (!explained || n->corrections >= 3) {
+    n->corrections = 0;
+    return false;
+  }
+  ++n->corrections;
+  n->landingX = landingX;
+  n->landingY = landingY;
+  n->placing = true;
+  MoveContentTo(n, n->asked, screenHeight);
+  return true;
+}
+
 // The system moved or resized the window (the user, the window manager, or
 // our own request arriving): the window's frame follows what is on screen.
 gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
@@ -274,22 +307,23 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
   if (n->window->sheetParent() || !gtk_widget_get_mapped(n->toplevel)) return FALSE;
   const Placement p = PlacementOf(n->toplevel);
   const float screenHeight = n->backend->screenFrame().size.height;
-  if (n->placing) {
-    n->placing = false;
-    const int wantX = static_cast<int>(n->asked.origin.x), wantY = ContentTop(n->asked, screenHeight);
-    const int offX = p.x - wantX, offY = p.y - wantY;
-    if ((offX != 0 || offY != 0) && offX == p.left - n->landingX && offY == p.top - n->landingY) {
-      // The window manager put its frame where the content was asked: from
-      // now on every move is made that much higher and further left.
-      n->landingX = p.left;
-      n->landingY = p.top;
-      n->placing = true;
-      MoveContentTo(n, n->asked, screenHeight);
-      return FALSE;
-    }
-  }
+  if (CorrectedLanding(n, p, screenHeight)) return FALSE;
   const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
   n->window->frameChangedBySystem(MakeRect(static_cast<float>(p.x), screenHeight - static_cast<float>(p.y) - h, w, h));
+  return FALSE;
+}
+
+// The server shows the window (after a window manager has framed it): the
+// configure events before may have come before the frame.
+gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  n->onScreen = true;
+  if (!n->window->sheetParent()) CorrectedLanding(n, PlacementOf(n->toplevel), n->backend->screenFrame().size.height);
+  return FALSE;
+}
+
+gboolean OnUnmapped(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<GtkBackend::Native*>(data)->onScreen = false;
   return FALSE;
 }
 
@@ -364,6 +398,8 @@ void GtkBackend::createWindow(Window* window) {
   g_signal_connect(n->area, "focus-out-event", G_CALLBACK(OnFocus), n);
   g_signal_connect(n->toplevel, "delete-event", G_CALLBACK(OnDelete), n);
   g_signal_connect(n->toplevel, "configure-event", G_CALLBACK(OnConfigure), n);
+  g_signal_connect(n->toplevel, "map-event", G_CALLBACK(OnMapped), n);
+  g_signal_connect(n->toplevel, "unmap-event", G_CALLBACK(OnUnmapped), n);
   n->im = gtk_im_multicontext_new();
   g_signal_connect(n->im, "commit", G_CALLBACK(OnCommit), n);
   gtk_widget_show(n->area);

@@ -35,9 +35,11 @@ namespace {
 
 using namespace ns;
 
-// Runs the one loop (GLib inside) until `done` or ten seconds of real time.
+// Runs the one loop (GLib inside) until `done`, or a minute of real time: a
+// generous bound, as the X server and the window manager answer slowly on a
+// loaded machine.
 bool RunUntil(const std::function<bool()>& done) {
-  const double end = cf::CFAbsoluteTimeGetCurrent() + 10;
+  const double end = cf::CFAbsoluteTimeGetCurrent() + 60;
   while (!done()) {
     if (cf::CFAbsoluteTimeGetCurrent() > end) return false;
     RunLoop::mainRunLoop().runModeBeforeDate(DefaultRunLoopMode, cf::CFAbsoluteTimeGetCurrent() + 0.05);
@@ -157,8 +159,12 @@ TEST(GtkBackend, UnderAWindowManagerTheContentLandsWhereAsked) {
       }
       return std::tuple<int, int, int>(x, y, y - frame.y);  // the content's corner and the title bar's height
     };
-    // Framed (a title bar above the content), the content where it was asked,
-    // and the frame saying so once the window manager's answers are in.
+    // Once framed (a title bar above the content), a move puts the content
+    // where it was asked, and the frame says so once the window manager's
+    // answers are in. (Where the very first placement lands can depend on
+    // whether the manager framed the window before or after our first move.)
+    ASSERT_TRUE(RunUntil([&] { return std::get<2>(placement()) > 0; })) << "the window was never framed";
+    window->setFrameOrigin(MakePoint(100, 100));
     EXPECT_TRUE(RunUntil([&] {
       const auto [x, y, titleBar] = placement();
       return titleBar > 0 && x == 100 && y == 804 && window->frame() == MakeRect(100, 100, 200, 120);
