@@ -2,26 +2,33 @@
 
 #include "setup/Metrics.h"
 #include "setup/SetupUI.h"
+#include "setup/ValidateHotspotSettings.h"
 
 EngineSteps::EngineSteps(RouterOperations* router)
     : m_router(router != nullptr ? router : &RouterOperations::Instance()) {}
 
 bool EngineSteps::IsBuilt(SetupStep step) {
   switch (step) {
+    case SetupStep::ValidateHotspotSettings:
+      return true;
     default:
       return false;
   }
 }
 
-std::unique_ptr<SetupUI> EngineSteps::CreateHandler(SetupStep step, Setup* /*setup*/) {
+std::unique_ptr<SetupUI> EngineSteps::CreateHandler(SetupStep step, Setup* setup) {
   switch (step) {
+    case SetupStep::ValidateHotspotSettings:
+      return std::make_unique<ValidateHotspotSettingsUI>(setup);
     default:
       return nullptr;
   }
 }
 
-StepOutcome EngineSteps::RunWorker(SetupStep step, SetupThread* /*thread*/) {
+StepOutcome EngineSteps::RunWorker(SetupStep step, SetupThread* thread) {
   switch (step) {
+    case SetupStep::ValidateHotspotSettings:
+      return ValidateHotspotSettingsWorker(*thread, *m_router).Execute();
     default:
       return StepOutcome{};
   }
