@@ -88,6 +88,7 @@ void SetupThread::Reset() {
   updateFolder = Ryx::String();
   routerAlreadyConfigured = false;
   routerSecured = false;
+  internetConnected = false;
 }
 
 bool SetupThread::HasFinished() {

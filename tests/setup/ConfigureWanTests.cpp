@@ -1,0 +1,314 @@
+// The Internet-connection step through the script driver: the cable check,
+// the detection of the WAN type, DHCP with the MAC clone, the PPPoE loop, the
+// Internet checks and the skip paths, against the simulated router's WAN.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "codes/SetupError.h"
+#include "setup/ConfigureWanUI.h"
+#include "setup/ConfigureWanWorker.h"
+#include "setup/WanSetupSeams.h"
+#include "tests/setup/ConfigureStepFixture.h"
+
+namespace {
+
+using namespace SetupError;
+using router_test::json;
+using sim::router::Isp;
+using test::HasLogLine;
+using test::Utf8;
+
+constexpr const char* kWiredMac = "02:00:00:00:00:02";  // the world's second service
+
+class ConfigureWanTest : public configure_test::ConfigureStepTest {
+ protected:
+  ConfigureWanTest() : wired(builder.Ethernet("en0")) {}
+  ~ConfigureWanTest() override { wan_seams::SetHooks({}); }
+
+  void Start() {
+    configure_test::ConfigureStepTest::Start();
+    if (HasFatalFailure()) return;
+    wan_seams::Hooks hooks;
+    hooks.hasInternetConnection = [this] {
+      ++internetChecks;
+      return internetThrough && Core().WanConnected() ? 0 : 1;
+    };
+    hooks.setWanTypeMetric = [this](int type) {
+      std::lock_guard<std::mutex> lock(mutex);
+      wanTypes.push_back(type);
+    };
+    wan_seams::SetHooks(hooks);
+    steps->workers[SetupStep::ConfigureWan] = [this](SetupThread& thread) {
+      ConfigureWanWorker worker(&thread, *ops);
+      stepResult = worker.Execute();
+      internetConnected = thread.internetConnected;
+      return configure_test::Result(stepResult);
+    };
+    steps->handlers[SetupStep::ConfigureWan] = [](::Setup* owner) { return std::make_unique<ConfigureWanUI>(owner); };
+  }
+
+  // The moments (monotonic milliseconds) the router was asked the method.
+  std::vector<int64_t> Times(const std::string& method) {
+    std::vector<int64_t> times;
+    for (const auto& request : Core().Requests())
+      if (request.method == method) times.push_back(request.at);
+    return times;
+  }
+  int Count(const std::string& message) { return test::CountLogLines(Log(), message); }
+  bool Logged(const std::string& message) { return HasLogLine(Log(), message); }
+  std::vector<int> WanTypes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return wanTypes;
+  }
+
+  sim::WorldService& wired;
+  bool internetThrough = true;  // the Internet lies behind a connected WAN
+  std::atomic<int> internetChecks{0};
+  std::mutex mutex;
+  std::vector<int> wanTypes;
+  int32_t stepResult = 1;
+  bool internetConnected = false;
+};
+
+TEST_F(ConfigureWanTest, WithTheInternetThereNoPageIsShownAndNothingIsWritten) {
+  config.wanDetectMs = 0;
+  config.wanConnectMs = 0;
+  Start();
+  Run();
+  EXPECT_EQ(stepResult, S_OK);
+  EXPECT_TRUE(internetConnected);
+  EXPECT_EQ(WanTypes(), (std::vector<int>{1}));
+  EXPECT_TRUE(Writes().empty());
+  for (const std::string& page : setup->PageNamesShown()) EXPECT_FALSE(page.starts_with("Wan") || page.starts_with("Pppoe")) << page;
+  // The first check passed: one wait for the WAN, 10 s, and one check more.
+  const std::vector<int64_t> checks = Times("GetWANStatus");
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_EQ(checks[1] - checks[0], 10000);
+  EXPECT_TRUE(Logged("EnsureWanCableConnectedAllowUserRetry: succeeded!"));
+  EXPECT_TRUE(Logged("ConfigureWanWorker::Execute: Confirmed that the Internet connection is working."));
+  EXPECT_EQ(setup->ProgressCalls().front(), "Animate 50 75 45 IDS_PROGRESS_CONFIGURINGINTERNET");
+}
+
+TEST_F(ConfigureWanTest, ARouterDetectingForEverIsTakenForDhcpAfterThirtySecondsAndTheMacIsCloned) {
+  config.wanDetectMs = -1;
+  Start();
+  driver->On("WanConnectionInstructionsPage").AfterMessage(Message::WanConnectionProblem)
+      .Check("SkipWanConnection", true).Next();
+  Run();
+  EXPECT_EQ(stepResult, S_E_CANNOT_CONFIGURE_WAN);
+  EXPECT_FALSE(internetConnected);
+  EXPECT_TRUE(Logged("PollForWanConnectionType : Failed to detect the WAN connection type or unknown.  Assuming DHCP.."));
+  EXPECT_EQ(Count("PollForWanConnectionType: The hotspot does not detect a WAN connection. Retrying in 5 seconds..."), 6);
+  // Status reads: two of the cable check, then the detection from the second on.
+  const std::vector<int64_t> status = Times("GetWANStatus");
+  const std::vector<int64_t> clone = Times("GetMACAddressCloneSettings");
+  ASSERT_GE(status.size(), 2u);
+  ASSERT_EQ(clone.size(), 1u);
+  EXPECT_EQ(clone[0] - status[1], 30000);
+  EXPECT_TRUE(Core().State().macCloneEnabled);
+  EXPECT_EQ(Core().State().macClone, kWiredMac);
+  EXPECT_EQ(WanTypes(), (std::vector<int>{1}));
+  EXPECT_TRUE(Logged("CheckDhcpInternetConnectionAllowUserRetry: User has chosen to skip wan configuration."));
+  EXPECT_TRUE(Logged("ConfigureWan: The WAN connection could not be configured, but setup will continue."));
+  EXPECT_EQ(steps->CallsStartingWith("Worker ConfigureLan").size(), 1u);
+  EXPECT_EQ(setup->PageNamesShown().back(), "SuccessPage");
+}
+
+TEST_F(ConfigureWanTest, DhcpWithoutTheInternetShowsTheTroubleshootingPageUntilSkipped) {
+  config.wanDetectMs = 0;
+  config.wanConnectMs = 0;
+  internetThrough = false;
+  Start();
+  driver->On("WanConnectionInstructionsPage").AfterMessage(Message::WanConnectionProblem).Next();
+  driver->On("WanConnectionInstructionsPage").AfterMessage(Message::WanConnectionProblem)
+      .Check("SkipWanConnection", true).Next();
+  Run();
+  EXPECT_EQ(stepResult, S_E_CANNOT_CONFIGURE_WAN);
+  // The first value is the wizard's initial one.
+  EXPECT_EQ(setup->BindingValues("ProblemStillNotFixed"), (std::vector<std::string>{"false", "false", "true"}));
+  EXPECT_EQ(Count("CheckDhcpInternetConnectionAllowUserRetry: giving user internet troubleshooting steps."), 2);
+  EXPECT_FALSE(internetConnected);
+  EXPECT_EQ(setup->PageNamesShown().back(), "SuccessPage");
+}
+
+TEST_F(ConfigureWanTest, AnUnpluggedCableShowsTheCablePageUntilTheUserPlugsItIn) {
+  config.wanCable = false;
+  config.wanDetectMs = 1000;
+  config.wanConnectMs = 1000;
+  Start();
+  driver->On("WanCableInstructionsPage").Do([this](test::HeadlessSetup& s) {
+    EXPECT_EQ(s.Binding("NextButtonEnabled"), "true");
+    EXPECT_EQ(s.Binding("BackButtonEnabled"), "true");
+    Core().SetWanCable(true);
+  }).Next();
+  Run();
+  EXPECT_EQ(stepResult, S_OK);
+  EXPECT_TRUE(internetConnected);
+  EXPECT_EQ(Count("EnsureWanCableConnectedAllowUserRetry: Wan cable is unplugged. Notifying user..."), 1);
+  EXPECT_TRUE(Logged("EnsureWanCableConnectedAllowUserRetry: User claims to have fixed the problem. Retrying..."));
+  // Plugged in, the WAN came up during the wait: nothing to configure.
+  EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(ConfigureWanTest, ACableNeverPluggedInEndsTheRunAfterThreePasses) {
+  config.wanCable = false;
+  config.wanDetectMs = 0;
+  Start();
+  for (int i = 0; i < 3; ++i) driver->On("WanCableInstructionsPage").Next();
+  EXPECT_EQ(RunToTheErrorPage(), S_E_WAN_CABLE_UNPLUGGED);
+  EXPECT_EQ(stepResult, S_E_WAN_CABLE_UNPLUGGED);
+  EXPECT_EQ(Count("EnsureWanCableConnectedAllowUserRetry: Wan cable is unplugged. Notifying user..."), 3);
+  EXPECT_TRUE(Logged("EnsureWanCableConnectedAllowUserRetry: failed with S_E_WAN_CABLE_UNPLUGGED"));
+  EXPECT_EQ(Times("GetWANStatus").size(), 4u);
+  EXPECT_TRUE(steps->CallsStartingWith("Worker ConfigureLan").empty());
+}
+
+TEST_F(ConfigureWanTest, AWanStatusIndeterminateAtTheLastPassEndsTheRun) {
+  config.isp = Isp::Indeterminate;
+  config.wanDetectMs = 0;
+  Start();
+  EXPECT_EQ(RunToTheErrorPage(), S_E_WAN_CONNECTION_UNKNOWN);
+  EXPECT_EQ(Times("GetWANStatus").size(), 4u);
+  EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(ConfigureWanTest, WrongPppoeCredentialsAreAskedAgainUntilTheRightOnes) {
+  config.isp = Isp::Pppoe;
+  config.wanDetectMs = 0;
+  config.wanConnectMs = 2000;
+  config.ispPassword = "right-secret";
+  config.pppoeServiceName = "isp-service";
+  config.wanType = "PPPoE";
+  config.mtu = 1492;
+  Start();
+  std::vector<std::string> shown;  // "user|password|still not fixed" at each showing
+  const auto record = [&](test::HeadlessSetup& s) {
+    shown.push_back(Utf8(s.ElementOf("PppoeUsername").text) + "|" + Utf8(s.ElementOf("PppoePassword").text) + "|" +
+                    s.Binding("ProblemStillNotFixed"));
+  };
+  for (int attempt = 0; attempt < 5; ++attempt)
+    driver->On("PppoeCredentialsPage").AfterMessage(Message::GetPppoeCredentials).Do(record)
+        .Type("PppoeUsername", " isp-user ").Type("PppoePassword", "wrong-" + std::to_string(attempt)).Next();
+  driver->On("PppoeCredentialsPage").AfterMessage(Message::GetPppoeCredentials).Do(record)
+      .Type("PppoeUsername", "isp-user").Type("PppoePassword", "right-secret").Next();
+  Run();
+  EXPECT_EQ(stepResult, S_OK);
+  EXPECT_TRUE(internetConnected);
+  EXPECT_EQ(WanTypes(), (std::vector<int>{2}));
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[0], "||false");
+  EXPECT_EQ(shown[1], " isp-user |wrong-0|true");
+  EXPECT_EQ(shown[5], " isp-user |wrong-4|true");
+  // Blanks go as typed; the service name and MTU stay.
+  std::vector<json> bodies;
+  for (const auto& request : Core().Requests())
+    if (request.method == "SetWANSettings") bodies.push_back(json::parse(request.body.dump()));
+  ASSERT_EQ(bodies.size(), 6u);
+  EXPECT_EQ(bodies[0]["pppoeSettings"]["username"], " isp-user ");
+  EXPECT_EQ(bodies[5]["pppoeSettings"]["username"], "isp-user");
+  EXPECT_EQ(bodies[5]["pppoeSettings"]["serviceName"], "isp-service");
+  EXPECT_EQ(bodies[5]["mtu"], 1492);
+  // No WAN address within 90 s before the page came again.
+  EXPECT_EQ(Count("PollForWanIP: Wan Ip not found"), 5);
+  EXPECT_TRUE(Logged("ConfigurePppDeviceAllowUserRetry: Succeeded"));
+  for (const char* secret : {"right-secret", "wrong-0", "wrong-4"}) EXPECT_FALSE(LogMentions(secret)) << secret;
+}
+
+TEST_F(ConfigureWanTest, ThePppoePageJudgesTheCredentialsAndSkipContinuesWithoutTheInternet) {
+  config.isp = Isp::Pppoe;
+  config.wanDetectMs = 0;
+  config.ispPassword = "right-secret";
+  Start();
+  driver->On("PppoeCredentialsPage").AfterMessage(Message::GetPppoeCredentials).Do([](test::HeadlessSetup& s) {
+    EXPECT_FALSE(s.ElementOf("PppoeUsernameInputValidation").visible);
+    EXPECT_TRUE(s.ElementOf("PppoeUsernameInputValidation").bindings.at("Require1To63CountInputValidation"));
+    EXPECT_EQ(s.FocusHistory().back(), "PppoeUsername");
+    struct Case {
+      const char* edit;
+      std::string text;
+      bool valid;
+      bool hintOnLeaving;  // judged on the untrimmed text
+    };
+    const Case cases[] = {{"PppoeUsername", std::string(64, 'u'), false, true},
+                          {"PppoeUsername", std::string(63, 'u'), true, false},
+                          {"PppoeUsername", " ", false, false},
+                          {"PppoePassword", "p", true, false},
+                          {"PppoePassword", std::string(64, 'p'), false, true},
+                          {"PppoePassword", "\xC3\xA9t\xC3\xA9", true, false}};
+    s.SetText("PppoeUsername", "user");
+    s.SetText("PppoePassword", "pass");
+    for (const Case& c : cases) {
+      const std::string other = std::string(c.edit) == "PppoeUsername" ? "PppoePassword" : "PppoeUsername";
+      const Ryx::String text = Ryx::String::FromUtf8(c.text.c_str());
+      s.SetText(c.edit, text);
+      EXPECT_TRUE(s.HandleSetupTextChanged(c.edit, text));
+      EXPECT_EQ(s.Binding("NextButtonEnabled"), c.valid ? "true" : "false") << c.edit << " " << c.text;
+      EXPECT_EQ(s.ElementOf(other).disabled, !c.valid) << c.edit << " " << c.text;
+      EXPECT_EQ(s.ElementOf(std::string(c.edit) + "InputValidation").bindings.at("Fulfilled1To63CountInputValidation"),
+                c.valid);
+      EXPECT_FALSE(s.ElementOf(other + "InputValidation").visible);
+      s.HandleSetupFocusChanged(c.edit, false);
+      EXPECT_EQ(s.ElementOf(std::string(c.edit) + "InputValidation").visible, c.hintOnLeaving) << c.edit << " " << c.text;
+      s.SetText(c.edit, "ok");
+      s.HandleSetupTextChanged(c.edit, "ok");
+    }
+  }).Check("SkipPppoeCredentials", true).Do([](test::HeadlessSetup& s) {
+    EXPECT_TRUE(s.ElementOf("PppoeUsername").disabled);
+    EXPECT_TRUE(s.ElementOf("PppoePassword").disabled);
+    EXPECT_EQ(s.Binding("NextButtonEnabled"), "true");
+  }).Next();
+  Run();
+  EXPECT_EQ(stepResult, S_E_CANNOT_CONFIGURE_WAN);
+  EXPECT_FALSE(internetConnected);
+  EXPECT_TRUE(Logged("GetUserPppCredentials: User has chosen to skip entering ppp credentials during setup."));
+  EXPECT_EQ(std::count(Writes().begin(), Writes().end(), "SetWANSettings"), 0);
+  EXPECT_EQ(setup->PageNamesShown().back(), "SuccessPage");
+}
+
+// The Internet comes only after the configuration: the DHCP path runs.
+struct CloneCase {
+  const char* label;
+  bool zeroMac;     // the wired service's MAC is all zeros
+  bool cloneFirst;  // the router clones the wired MAC already
+  const char* line;
+};
+
+class CloneTest : public ConfigureWanTest, public ::testing::WithParamInterface<CloneCase> {};
+
+TEST_P(CloneTest, NothingIsCloned) {
+  const CloneCase& c = GetParam();
+  if (c.zeroMac) wired.mac = "00:00:00:00:00:00";
+  config.wanDetectMs = 0;
+  config.wanConnectMs = 0;
+  Start();
+  if (c.cloneFirst) {
+    ASSERT_EQ(Admin("router", "SetMACAddressCloneSettings",
+                    json{{"isMACAddressCloneEnabled", true}, {"macAddress", kWiredMac}})
+                  .Result(),
+              "OK");
+    Core().ClearRequests();
+  }
+  wan_seams::Hooks hooks;
+  hooks.hasInternetConnection = [this] { return internetChecks++ == 0 ? 1 : 0; };
+  wan_seams::SetHooks(hooks);
+  Run();
+  EXPECT_EQ(stepResult, S_OK);
+  EXPECT_TRUE(internetConnected);
+  EXPECT_TRUE(Logged(c.line));
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(Times("GetMACAddressCloneSettings").size(), c.zeroMac ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CloneTest,
+    ::testing::Values(CloneCase{"AllZeroMac", true, false, "CloneMacAddress: - no wired adapters found, so no cloning performed."},
+                      CloneCase{"SameMac", false, true, "CloneMacAddress: addresses are already the same, nothing to do."}),
+    [](const ::testing::TestParamInfo<CloneCase>& info) { return info.param.label; });
+
+}  // namespace
