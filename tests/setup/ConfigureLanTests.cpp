@@ -19,6 +19,7 @@ namespace {
 
 using namespace SetupError;
 using router_test::json;
+using sim::router::RouterFault;
 using test::Utf8;
 
 // The proposals of the scripted bytes below, typed from the shipped lists and
@@ -271,5 +272,52 @@ TEST_F(ConfigureLanTest, BackDuringTheRadioChangeResetsTheRouterAndStartsAgainWi
   EXPECT_TRUE(IsConnectedToSsid(Wifi(), "Second Run"));
   EXPECT_EQ(json::parse(Core().State().radios[0].settings.dump())["ssid"], "Second Run");
 }
+
+struct LanFaultCase {
+  const char* label;
+  const char* method;
+  RouterFault fault;
+  int count;     // -1: every call
+  int32_t code;  // of the step; S_OK: ridden through
+  bool reset;    // an earlier write of the run succeeded: the router is reset
+};
+
+class ConfigureLanFaultTest : public ConfigureLanTest, public ::testing::WithParamInterface<LanFaultCase> {};
+
+TEST_P(ConfigureLanFaultTest, TransientFaultsAreRiddenThroughAndPersistentOnesEndOnTheErrorPage) {
+  const LanFaultCase& c = GetParam();
+  config.timeZoneId = "PST8PDT";
+  Start();
+  driver->On("ConfigureLanPage").Next();
+  Core().InjectFault(c.method, c.fault, c.count);
+  if (c.code == S_OK) {
+    Run();
+  } else {
+    EXPECT_EQ(RunToTheErrorPage(), c.code);
+  }
+  EXPECT_EQ(stepResult, c.code);
+  const std::vector<std::string> writes = Writes();
+  EXPECT_EQ(std::count(writes.begin(), writes.end(), "FactoryReset"), c.reset ? 1 : 0);
+  if (std::string(c.method) == "SetRadioSettings" && c.code != S_OK) {
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), "SetDeviceProperties"), 0);
+  }
+  EXPECT_FALSE(LogMentions(kProposedWireless));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConfigureLanFaultTest,
+    ::testing::Values(
+        LanFaultCase{"RadiosNotReadyTwice", "SetRadioSettings", RouterFault::Answer("_ErrorNotReady"), 2, S_OK, false},
+        LanFaultCase{"DeviceListDroppedOnce", "SetDeviceProperties", RouterFault::Of(RouterFault::Kind::Drop), 1, S_OK,
+                     false},
+        LanFaultCase{"RadiosRefused", "SetRadioSettings", RouterFault::Answer("ErrorInvalidSSID"), -1,
+                     S_E_OMRARESULT_UNEXPECTED, true},
+        LanFaultCase{"GuestReadServerError", "GetGuestNetworkSettings", RouterFault::Of(RouterFault::Kind::Status500),
+                     -1, S_E_OMRARESULT_UNEXPECTED, false},
+        LanFaultCase{"AdminPasswordDropped", "SetAdminPassword", RouterFault::Of(RouterFault::Kind::Drop), -1,
+                     S_E_OMRARESULT_UNEXPECTED, true},
+        LanFaultCase{"TimeZoneMalformed", "SetTimeSettings", RouterFault::Of(RouterFault::Kind::MalformedJson), -1,
+                     S_E_OMRARESULT_UNEXPECTED, true}),
+    [](const ::testing::TestParamInfo<LanFaultCase>& info) { return info.param.label; });
 
 }  // namespace

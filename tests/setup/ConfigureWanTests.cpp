@@ -21,6 +21,7 @@ namespace {
 using namespace SetupError;
 using router_test::json;
 using sim::router::Isp;
+using sim::router::RouterFault;
 using test::HasLogLine;
 using test::Utf8;
 
@@ -214,6 +215,9 @@ TEST_F(ConfigureWanTest, WrongPppoeCredentialsAreAskedAgainUntilTheRightOnes) {
   EXPECT_EQ(bodies[5]["pppoeSettings"]["username"], "isp-user");
   EXPECT_EQ(bodies[5]["pppoeSettings"]["serviceName"], "isp-service");
   EXPECT_EQ(bodies[5]["mtu"], 1492);
+  EXPECT_EQ(bodies[5]["pppoeSettings"]["behavior"], "KeepAlive");
+  EXPECT_EQ(bodies[5]["pppoeSettings"]["reconnectAfterSeconds"], 20);
+  EXPECT_EQ(bodies[5]["pppoeSettings"]["maxIdleMinutes"], 1);
   // No WAN address within 90 s before the page came again.
   EXPECT_EQ(Count("PollForWanIP: Wan Ip not found"), 5);
   EXPECT_TRUE(Logged("ConfigurePppDeviceAllowUserRetry: Succeeded"));
@@ -267,7 +271,8 @@ TEST_F(ConfigureWanTest, ThePppoePageJudgesTheCredentialsAndSkipContinuesWithout
   EXPECT_EQ(stepResult, S_E_CANNOT_CONFIGURE_WAN);
   EXPECT_FALSE(internetConnected);
   EXPECT_TRUE(Logged("GetUserPppCredentials: User has chosen to skip entering ppp credentials during setup."));
-  EXPECT_EQ(std::count(Writes().begin(), Writes().end(), "SetWANSettings"), 0);
+  const std::vector<std::string> writes = Writes();
+  EXPECT_EQ(std::count(writes.begin(), writes.end(), "SetWANSettings"), 0);
   EXPECT_EQ(setup->PageNamesShown().back(), "SuccessPage");
 }
 
@@ -310,5 +315,100 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloneCase{"AllZeroMac", true, false, "CloneMacAddress: - no wired adapters found, so no cloning performed."},
                       CloneCase{"SameMac", false, true, "CloneMacAddress: addresses are already the same, nothing to do."}),
     [](const ::testing::TestParamInfo<CloneCase>& info) { return info.param.label; });
+
+TEST_F(ConfigureWanTest, ANextBeforeTheRecordIsPendingWritesNothingAndResumesNothing) {
+  Start();
+  GetPppoeCredentialsRecord answered;
+  WanConnectionProblemRecord problem;
+  steps->workers[SetupStep::ConfigureWan] = [&](SetupThread& thread) {
+    for (SetupPage page : {Page::WanConnectionInstructionsPage, Page::PppoeCredentialsPage}) {
+      // Shown, and held by a record of another message.
+      ShowPageRecord shown{page, true};
+      if (const int32_t sent = thread.Notify(shown); sent != S_OK) return configure_test::Result(sent);
+    }
+    problem.firstAttempt = true;
+    thread.Notify(problem);
+    answered.firstAttempt = true;
+    thread.Notify(answered);
+    return configure_test::Result(S_OK);
+  };
+  std::vector<SetupMessage> pendingAfterNext;
+  const auto nextThenResume = [&](test::HeadlessSetup& s) {
+    s.HandleSetupNext();
+    pendingAfterNext.push_back(s.GetPendingMessage());
+    s.ResumeSetupThread();
+  };
+  driver->On("WanConnectionInstructionsPage").AfterMessage(Message::ShowPage)
+      .Check("SkipWanConnection", true).Do(nextThenResume);
+  driver->On("PppoeCredentialsPage").AfterMessage(Message::ShowPage)
+      .Type("PppoeUsername", "early").Type("PppoePassword", "early").Do(nextThenResume);
+  driver->On("PppoeCredentialsPage").AfterMessage(Message::WanConnectionProblem).Do([&](test::HeadlessSetup& s) {
+    // The troubleshooting record arrives while the PPPoE page is shown: not its record.
+    s.HandleSetupNext();
+    pendingAfterNext.push_back(s.GetPendingMessage());
+    s.ResumeSetupThread();
+  });
+  driver->On("PppoeCredentialsPage").AfterMessage(Message::GetPppoeCredentials)
+      .Type("PppoeUsername", "late").Type("PppoePassword", "pw").Next();
+  Run();
+  EXPECT_EQ(pendingAfterNext,
+            (std::vector<SetupMessage>{Message::ShowPage, Message::ShowPage, Message::WanConnectionProblem}));
+  EXPECT_FALSE(problem.skip);
+  EXPECT_EQ(Utf8(answered.username), "late");
+  EXPECT_EQ(Utf8(answered.password), "pw");
+  EXPECT_FALSE(answered.skip);
+}
+
+struct WanFaultCase {
+  const char* label;
+  Isp isp;
+  const char* method;
+  RouterFault fault;
+  int count;     // -1: every call
+  int32_t code;  // of the step; S_OK: ridden through
+};
+
+class ConfigureWanFaultTest : public ConfigureWanTest, public ::testing::WithParamInterface<WanFaultCase> {};
+
+TEST_P(ConfigureWanFaultTest, TransientFaultsAreRiddenThroughAndPersistentOnesEndOnTheErrorPage) {
+  const WanFaultCase& c = GetParam();
+  config.isp = c.isp;
+  config.wanDetectMs = 0;
+  config.wanConnectMs = 0;
+  config.ispPassword = "right-secret";
+  Start();
+  // The Internet only after the configuration: the DHCP or PPPoE path runs.
+  wan_seams::Hooks hooks;
+  hooks.hasInternetConnection = [this] { return internetChecks++ == 0 ? 1 : (Core().WanConnected() ? 0 : 1); };
+  wan_seams::SetHooks(hooks);
+  driver->On("PppoeCredentialsPage").AfterMessage(Message::GetPppoeCredentials)
+      .Type("PppoeUsername", "isp-user").Type("PppoePassword", "right-secret").Next();
+  Core().InjectFault(c.method, c.fault, c.count);
+  if (c.code == S_OK) {
+    Run();
+  } else {
+    EXPECT_EQ(RunToTheErrorPage(), c.code);
+  }
+  EXPECT_EQ(stepResult, c.code);
+  EXPECT_EQ(internetConnected, c.code == S_OK);
+  // Nothing was written before the fault: the router is left as it was.
+  const std::vector<std::string> writes = Writes();
+  EXPECT_EQ(std::count(writes.begin(), writes.end(), "FactoryReset"), 0);
+  EXPECT_FALSE(LogMentions("right-secret"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConfigureWanFaultTest,
+    ::testing::Values(
+        WanFaultCase{"StatusNotReady", Isp::Dhcp, "GetWANStatus", RouterFault::Answer("_ErrorNotReady"), 3, S_OK},
+        WanFaultCase{"CloneReadDroppedOnce", Isp::Dhcp, "GetMACAddressCloneSettings",
+                     RouterFault::Of(RouterFault::Kind::Drop), 1, S_OK},
+        WanFaultCase{"StatusServerError", Isp::Dhcp, "GetWANStatus", RouterFault::Of(RouterFault::Kind::Status500), -1,
+                     S_E_OMRARESULT_UNEXPECTED},
+        WanFaultCase{"CloneRefused", Isp::Dhcp, "SetMACAddressCloneSettings",
+                     RouterFault::Answer("_ErrorInvalidInput"), -1, S_E_OMRARESULT_INVALIDINPUT},
+        WanFaultCase{"WanSettingsMalformed", Isp::Pppoe, "GetWANSettings",
+                     RouterFault::Of(RouterFault::Kind::MalformedJson), -1, S_E_OMRARESULT_UNEXPECTED}),
+    [](const ::testing::TestParamInfo<WanFaultCase>& info) { return info.param.label; });
 
 }  // namespace
