@@ -1,6 +1,6 @@
 #include "setup/ConfigureLanUI.h"
 
-#include "setup/PendingInputRules.h"
+#include "setup/InputRules.h"
 #include "setup/Setup.h"
 #include "setup/SetupThread.h"
 

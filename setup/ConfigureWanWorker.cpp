@@ -5,6 +5,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/TimeSpan.h"
 #include "platform/networking/WiredIpAdapter.h"
+#include "setup/InternetCheck.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"
 #include "setup/WanSetupSeams.h"
@@ -53,7 +54,7 @@ int32_t ConfigureWanWorker::Execute() {
   if (const int32_t cable = EnsureWanCableConnectedAllowUserRetry(); Failed(cable)) return cable;
   const int32_t result = ConfigureWanConnection();
   if (Failed(result)) return result;
-  if (wan_seams::HasInternetConnection() != 0) {
+  if (HasInternetConnection(&m_router) != 0) {
     SetupLog().Write(Error,
                      "ConfigureWanWorker::Execute: We were not successful in configuring the WAN settings because we "
                      "couldn't detect an Internet connection!");
@@ -109,7 +110,7 @@ int32_t ConfigureWanWorker::EnsureWanCableConnectedAllowUserRetry() {
 }
 
 int32_t ConfigureWanWorker::ConfigureWanConnection() {
-  if (wan_seams::HasInternetConnection() == 0) {
+  if (HasInternetConnection(&m_router) == 0) {
     wan_seams::SetWanTypeMetric(kMetricsDhcp);
     SetupLog().Write(Info, "ConfigureWanConnection: succeeded");
     return S_OK;
@@ -180,7 +181,7 @@ int32_t ConfigureWanWorker::CloneMacAddress() {
 
 int32_t ConfigureWanWorker::CheckDhcpInternetConnectionAllowUserRetry() {
   bool firstAttempt = true;
-  int32_t result = wan_seams::HasInternetConnection();
+  int32_t result = HasInternetConnection(&m_router);
   while (result == 1) {
     ShowPageRecord page{Page::WanConnectionInstructionsPage, false};
     if (const int32_t sent = m_thread->Notify(page); sent != S_OK) return sent;
@@ -195,7 +196,7 @@ int32_t ConfigureWanWorker::CheckDhcpInternetConnectionAllowUserRetry() {
       result = S_E_CANNOT_CONFIGURE_WAN;
       break;
     }
-    result = wan_seams::HasInternetConnection();
+    result = HasInternetConnection(&m_router);
     if (const int32_t pause = m_thread->Pause(kInternetRetryPause); pause != S_OK) return pause;
   }
   if (result == S_OK)

@@ -19,11 +19,6 @@ void SetHooks(Hooks hooks) {
   g_hooks = std::move(hooks);
 }
 
-int HasInternetConnection() {
-  const Hooks hooks = Current();
-  return hooks.hasInternetConnection ? hooks.hasInternetConnection() : 1;
-}
-
 int32_t WaitUntilRouterFinishedConfiguringWan(SetupThread* thread) {
   const Hooks hooks = Current();
   return hooks.waitForWan ? hooks.waitForWan(thread) : 0;

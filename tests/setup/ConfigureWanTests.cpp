@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "codes/SetupError.h"
+#include "platform/system/PlistSettings.h"
 #include "setup/ConfigureWanUI.h"
 #include "setup/ConfigureWanWorker.h"
 #include "setup/WanSetupSeams.h"
+#include "sim/internet/InternetCheckPeer.h"
 #include "tests/setup/ConfigureStepFixture.h"
 
 namespace {
@@ -30,16 +32,33 @@ constexpr const char* kWiredMac = "02:00:00:00:00:02";  // the world's second se
 class ConfigureWanTest : public configure_test::ConfigureStepTest {
  protected:
   ConfigureWanTest() : wired(builder.Ethernet("en0")) {}
-  ~ConfigureWanTest() override { wan_seams::SetHooks({}); }
+  ~ConfigureWanTest() override {
+    wan_seams::SetHooks({});
+    if (peer) peer->Stop();
+  }
+
+  // The Internet comes once the user has looked at the troubleshooting page.
+  void InternetAfterTheTroubleshootingPage() {
+    internetThrough = false;
+    driver->On("WanConnectionInstructionsPage").AfterMessage(Message::WanConnectionProblem)
+        .Do([this](test::HeadlessSetup&) {
+          internetThrough = true;
+          peer->Sync();
+        })
+        .Next();
+  }
 
   void Start() {
     configure_test::ConfigureStepTest::Start();
     if (HasFatalFailure()) return;
+    // The Internet-check page, reached while the router's WAN is connected.
+    peer = std::make_unique<sim::internet::InternetCheckPeer>(
+        [this] { return internetThrough.load() && Core().WanConnected(); }, sim::internet::Offline::Refuse,
+        test::ProcessNetwork(3) + ".80");
+    ASSERT_TRUE(peer->Start());
+    ASSERT_TRUE(Ryx::PlistFile::SetString(Ryx::String::FromUtf8((app.ResourcesPath() + "/defaults.plist").c_str()),
+                                          "InternetCheckUrl", Ryx::String::FromUtf8(peer->Url().c_str())));
     wan_seams::Hooks hooks;
-    hooks.hasInternetConnection = [this] {
-      ++internetChecks;
-      return internetThrough && Core().WanConnected() ? 0 : 1;
-    };
     hooks.setWanTypeMetric = [this](int type) {
       std::lock_guard<std::mutex> lock(mutex);
       wanTypes.push_back(type);
@@ -69,8 +88,8 @@ class ConfigureWanTest : public configure_test::ConfigureStepTest {
   }
 
   sim::WorldService& wired;
-  bool internetThrough = true;  // the Internet lies behind a connected WAN
-  std::atomic<int> internetChecks{0};
+  std::atomic<bool> internetThrough{true};  // the Internet lies behind a connected WAN
+  std::unique_ptr<sim::internet::InternetCheckPeer> peer;
   std::mutex mutex;
   std::vector<int> wanTypes;
   int32_t stepResult = 1;
@@ -299,9 +318,7 @@ TEST_P(CloneTest, NothingIsCloned) {
               "OK");
     Core().ClearRequests();
   }
-  wan_seams::Hooks hooks;
-  hooks.hasInternetConnection = [this] { return internetChecks++ == 0 ? 1 : 0; };
-  wan_seams::SetHooks(hooks);
+  InternetAfterTheTroubleshootingPage();
   Run();
   EXPECT_EQ(stepResult, S_OK);
   EXPECT_TRUE(internetConnected);
@@ -378,9 +395,7 @@ TEST_P(ConfigureWanFaultTest, TransientFaultsAreRiddenThroughAndPersistentOnesEn
   config.ispPassword = "right-secret";
   Start();
   // The Internet only after the configuration: the DHCP or PPPoE path runs.
-  wan_seams::Hooks hooks;
-  hooks.hasInternetConnection = [this] { return internetChecks++ == 0 ? 1 : (Core().WanConnected() ? 0 : 1); };
-  wan_seams::SetHooks(hooks);
+  InternetAfterTheTroubleshootingPage();
   driver->On("PppoeCredentialsPage").AfterMessage(Message::GetPppoeCredentials)
       .Type("PppoeUsername", "isp-user").Type("PppoePassword", "right-secret").Next();
   Core().InjectFault(c.method, c.fault, c.count);
