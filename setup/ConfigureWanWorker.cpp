@@ -8,7 +8,8 @@
 #include "setup/InternetCheck.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"
-#include "setup/WanSetupSeams.h"
+#include "setup/Metrics.h"
+#include "setup/WanConfigurationWait.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int32_t ConfigureWanWorker::CheckWanCable() {
 }
 
 int32_t ConfigureWanWorker::WaitForRouterWanConfiguration() {
-  const int32_t result = wan_seams::WaitUntilRouterFinishedConfiguringWan(m_thread);
+  const int32_t result = WaitUntilCorvanFinishedConfiguringWAN(m_thread, &m_router);
   if (Failed(result)) return result;
   if (const int32_t pause = m_thread->Pause(kRouterPause); pause != S_OK) return pause;
   return result;
@@ -111,7 +112,7 @@ int32_t ConfigureWanWorker::EnsureWanCableConnectedAllowUserRetry() {
 
 int32_t ConfigureWanWorker::ConfigureWanConnection() {
   if (HasInternetConnection(&m_router) == 0) {
-    wan_seams::SetWanTypeMetric(kMetricsDhcp);
+    Metrics::Instance().SetWanType(kMetricsDhcp);
     SetupLog().Write(Info, "ConfigureWanConnection: succeeded");
     return S_OK;
   }
@@ -119,10 +120,10 @@ int32_t ConfigureWanWorker::ConfigureWanConnection() {
   int32_t result = PollForWanConnectionType(type);
   if (!Failed(result)) {
     if (type == kWanPpp) {
-      wan_seams::SetWanTypeMetric(kMetricsPppoe);
+      Metrics::Instance().SetWanType(kMetricsPppoe);
       result = ConfigurePppDeviceAllowUserRetry();
     } else {
-      wan_seams::SetWanTypeMetric(kMetricsDhcp);
+      Metrics::Instance().SetWanType(kMetricsDhcp);
       result = CloneMacAddress();
       if (!Failed(result)) result = CheckDhcpInternetConnectionAllowUserRetry();
     }

@@ -1,5 +1,9 @@
 #include "setup/EngineSteps.h"
 
+#include "setup/ConfigureLanUI.h"
+#include "setup/ConfigureLanWorker.h"
+#include "setup/ConfigureWanUI.h"
+#include "setup/ConfigureWanWorker.h"
 #include "setup/Metrics.h"
 #include "setup/SetupUI.h"
 
@@ -8,20 +12,34 @@ EngineSteps::EngineSteps(RouterOperations* router)
 
 bool EngineSteps::IsBuilt(SetupStep step) {
   switch (step) {
+    case SetupStep::ConfigureWan:
+    case SetupStep::ConfigureLan:
+      return true;
     default:
       return false;
   }
 }
 
-std::unique_ptr<SetupUI> EngineSteps::CreateHandler(SetupStep step, Setup* /*setup*/) {
+std::unique_ptr<SetupUI> EngineSteps::CreateHandler(SetupStep step, Setup* setup) {
   switch (step) {
+    case SetupStep::ConfigureWan:
+      return std::make_unique<ConfigureWanUI>(setup);
+    case SetupStep::ConfigureLan:
+      return std::make_unique<ConfigureLanUI>(setup);
     default:
       return nullptr;
   }
 }
 
-StepOutcome EngineSteps::RunWorker(SetupStep step, SetupThread* /*thread*/) {
+StepOutcome EngineSteps::RunWorker(SetupStep step, SetupThread* thread) {
+  StepOutcome outcome;
   switch (step) {
+    case SetupStep::ConfigureWan:
+      outcome.result = ConfigureWanWorker(thread, *m_router).Execute();
+      return outcome;
+    case SetupStep::ConfigureLan:
+      outcome.result = ConfigureLanWorker(thread, *m_router).Execute();
+      return outcome;
     default:
       return StepOutcome{};
   }

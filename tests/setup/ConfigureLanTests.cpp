@@ -11,8 +11,6 @@
 
 #include "codes/SetupError.h"
 #include "platform/core/TimeZone.h"
-#include "setup/ConfigureLanUI.h"
-#include "setup/ConfigureLanWorker.h"
 #include "tests/setup/ConfigureStepFixture.h"
 
 namespace {
@@ -44,18 +42,11 @@ class ConfigureLanTest : public configure_test::ConfigureStepTest {
 
   void Start() {
     configure_test::ConfigureStepTest::Start();
-    steps->workers[SetupStep::ConfigureLan] = [this](SetupThread& thread) {
-      ConfigureLanWorker worker(&thread, *ops);
-      stepResult = worker.Execute();
-      return configure_test::Result(stepResult);
-    };
-    steps->handlers[SetupStep::ConfigureLan] = [](::Setup* owner) { return std::make_unique<ConfigureLanUI>(owner); };
+    UseEngineStep(SetupStep::ConfigureLan);
   }
 
   std::string Text(const char* id) { return Utf8(setup->ElementOf(id).text); }
   bool Hint(const char* hint, const char* binding) { return setup->ElementOf(hint).bindings.at(binding); }
-
-  int32_t stepResult = 1;
 };
 
 const std::vector<std::string> kWrites = {"SetGuestNetworkSettings", "SetRadioSettings", "SetDeviceProperties",

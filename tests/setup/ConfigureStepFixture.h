@@ -14,6 +14,8 @@
 
 #include "port/host/Identity.h"
 #include "setup/ConfigureLanProposals.h"
+#include "setup/EngineSteps.h"
+#include "setup/Metrics.h"
 #include "setup/SetupThread.h"
 #include "tests/setup/RouterOperationsWorldFixture.h"
 #include "tests/support/HeadlessSetup.h"
@@ -31,6 +33,7 @@ inline StepOutcome Result(int32_t code) {
 class ConfigureStepTest : public router_ops_test::RouterOperationsWorldTest {
  protected:
   ConfigureStepTest() {
+    Metrics::DropForTesting();
     host::SetUserName("tester");
     host::SetGroupLookup([](const std::string&, std::vector<std::string>& members) {
       members = {"tester"};
@@ -41,6 +44,7 @@ class ConfigureStepTest : public router_ops_test::RouterOperationsWorldTest {
     driver.reset();
     setup.reset();
     ConfigureLanProposals::SetRandomSource(nullptr);
+    Metrics::DropForTesting();
     host::ResetIdentity();
   }
 
@@ -79,6 +83,19 @@ class ConfigureStepTest : public router_ops_test::RouterOperationsWorldTest {
       return handler;
     };
     Core().ClearRequests();
+  }
+
+  // The engine's own handler and worker for the step, its result and the
+  // thread's Internet-connected flag kept for the test.
+  void UseEngineStep(SetupStep step) {
+    auto engine = std::make_shared<EngineSteps>(ops.get());
+    steps->workers[step] = [this, engine, step](SetupThread& thread) {
+      const StepOutcome outcome = engine->RunWorker(step, &thread);
+      stepResult = outcome.result;
+      internetConnected = thread.internetConnected;
+      return outcome;
+    };
+    steps->handlers[step] = [engine, step](::Setup* owner) { return engine->CreateHandler(step, owner); };
   }
 
   // Launches and runs the flow to its end; the step's result is the one
@@ -129,6 +146,8 @@ class ConfigureStepTest : public router_ops_test::RouterOperationsWorldTest {
   std::shared_ptr<router_ops_test::RouterPartOfServices> services;
   std::unique_ptr<test::HeadlessSetup> setup;
   std::unique_ptr<test::SetupDriver> driver;
+  int32_t stepResult = 1;          // the step's, once it ran
+  bool internetConnected = false;  // the thread's flag after the step
 };
 
 }  // namespace configure_test

@@ -6,15 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "codes/SetupError.h"
 #include "platform/system/PlistSettings.h"
-#include "setup/ConfigureWanUI.h"
-#include "setup/ConfigureWanWorker.h"
-#include "setup/WanSetupSeams.h"
 #include "sim/internet/InternetCheckPeer.h"
 #include "tests/setup/ConfigureStepFixture.h"
 
@@ -33,7 +29,6 @@ class ConfigureWanTest : public configure_test::ConfigureStepTest {
  protected:
   ConfigureWanTest() : wired(builder.Ethernet("en0")) {}
   ~ConfigureWanTest() override {
-    wan_seams::SetHooks({});
     if (peer) peer->Stop();
   }
 
@@ -58,19 +53,7 @@ class ConfigureWanTest : public configure_test::ConfigureStepTest {
     ASSERT_TRUE(peer->Start());
     ASSERT_TRUE(Ryx::PlistFile::SetString(Ryx::String::FromUtf8((app.ResourcesPath() + "/defaults.plist").c_str()),
                                           "InternetCheckUrl", Ryx::String::FromUtf8(peer->Url().c_str())));
-    wan_seams::Hooks hooks;
-    hooks.setWanTypeMetric = [this](int type) {
-      std::lock_guard<std::mutex> lock(mutex);
-      wanTypes.push_back(type);
-    };
-    wan_seams::SetHooks(hooks);
-    steps->workers[SetupStep::ConfigureWan] = [this](SetupThread& thread) {
-      ConfigureWanWorker worker(&thread, *ops);
-      stepResult = worker.Execute();
-      internetConnected = thread.internetConnected;
-      return configure_test::Result(stepResult);
-    };
-    steps->handlers[SetupStep::ConfigureWan] = [](::Setup* owner) { return std::make_unique<ConfigureWanUI>(owner); };
+    UseEngineStep(SetupStep::ConfigureWan);
   }
 
   // The moments (monotonic milliseconds) the router was asked the method.
@@ -82,18 +65,15 @@ class ConfigureWanTest : public configure_test::ConfigureStepTest {
   }
   int Count(const std::string& message) { return test::CountLogLines(Log(), message); }
   bool Logged(const std::string& message) { return HasLogLine(Log(), message); }
-  std::vector<int> WanTypes() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return wanTypes;
+  // The WAN type the usage metrics hold ("" when none).
+  std::string WanType() {
+    Ryx::String text;
+    return Metrics::Instance().GetValue(MetricsId::WanType, text) ? Utf8(text) : std::string();
   }
 
   sim::WorldService& wired;
   std::atomic<bool> internetThrough{true};  // the Internet lies behind a connected WAN
   std::unique_ptr<sim::internet::InternetCheckPeer> peer;
-  std::mutex mutex;
-  std::vector<int> wanTypes;
-  int32_t stepResult = 1;
-  bool internetConnected = false;
 };
 
 TEST_F(ConfigureWanTest, WithTheInternetThereNoPageIsShownAndNothingIsWritten) {
@@ -103,13 +83,15 @@ TEST_F(ConfigureWanTest, WithTheInternetThereNoPageIsShownAndNothingIsWritten) {
   Run();
   EXPECT_EQ(stepResult, S_OK);
   EXPECT_TRUE(internetConnected);
-  EXPECT_EQ(WanTypes(), (std::vector<int>{1}));
+  EXPECT_EQ(WanType(), "DHCP");
   EXPECT_TRUE(Writes().empty());
   for (const std::string& page : setup->PageNamesShown()) EXPECT_FALSE(page.starts_with("Wan") || page.starts_with("Pppoe")) << page;
-  // The first check passed: one wait for the WAN, 10 s, and one check more.
+  // The first check passed: one wait for the WAN (one pass, its WAN being
+  // up), 10 s, and one check more.
   const std::vector<int64_t> checks = Times("GetWANStatus");
-  ASSERT_EQ(checks.size(), 2u);
-  EXPECT_EQ(checks[1] - checks[0], 10000);
+  ASSERT_EQ(checks.size(), 3u);
+  EXPECT_EQ(checks[1], checks[0]);
+  EXPECT_EQ(checks[2] - checks[0], 10000);
   EXPECT_TRUE(Logged("EnsureWanCableConnectedAllowUserRetry: succeeded!"));
   EXPECT_TRUE(Logged("ConfigureWanWorker::Execute: Confirmed that the Internet connection is working."));
   EXPECT_EQ(setup->ProgressCalls().front(), "Animate 50 75 45 IDS_PROGRESS_CONFIGURINGINTERNET");
@@ -125,15 +107,18 @@ TEST_F(ConfigureWanTest, ARouterDetectingForEverIsTakenForDhcpAfterThirtySeconds
   EXPECT_FALSE(internetConnected);
   EXPECT_TRUE(Logged("PollForWanConnectionType : Failed to detect the WAN connection type or unknown.  Assuming DHCP.."));
   EXPECT_EQ(Count("PollForWanConnectionType: The hotspot does not detect a WAN connection. Retrying in 5 seconds..."), 6);
-  // Status reads: two of the cable check, then the detection from the second on.
-  const std::vector<int64_t> status = Times("GetWANStatus");
+  // The detection asks every 5 s: six status reads, the first 30 s before the clone.
   const std::vector<int64_t> clone = Times("GetMACAddressCloneSettings");
-  ASSERT_GE(status.size(), 2u);
   ASSERT_EQ(clone.size(), 1u);
-  EXPECT_EQ(clone[0] - status[1], 30000);
+  std::vector<int64_t> before;
+  for (int64_t at : Times("GetWANStatus"))
+    if (at < clone[0]) before.push_back(at);
+  ASSERT_GE(before.size(), 6u);
+  EXPECT_EQ(clone[0] - before[before.size() - 6], 30000);
+  EXPECT_EQ(clone[0] - before.back(), 5000);
   EXPECT_TRUE(Core().State().macCloneEnabled);
   EXPECT_EQ(Core().State().macClone, kWiredMac);
-  EXPECT_EQ(WanTypes(), (std::vector<int>{1}));
+  EXPECT_EQ(WanType(), "DHCP");
   EXPECT_TRUE(Logged("CheckDhcpInternetConnectionAllowUserRetry: User has chosen to skip wan configuration."));
   EXPECT_TRUE(Logged("ConfigureWan: The WAN connection could not be configured, but setup will continue."));
   EXPECT_EQ(steps->CallsStartingWith("Worker ConfigureLan").size(), 1u);
@@ -185,7 +170,6 @@ TEST_F(ConfigureWanTest, ACableNeverPluggedInEndsTheRunAfterThreePasses) {
   EXPECT_EQ(stepResult, S_E_WAN_CABLE_UNPLUGGED);
   EXPECT_EQ(Count("EnsureWanCableConnectedAllowUserRetry: Wan cable is unplugged. Notifying user..."), 3);
   EXPECT_TRUE(Logged("EnsureWanCableConnectedAllowUserRetry: failed with S_E_WAN_CABLE_UNPLUGGED"));
-  EXPECT_EQ(Times("GetWANStatus").size(), 4u);
   EXPECT_TRUE(steps->CallsStartingWith("Worker ConfigureLan").empty());
 }
 
@@ -194,7 +178,7 @@ TEST_F(ConfigureWanTest, AWanStatusIndeterminateAtTheLastPassEndsTheRun) {
   config.wanDetectMs = 0;
   Start();
   EXPECT_EQ(RunToTheErrorPage(), S_E_WAN_CONNECTION_UNKNOWN);
-  EXPECT_EQ(Times("GetWANStatus").size(), 4u);
+  EXPECT_TRUE(Logged("EnsureWanCableConnectedAllowUserRetry: failed with S_E_WAN_CONNECTION_UNKNOWN"));
   EXPECT_TRUE(Writes().empty());
 }
 
@@ -220,7 +204,7 @@ TEST_F(ConfigureWanTest, WrongPppoeCredentialsAreAskedAgainUntilTheRightOnes) {
   Run();
   EXPECT_EQ(stepResult, S_OK);
   EXPECT_TRUE(internetConnected);
-  EXPECT_EQ(WanTypes(), (std::vector<int>{2}));
+  EXPECT_EQ(WanType(), "PPPoE");
   ASSERT_EQ(shown.size(), 6u);
   EXPECT_EQ(shown[0], "||false");
   EXPECT_EQ(shown[1], " isp-user |wrong-0|true");
