@@ -6,12 +6,14 @@
 #include "setup/ConfigureWanWorker.h"
 #include "setup/Metrics.h"
 #include "setup/SetupUI.h"
+#include "setup/ValidateHotspotSettings.h"
 
 EngineSteps::EngineSteps(RouterOperations* router)
     : m_router(router != nullptr ? router : &RouterOperations::Instance()) {}
 
 bool EngineSteps::IsBuilt(SetupStep step) {
   switch (step) {
+    case SetupStep::ValidateHotspotSettings:
     case SetupStep::ConfigureWan:
     case SetupStep::ConfigureLan:
       return true;
@@ -22,6 +24,8 @@ bool EngineSteps::IsBuilt(SetupStep step) {
 
 std::unique_ptr<SetupUI> EngineSteps::CreateHandler(SetupStep step, Setup* setup) {
   switch (step) {
+    case SetupStep::ValidateHotspotSettings:
+      return std::make_unique<ValidateHotspotSettingsUI>(setup);
     case SetupStep::ConfigureWan:
       return std::make_unique<ConfigureWanUI>(setup);
     case SetupStep::ConfigureLan:
@@ -34,6 +38,8 @@ std::unique_ptr<SetupUI> EngineSteps::CreateHandler(SetupStep step, Setup* setup
 StepOutcome EngineSteps::RunWorker(SetupStep step, SetupThread* thread) {
   StepOutcome outcome;
   switch (step) {
+    case SetupStep::ValidateHotspotSettings:
+      return ValidateHotspotSettingsWorker(*thread, *m_router).Execute();
     case SetupStep::ConfigureWan:
       outcome.result = ConfigureWanWorker(thread, *m_router).Execute();
       return outcome;
