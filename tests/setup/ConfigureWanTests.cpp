@@ -283,6 +283,7 @@ TEST_F(ConfigureWanTest, ThePppoePageJudgesTheCredentialsAndSkipContinuesWithout
 struct CloneCase {
   const char* label;
   bool zeroMac;     // the wired service's MAC is all zeros
+  bool noWired;     // the wired service is no Ethernet one
   bool cloneFirst;  // the router clones the wired MAC already
   const char* line;
 };
@@ -292,6 +293,7 @@ class CloneTest : public ConfigureWanTest, public ::testing::WithParamInterface<
 TEST_P(CloneTest, NothingIsCloned) {
   const CloneCase& c = GetParam();
   if (c.zeroMac) wired.mac = "00:00:00:00:00:00";
+  if (c.noWired) wired.type = "Bluetooth";
   config.wanDetectMs = 0;
   config.wanConnectMs = 0;
   Start();
@@ -308,13 +310,15 @@ TEST_P(CloneTest, NothingIsCloned) {
   EXPECT_TRUE(internetConnected);
   EXPECT_TRUE(Logged(c.line));
   EXPECT_TRUE(Writes().empty());
-  EXPECT_EQ(Times("GetMACAddressCloneSettings").size(), c.zeroMac ? 0u : 1u);
+  EXPECT_EQ(Times("GetMACAddressCloneSettings").size(), c.cloneFirst ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CloneTest,
-    ::testing::Values(CloneCase{"AllZeroMac", true, false, "CloneMacAddress: - no wired adapters found, so no cloning performed."},
-                      CloneCase{"SameMac", false, true, "CloneMacAddress: addresses are already the same, nothing to do."}),
+    ::testing::Values(
+        CloneCase{"NoWiredAdapter", false, true, false, "CloneMacAddress: - no wired adapters found, so no cloning performed."},
+        CloneCase{"AllZeroMac", true, false, false, "CloneMacAddress: - no wired adapters found, so no cloning performed."},
+        CloneCase{"SameMac", false, false, true, "CloneMacAddress: addresses are already the same, nothing to do."}),
     [](const ::testing::TestParamInfo<CloneCase>& info) { return info.param.label; });
 
 TEST_F(ConfigureWanTest, ANextBeforeTheRecordIsPendingWritesNothingAndResumesNothing) {
