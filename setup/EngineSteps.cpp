@@ -1,5 +1,9 @@
 #include "setup/EngineSteps.h"
 
+#include "setup/ConfigureLanUI.h"
+#include "setup/ConfigureLanWorker.h"
+#include "setup/ConfigureWanUI.h"
+#include "setup/ConfigureWanWorker.h"
 #include "setup/Metrics.h"
 #include "setup/SetupUI.h"
 #include "setup/ValidateHotspotSettings.h"
@@ -10,6 +14,8 @@ EngineSteps::EngineSteps(RouterOperations* router)
 bool EngineSteps::IsBuilt(SetupStep step) {
   switch (step) {
     case SetupStep::ValidateHotspotSettings:
+    case SetupStep::ConfigureWan:
+    case SetupStep::ConfigureLan:
       return true;
     default:
       return false;
@@ -20,15 +26,26 @@ std::unique_ptr<SetupUI> EngineSteps::CreateHandler(SetupStep step, Setup* setup
   switch (step) {
     case SetupStep::ValidateHotspotSettings:
       return std::make_unique<ValidateHotspotSettingsUI>(setup);
+    case SetupStep::ConfigureWan:
+      return std::make_unique<ConfigureWanUI>(setup);
+    case SetupStep::ConfigureLan:
+      return std::make_unique<ConfigureLanUI>(setup);
     default:
       return nullptr;
   }
 }
 
 StepOutcome EngineSteps::RunWorker(SetupStep step, SetupThread* thread) {
+  StepOutcome outcome;
   switch (step) {
     case SetupStep::ValidateHotspotSettings:
       return ValidateHotspotSettingsWorker(*thread, *m_router).Execute();
+    case SetupStep::ConfigureWan:
+      outcome.result = ConfigureWanWorker(thread, *m_router).Execute();
+      return outcome;
+    case SetupStep::ConfigureLan:
+      outcome.result = ConfigureLanWorker(thread, *m_router).Execute();
+      return outcome;
     default:
       return StepOutcome{};
   }

@@ -63,6 +63,7 @@ void SetupThread::Reset() {
   updateFolder = Ryx::String();
   routerAlreadyConfigured = false;
   routerSecured = false;
+  internetConnected = false;
 }
 
 bool SetupThread::HasFinished() {

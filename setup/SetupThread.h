@@ -68,6 +68,9 @@ class SetupThread : public ThreadInterface, public std::enable_shared_from_this<
   Ryx::String updateFolder;
   bool routerAlreadyConfigured = false;
   bool routerSecured = false;
+  // Set by the Internet-connection step once the computer reaches the
+  // Internet through the router; the finalize step reads it.
+  bool internetConnected = false;
   // Clears the state before the run that follows a Back.
   void Reset();
 
