@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
 #include "app/ApplicationBase.h"
 #include "platform/system/File.h"
 #include "platform/system/FileStream.h"
@@ -35,7 +37,10 @@ String Repeated(char32_t c, int count) {
 }
 
 // SEAM: the setup utilities' Base64Text (Base64 of the text's UTF-8 bytes).
-String Base64Text(const String& text) { return text.ToUtf8().ToBase64(); }
+String Base64Text(const String& text) {
+  const std::string bytes = text.ToUtf8String();
+  return Ryx::ByteArray(bytes.data(), static_cast<int>(bytes.size())).ToBase64();
+}
 
 }  // namespace
 
@@ -58,9 +63,12 @@ bool WriteDesktopSettingsFile(const String& path, const String& text) {
   if (Ryx::File::Exists(path) && !Ryx::File::Delete(path)) return false;
   Ryx::FileStream file = Ryx::FileStream::CreateNew(path, 0600);
   if (file.IsNull()) return false;
-  const Ryx::ByteArray bytes = text.ToUtf8();
+  // The text's bytes without a terminating zero.
+  const std::string bytes = text.ToUtf8String();
   const uint8_t mark[] = {0xEF, 0xBB, 0xBF};
-  const bool written = file.Write(mark, 3) == 3 && file.Write(bytes) == bytes.Length() && file.Flush() == 0;
+  const int length = static_cast<int>(bytes.size());
+  const bool written = file.Write(mark, 3) == 3 && (length == 0 || file.Write(bytes.data(), length) == length) &&
+                       file.Flush() == 0;
   return written;
 }
 
