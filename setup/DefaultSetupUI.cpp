@@ -145,7 +145,11 @@ bool DefaultSetupUI::OnClose(bool* accept) {
     } else {
       *accept = true;
     }
-  } else if (page >= Page::CancellingPage && page <= Page::EulaPage) {
+  } else if (page == Page::CancellingPage) {
+    // The thread is still undoing this run (a request in flight, the revert):
+    // the close waits for its SetupFinished, which closes the window itself.
+    *accept = setup.GetThread() == nullptr || setup.GetPendingMessage() == Message::SetupFinished;
+  } else if (page > Page::CancellingPage && page <= Page::EulaPage) {
     *accept = true;
   } else {
     // A step page, or none: cancelling is asked for, and the window stays

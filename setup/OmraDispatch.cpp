@@ -17,7 +17,7 @@
 #include "codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/SetupLog.h"
-#include "setup/SetupThread.h"
+#include "setup/ThreadInterface.h"
 
 namespace {
 
@@ -172,6 +172,7 @@ bool RouterOperations::SendOmraRequest(int method, VASK_XML_Struct* input, VASK_
   int attemptsLeft = kMaximumAttempts;
   bool retriedOnce = false;
   bool ignoringErrors = false;
+  lastOutcomeUnknown = false;
   for (;;) {
     sideEffects = 0;
     const OmraMethod* entry = FindMethod(method);
@@ -193,16 +194,19 @@ bool RouterOperations::SendOmraRequest(int method, VASK_XML_Struct* input, VASK_
     const char* resultName = VASK_CLIENT_Method_GetResultText(VASK_Module_Tovel_omra(), method, resultIndex);
     if (resultName != nullptr && std::strcmp(resultName, "OK") == 0) {
       // The router did it, but the kit could not take the answer: not retried.
-      if (Failed(lastResult)) return false;
+      if (Failed(lastResult)) {
+        lastOutcomeUnknown = true;
+        return false;
+      }
       lastResult = S_OK;
     } else {
       lastResult = MapOmraResultName(resultName != nullptr ? Ryx::String(resultName) : Ryx::String());
     }
 
+    const bool unknownOutcome = lastResult == S_E_VASKCLIENT_CONNECTION ||
+                                (lastResult == S_E_OMRARESULT_UNEXPECTED && IsUnknownOutcome(resultName));
+    if (unknownOutcome) lastOutcomeUnknown = true;
     if (!ignoringErrors) {
-      const bool unknownOutcome =
-          lastResult == S_E_VASKCLIENT_CONNECTION ||
-          (lastResult == S_E_OMRARESULT_UNEXPECTED && IsUnknownOutcome(resultName));
       if (unknownOutcome) {
         if (retriedOnce) return false;
         SetupLog().Write(Info,
@@ -227,22 +231,12 @@ bool RouterOperations::SendOmraRequest(int method, VASK_XML_Struct* input, VASK_
 }
 
 int32_t RouterOperations::WaitSteps(int32_t steps) {
-  for (int32_t step = 0; step < steps; ++step) {
-    SleepBetweenAttempts(kWaitStepMilliseconds);
-    if (const int32_t interrupted = CheckInterruption(); interrupted != S_OK) return interrupted;
-  }
+  if (threadInterface != nullptr) return threadInterface->Pause(steps);
+  // Before the loop handed over its thread nothing can interrupt the wait.
+  for (int32_t step = 0; step < steps; ++step) host::SleepMilliseconds(kWaitStepMilliseconds);
   return S_OK;
 }
 
 int32_t RouterOperations::CheckInterruption() {
-  if (threadInterface == nullptr || threadInterface->IsUninterruptible()) return S_OK;
-  if (threadInterface->IsCancelRequested()) {
-    SetupLog().Write(Info, "User cancelled. Exiting setup thread...");
-    return S_E_OPERATION_CANCELLED_BY_USER;
-  }
-  if (threadInterface->IsBackRequested()) {
-    SetupLog().Write(Info, "User clicked Back. Restarting setup...");
-    return S_E_USER_CLICKED_BACK;
-  }
-  return S_OK;
+  return threadInterface != nullptr ? threadInterface->CheckInterruption() : S_OK;
 }

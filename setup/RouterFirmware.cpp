@@ -6,7 +6,7 @@
 #include "codes/SetupError.h"
 #include "setup/RouterOperations.h"
 #include "setup/SetupLog.h"
-#include "setup/SetupThread.h"
+#include "setup/ThreadInterface.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ int32_t RouterOperations::SetFirmwareUpdateSettings(bool automatic, int startMin
   window.SetStartMinute(startMinute);
   window.SetDurationMinutes(durationMinutes);
   request.SetAutoUpdateWindow(window);
-  if (RequestSetFirmwareUpdateSettings(request)) routerChanged = true;
+  CountWrite(RequestSetFirmwareUpdateSettings(request));
   return lastResult;
 }
 

@@ -25,8 +25,7 @@
 #include "platform/networking/MacAddress.h"
 #include "platform/networking/WLanBeacon.h"
 #include "platform/networking/WLanConnectionProfile.h"
-
-class ThreadInterface;
+#include "setup/ThreadInterface.h"
 
 // Bits of RouterOperations::sideEffects, one per side-effect name a router
 // announces.
@@ -88,7 +87,8 @@ class RouterOperations {
   // ---- The object
   // Forgets the connection (the device's host stays).
   void Reset();
-  // Deletes the device; no router request follows (main thread, at exit).
+  // Deletes the device; no router request follows (at exit, once the setup
+  // thread sends none).
   void ReleaseDevice();
   // The adapter of the network service with that identifier.
   void SetAdapter(const Ryx::String& serviceId);
@@ -96,6 +96,9 @@ class RouterOperations {
   // ---- Fields (read directly by the steps)
   Vask::Device* device = nullptr;  // owned
   int32_t lastResult = 0;
+  // The last request may have been carried out without our knowing: an
+  // attempt got no answer, or none that says what the router did.
+  bool lastOutcomeUnknown = false;
   uint32_t sideEffects = 0;
   Ryx::Networking::IpNetworkAdapter adapter;
   Ryx::Networking::Ip4Address routerAddress;
@@ -149,14 +152,21 @@ class RouterOperations {
     Response response;
     return SendOmraRequest(method, nullptr, response.GetNode());
   }
+  // After a write: it changed the router when it succeeded, and may have
+  // when its outcome is unknown (the restart it announced cut the answer),
+  // so that a later revert resets the router. Returns sent.
+  bool CountWrite(bool sent) {
+    if (sent || lastOutcomeUnknown) routerChanged = true;
+    return sent;
+  }
   // The waits between attempts: the thread's Sleep, the process clock while
   // no thread is set.
   void SleepBetweenAttempts(int32_t milliseconds);
   // The polling conventions on threadInterface: the cancel or Back code (each
   // logged) outside an uninterruptible section, else 0; 0 while no thread is set.
   int32_t CheckInterruption();
-  // A waiting step: 200 ms of sleep, then the interruption check.
-  static constexpr int32_t kWaitStepMilliseconds = 200;
+  // A waiting step: the thread's pause step, then the interruption check.
+  static constexpr int32_t kWaitStepMilliseconds = ThreadInterface::kPauseStepMilliseconds;
   // Sleeps that many steps; 0, or the cancel or Back code at the first step
   // after which it is asked for.
   int32_t WaitSteps(int32_t steps);
@@ -204,7 +214,8 @@ class RouterOperations {
 
   // ---- Router settings (RouterSettings.cpp)
   // Each write copies the router's other settings from a read just before it
-  // and sets routerChanged when it succeeds; each returns lastResult unless
+  // and sets routerChanged (CountWrite) when it succeeds or its outcome is
+  // unknown; each returns lastResult unless
   // said otherwise. Out arguments are written only when the read succeeds.
   // Secrets (passphrases, PPPoE and guest passwords) never reach a log line.
 

@@ -58,7 +58,6 @@ constexpr int WpaMixedPersonal = 6;
 constexpr int kHostNameLength = 15;
 constexpr int64_t kWanAddressPollMilliseconds = 59999;
 constexpr int kWanAddressPollSteps = 25;
-constexpr int32_t kWaitStepMilliseconds = 200;
 constexpr int kPppReconnectAfterSeconds = 20;
 constexpr int kPppMaxIdleMinutes = 1;
 constexpr const char* kDeviceNameProperty = "userDeviceName";
@@ -226,7 +225,7 @@ int32_t RouterOperations::SetTimeSettings(const Ryx::String& timeZoneId, bool au
   locale::SetTimeSettingsStruct request;
   request.SetTimeZoneID(router_text::Ascii(timeZoneId).c_str());
   request.SetAutoAdjustForDST(autoAdjustForDst);
-  if (RequestSetTimeSettings(request)) routerChanged = true;
+  CountWrite(RequestSetTimeSettings(request));
   return lastResult;
 }
 
@@ -317,7 +316,7 @@ int32_t RouterOperations::SetPppoeCredentials(const Ryx::String& userName, const
   request.SetWanType(WanType::Pppoe);
   request.SetPppoeSettings(pppoe);
   request.SetMtu(current.GetMtu());
-  if (RequestSetWANSettings(request)) routerChanged = true;
+  CountWrite(RequestSetWANSettings(request));
   return lastResult;
 }
 
@@ -336,7 +335,7 @@ int32_t RouterOperations::CloneMacAddress(const MacAddress& address) {
   omrarouter::SetMACAddressCloneSettingsStruct request;
   request.SetIsMACAddressCloneEnabled(true);
   request.SetMacAddress(wanted);
-  if (RequestSetMACAddressCloneSettings(request)) routerChanged = true;
+  CountWrite(RequestSetMACAddressCloneSettings(request));
   return lastResult;
 }
 
@@ -352,7 +351,7 @@ int32_t RouterOperations::SetWirelessSettings(const Ryx::String& name, const Ryx
     request.SetGuestPassword(router_text::Ascii(guestPassword).c_str());
     request.SetGuestSSID(router_text::Ascii(guestName).c_str());
     request.SetIsGuestNetworkEnabled(true);
-    if (RequestSetGuestNetworkSettings(request)) routerChanged = true;
+    CountWrite(RequestSetGuestNetworkSettings(request));
   }
   if (Failed(lastResult) || !LoadRadioInfo()) return lastResult;
 
@@ -376,13 +375,14 @@ int32_t RouterOperations::SetWirelessSettings(const Ryx::String& name, const Ryx
   }
   request.SetRadios(radios);
 
-  if (RequestSetRadioSettings(request)) {
+  if (CountWrite(RequestSetRadioSettings(request))) {
     radioInfoCached = false;
-    routerChanged = true;
     routerSsid = name;
     routerWirelessKey = password;
     if (const int32_t reconnected = ReconnectToHotspotAfterReboot(name, password, true); Failed(reconnected))
       return reconnected;
+  } else if (lastOutcomeUnknown) {
+    radioInfoCached = false;  // the radios may hold the new settings
   }
   return lastResult;
 }
@@ -468,7 +468,7 @@ int32_t RouterOperations::SetDeviceName(const Ryx::String& name) {
         devicelist::SetDevicePropertiesStruct request;
         request.SetDeviceID(id);
         request.SetPropertiesToModify(properties);
-        if (RequestSetDeviceProperties(request)) routerChanged = true;
+        CountWrite(RequestSetDeviceProperties(request));
       }
       break;
     }
@@ -486,8 +486,7 @@ int32_t RouterOperations::SetDeviceName(const Ryx::String& name) {
   request.SetHostName(router_text::Ascii(hostName).c_str());
   request.SetIsDHCPEnabled(lan.GetIsDHCPEnabled());
   if (lan.HasDhcpSettings()) request.SetDhcpSettings(lan.GetDhcpSettings());
-  if (RequestSetLANSettings(request)) {
-    routerChanged = true;
+  if (CountWrite(RequestSetLANSettings(request))) {
     if ((sideEffects & kReconnectSideEffects) != 0) {
       if (const int32_t reconnected = ReconnectToHotspotAfterReboot(routerSsid, routerWirelessKey, true);
           Failed(reconnected))
@@ -502,7 +501,7 @@ int32_t RouterOperations::SetDeviceName(const Ryx::String& name) {
 int32_t RouterOperations::SetRemoteSetting(bool enabled) {
   ui::SetRemoteSettingStruct request;
   request.SetIsEnabled(enabled);
-  if (RequestSetRemoteSetting(request)) routerChanged = true;
+  CountWrite(RequestSetRemoteSetting(request));
   return lastResult;
 }
 

@@ -240,7 +240,12 @@ void Setup::ConfirmAndCancel() {
 }
 
 void Setup::Exit() {
-  if (m_services) m_services->ReleaseDevice();
+  // A thread that is not parked on a message may be inside a router request:
+  // it lets the device go itself once it has ended.
+  if (m_thread && m_pendingMessage == Message::None)
+    m_thread->ReleaseDeviceWhenFinished();
+  else if (m_services)
+    m_services->ReleaseDevice();
   if (ApplicationBase* application = ApplicationBase::Instance()) application->Shutdown();
 }
 

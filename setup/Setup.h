@@ -111,7 +111,8 @@ class Setup : public WexPlatformInterface {
   void ConfirmAndGoBack();
   void Cancel();
   void ConfirmAndCancel();
-  // Releases the router device and shuts the application down.
+  // Releases the router device (once the setup thread can use it no more)
+  // and shuts the application down.
   void Exit();
 
   // ---- The thread

@@ -1,8 +1,7 @@
 #pragma once
 // What the setup object and the setup loop ask of the router operations, the
 // error reports and the usage metrics. Everything runs on the setup thread
-// except ReleaseDevice, which the main thread calls when the application
-// exits.
+// except ReleaseDevice, which the application's exit calls (see there).
 
 #include <cstdint>
 
@@ -38,7 +37,8 @@ class SetupServices {
   virtual int32_t RevertRouterAndReconnect() = 0;
   // Factory reset of a router this run changed.
   virtual int32_t RevertRouter() = 0;
-  // Main thread, at exit: no router request follows.
+  // At exit, once no router request can follow: on the main thread, or on
+  // the setup thread as its last act when it was still working.
   virtual void ReleaseDevice() = 0;
   virtual Ryx::String GetRouterModelNumber() = 0;
 

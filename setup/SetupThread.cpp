@@ -5,10 +5,6 @@
 #include "codes/SetupError.h"
 #include "setup/SetupLog.h"
 
-namespace {
-constexpr int32_t kPauseStepMilliseconds = 200;
-}  // namespace
-
 SetupThread::SetupThread(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<SetupServices> services)
     : m_steps(std::move(steps)), m_services(std::move(services)) {
   Reset();
@@ -63,27 +59,6 @@ void SetupThread::StartProgress(uint16_t fromPercent, uint16_t toPercent, uint16
 
 void SetupThread::StopProgress() { NotifyForegroundThread(Message::StopProgress, nullptr); }
 
-int32_t SetupThread::CheckInterruption() {
-  if (IsUninterruptible()) return SetupError::S_OK;
-  if (IsCancelRequested()) {
-    SetupLog().Write(Ryx::LogLevel::Info, "User cancelled. Exiting setup thread...");
-    return SetupError::S_E_OPERATION_CANCELLED_BY_USER;
-  }
-  if (IsBackRequested()) {
-    SetupLog().Write(Ryx::LogLevel::Info, "User clicked Back. Restarting setup...");
-    return SetupError::S_E_USER_CLICKED_BACK;
-  }
-  return SetupError::S_OK;
-}
-
-int32_t SetupThread::Pause(int steps) {
-  for (int i = 0; i < steps; ++i) {
-    Sleep(kPauseStepMilliseconds);
-    if (const int32_t code = CheckInterruption(); code != 0) return code;
-  }
-  return SetupError::S_OK;
-}
-
 void SetupThread::Reset() {
   updateFolder = Ryx::String();
   routerAlreadyConfigured = false;
@@ -100,8 +75,17 @@ bool SetupThread::WaitUntilFinished(int64_t realMilliseconds) {
   return m_finishedCondition.wait_for(lock, std::chrono::milliseconds(realMilliseconds), [this] { return m_finished; });
 }
 
+void SetupThread::ReleaseDeviceWhenFinished() {
+  std::lock_guard<std::mutex> lock(m_threadMutex);
+  if (m_finished)
+    m_services->ReleaseDevice();
+  else
+    m_releaseDeviceAtEnd = true;
+}
+
 void SetupThread::MarkFinished() {
   std::lock_guard<std::mutex> lock(m_threadMutex);
+  if (m_releaseDeviceAtEnd) m_services->ReleaseDevice();
   m_finished = true;
   if (m_leftRunning) NoteLeftThreadEnded();
   m_finishedCondition.notify_all();

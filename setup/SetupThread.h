@@ -22,21 +22,7 @@
 #include "setup/SetupMessage.h"
 #include "setup/SetupServices.h"
 #include "setup/SetupSteps.h"
-
-// What every wait of the engine needs of the thread it runs on.
-class ThreadInterface {
- public:
-  ThreadInterface() = default;
-  ThreadInterface(const ThreadInterface&) = delete;
-  ThreadInterface& operator=(const ThreadInterface&) = delete;
-  virtual ~ThreadInterface() = default;
-
-  virtual bool IsCancelRequested() = 0;
-  virtual bool IsBackRequested() = 0;
-  // Inside an uninterruptible section: cancel and back wait until it ends.
-  virtual bool IsUninterruptible() = 0;
-  virtual void Sleep(int32_t milliseconds) = 0;
-};
+#include "setup/ThreadInterface.h"
 
 class SetupThread : public ThreadInterface, public std::enable_shared_from_this<SetupThread> {
  public:
@@ -63,6 +49,9 @@ class SetupThread : public ThreadInterface, public std::enable_shared_from_this<
   // No Back request is left afterwards, however many there were.
   virtual void ClearBackRequest();
   virtual void SetUninterruptible(bool uninterruptible);
+  // The router device goes only when no request of this thread can be using
+  // it: at once when the thread has finished, else as the thread's last act.
+  void ReleaseDeviceWhenFinished();
   // Hands the message to the main thread and waits until Resume: 0, or
   // 0x8000FFFF when it could not be handed over.
   virtual int32_t NotifyForegroundThread(SetupMessage message, void* data);
@@ -73,15 +62,6 @@ class SetupThread : public ThreadInterface, public std::enable_shared_from_this<
 
   void StartProgress(uint16_t fromPercent, uint16_t toPercent, uint16_t seconds, const Ryx::String& text);
   void StopProgress();
-
-  // ---- The polling conventions
-  // Outside an uninterruptible section: S_E_OPERATION_CANCELLED_BY_USER when
-  // cancel was asked for, else S_E_USER_CLICKED_BACK for Back (each logged),
-  // else 0.
-  int32_t CheckInterruption();
-  // steps sleeps of 200 ms, each followed by the interruption check, which
-  // ends the pause with its code.
-  int32_t Pause(int steps);
 
   // ---- The run's state (the setup thread's; the main thread's page handlers
   // read it only while the thread waits)
@@ -137,6 +117,7 @@ class SetupThread : public ThreadInterface, public std::enable_shared_from_this<
   bool m_started = false;
   bool m_finished = false;
   bool m_leftRunning = false;
+  bool m_releaseDeviceAtEnd = false;
 };
 
 // The setup thread's body; its result is read by nobody.

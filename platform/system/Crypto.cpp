@@ -21,89 +21,81 @@ using Internal::WriteBigEndian32;
 
 constexpr int kSha1BlockLength = 64;
 
-// Streaming SHA-1 on fixed buffers; counts bytes in 32 bits.
-class Sha1Context {
- public:
-  Sha1Context() = default;
+}  // namespace
 
-  void Update(const void* data, unsigned length) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    m_count += length;
-    while (length > 0) {
-      unsigned take = kSha1BlockLength - m_filled;
-      if (take > length) take = length;
-      std::memcpy(m_block + m_filled, bytes, take);
-      m_filled += take;
-      bytes += take;
-      length -= take;
-      if (m_filled == kSha1BlockLength) {
-        Compress(m_block);
-        m_filled = 0;
-      }
-    }
-  }
-
-  void Final(uint8_t digest[Sha1Length]) {
-    const uint64_t bits = uint64_t{m_count} * 8;
-    m_block[m_filled++] = 0x80;
-    if (m_filled > kSha1BlockLength - 8) {
-      std::memset(m_block + m_filled, 0, kSha1BlockLength - m_filled);
+void Sha1Stream::Update(const void* data, unsigned length) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  m_count += length;
+  while (length > 0) {
+    unsigned take = kBlockLength - m_filled;
+    if (take > length) take = length;
+    std::memcpy(m_block + m_filled, bytes, take);
+    m_filled += take;
+    bytes += take;
+    length -= take;
+    if (m_filled == kBlockLength) {
       Compress(m_block);
       m_filled = 0;
     }
-    std::memset(m_block + m_filled, 0, kSha1BlockLength - 8 - m_filled);
-    WriteBigEndian32(static_cast<uint32_t>(bits >> 32), m_block + 56);
-    WriteBigEndian32(static_cast<uint32_t>(bits), m_block + 60);
+  }
+}
+
+void Sha1Stream::Final(uint8_t digest[Sha1Length]) {
+  const uint64_t bits = m_count * 8;
+  m_block[m_filled++] = 0x80;
+  if (m_filled > kBlockLength - 8) {
+    std::memset(m_block + m_filled, 0, kBlockLength - m_filled);
     Compress(m_block);
-    for (int i = 0; i < 5; ++i) WriteBigEndian32(m_state[i], digest + 4 * i);
+    m_filled = 0;
   }
+  std::memset(m_block + m_filled, 0, kBlockLength - 8 - m_filled);
+  WriteBigEndian32(static_cast<uint32_t>(bits >> 32), m_block + 56);
+  WriteBigEndian32(static_cast<uint32_t>(bits), m_block + 60);
+  Compress(m_block);
+  for (int i = 0; i < 5; ++i) WriteBigEndian32(m_state[i], digest + 4 * i);
+}
 
- private:
-  void Compress(const uint8_t* block) {
-    uint32_t w[80];
-    for (int i = 0; i < 16; ++i) w[i] = ReadBigEndian32(block + 4 * i);
-    for (int i = 16; i < 80; ++i) w[i] = RotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-    uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3], e = m_state[4];
-    for (int i = 0; i < 80; ++i) {
-      uint32_t f, k;
-      if (i < 20) {
-        f = (b & c) | (~b & d);
-        k = 0x5A827999;
-      } else if (i < 40) {
-        f = b ^ c ^ d;
-        k = 0x6ED9EBA1;
-      } else if (i < 60) {
-        f = (b & c) | (b & d) | (c & d);
-        k = 0x8F1BBCDC;
-      } else {
-        f = b ^ c ^ d;
-        k = 0xCA62C1D6;
-      }
-      const uint32_t t = RotateLeft(a, 5) + f + e + k + w[i];
-      e = d;
-      d = c;
-      c = RotateLeft(b, 30);
-      b = a;
-      a = t;
+void Sha1Stream::Compress(const uint8_t* block) {
+  uint32_t w[80];
+  for (int i = 0; i < 16; ++i) w[i] = ReadBigEndian32(block + 4 * i);
+  for (int i = 16; i < 80; ++i) w[i] = RotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+  uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3], e = m_state[4];
+  for (int i = 0; i < 80; ++i) {
+    uint32_t f, k;
+    if (i < 20) {
+      f = (b & c) | (~b & d);
+      k = 0x5A827999;
+    } else if (i < 40) {
+      f = b ^ c ^ d;
+      k = 0x6ED9EBA1;
+    } else if (i < 60) {
+      f = (b & c) | (b & d) | (c & d);
+      k = 0x8F1BBCDC;
+    } else {
+      f = b ^ c ^ d;
+      k = 0xCA62C1D6;
     }
-    m_state[0] += a;
-    m_state[1] += b;
-    m_state[2] += c;
-    m_state[3] += d;
-    m_state[4] += e;
+    const uint32_t t = RotateLeft(a, 5) + f + e + k + w[i];
+    e = d;
+    d = c;
+    c = RotateLeft(b, 30);
+    b = a;
+    a = t;
   }
+  m_state[0] += a;
+  m_state[1] += b;
+  m_state[2] += c;
+  m_state[3] += d;
+  m_state[4] += e;
+}
 
-  uint32_t m_state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-  uint32_t m_count = 0;
-  uint8_t m_block[kSha1BlockLength] = {};
-  unsigned m_filled = 0;
-};
+namespace {
 
 // HMAC-SHA1 with the padded key's two states taken once, so PBKDF2 does not
 // rehash the key for every iteration.
-class HmacSha1Context {
+class HmacSha1Stream {
  public:
-  HmacSha1Context(const void* key, unsigned keyLength) {
+  HmacSha1Stream(const void* key, unsigned keyLength) {
     uint8_t block[kSha1BlockLength] = {};
     if (keyLength > kSha1BlockLength)
       Sha1(key, keyLength, block);
@@ -117,24 +109,24 @@ class HmacSha1Context {
   }
 
   void Mac(const void* message, unsigned length, uint8_t digest[Sha1Length]) const {
-    Sha1Context inner = m_inner;
+    Sha1Stream inner = m_inner;
     inner.Update(message, length);
     uint8_t innerDigest[Sha1Length];
     inner.Final(innerDigest);
-    Sha1Context outer = m_outer;
+    Sha1Stream outer = m_outer;
     outer.Update(innerDigest, Sha1Length);
     outer.Final(digest);
   }
 
  private:
-  Sha1Context m_inner;
-  Sha1Context m_outer;
+  Sha1Stream m_inner;
+  Sha1Stream m_outer;
 };
 
 }  // namespace
 
 void Sha1(const void* data, unsigned length, uint8_t digest[Sha1Length]) {
-  Sha1Context context;
+  Sha1Stream context;
   if (data) context.Update(data, length);
   context.Final(digest);
 }
@@ -147,7 +139,7 @@ ByteArray Sha1(const ByteArray& data) {
 
 void HmacSha1(const void* message, unsigned messageLength, const void* key, unsigned keyLength,
               uint8_t digest[Sha1Length]) {
-  const HmacSha1Context context(key, key ? keyLength : 0);
+  const HmacSha1Stream context(key, key ? keyLength : 0);
   context.Mac(message, message ? messageLength : 0, digest);
 }
 
@@ -173,7 +165,7 @@ ByteArray Pbkdf2HmacSha1(const void* password, int passwordLength, const void* s
       keyLength > Pbkdf2MaxLength)
     return {};
 
-  const HmacSha1Context prf(password, static_cast<unsigned>(passwordLength));
+  const HmacSha1Stream prf(password, static_cast<unsigned>(passwordLength));
   ByteArray saltAndIndex(saltLength + 4);
   uint8_t* counted = saltAndIndex.Data();
   std::memcpy(counted, salt, static_cast<size_t>(saltLength));

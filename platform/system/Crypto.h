@@ -20,6 +20,24 @@ inline constexpr int Md5Length = 16;
 // PBKDF2 refuses salts and key lengths above this many bytes.
 inline constexpr int Pbkdf2MaxLength = 1048576;
 
+// ---- Incremental SHA-1: any number of Updates, then one Final (which leaves
+// the stream spent). The length counts bytes in 64 bits.
+class Sha1Stream {
+ public:
+  static constexpr int kBlockLength = 64;
+
+  void Update(const void* data, unsigned length);
+  void Final(uint8_t digest[Sha1Length]);
+
+ private:
+  void Compress(const uint8_t* block);
+
+  uint32_t m_state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  uint64_t m_count = 0;
+  uint8_t m_block[kBlockLength] = {};
+  unsigned m_filled = 0;
+};
+
 // ---- SHA-1 (messages up to 2^32 - 1 bytes)
 void Sha1(const void* data, unsigned length, uint8_t digest[Sha1Length]);
 ByteArray Sha1(const ByteArray& data);  // 20 bytes

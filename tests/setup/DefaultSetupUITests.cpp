@@ -261,6 +261,63 @@ TEST_F(DefaultHandlerTest, ACancelInsideTheUninterruptibleSectionIsHonouredAfter
   EXPECT_EQ(steps->CallsStartingWith("Revert"), (std::vector<std::string>{"RevertRouter"}));
 }
 
+// A step at work that does not look at cancel for 10 s, as a router request
+// in flight does not.
+void WorkDeafToCancel(test::ScriptedSteps& steps) {
+  steps.workers[SetupStep::ConnectToHotspot] = [](SetupThread& thread) {
+    for (int i = 0; i < 50; ++i) thread.Sleep(200);
+    return Result(thread.CheckInterruption());
+  };
+}
+
+TEST_F(DefaultHandlerTest, AQuitOnTheCancellingPageWaitsForTheThreadsOwnEnd) {
+  AcceptLicence();
+  WorkDeafToCancel(*steps);
+  bool acceptedWhileWorking = true;
+  size_t releasedWhileWorking = 99;
+  driver->At(1000).Close();  // Cancel, confirmed: the cancelling page
+  driver->At(2000).Do([&](test::HeadlessSetup& s) {
+    acceptedWhileWorking = s.RequestClose();  // the user quits
+    releasedWhileWorking = steps->CallsStartingWith("ReleaseDevice").size();
+  });
+  driver->Launch();
+  ASSERT_TRUE(driver->RunUntilTerminated());
+  ASSERT_TRUE(driver->WaitForThreadEnd());
+  EXPECT_FALSE(acceptedWhileWorking);
+  EXPECT_EQ(releasedWhileWorking, 0u);
+  EXPECT_TRUE(test::HasLogLine(Log(), "HandleSetupClose cancelled from page 'CancellingPage'"));
+  // The revert still reached the router; the flow's own end closed the window.
+  EXPECT_EQ(steps->CallsStartingWith("Re"), (std::vector<std::string>{"RevertRouter", "ReleaseDevice"}));
+  EXPECT_EQ(app.Terminations(), 1);
+}
+
+TEST_F(DefaultHandlerTest, AnExitWhileTheThreadWorksLeavesTheDeviceToTheThreadsEnd) {
+  AcceptLicence();
+  WorkDeafToCancel(*steps);
+  size_t releasedAtExit = 99;
+  driver->At(1000).Close();
+  driver->At(2000).Do([&](test::HeadlessSetup& s) {
+    s.Exit();
+    releasedAtExit = steps->CallsStartingWith("ReleaseDevice").size();
+  });
+  driver->Launch();
+  ASSERT_TRUE(driver->RunUntilTerminated());
+  ASSERT_TRUE(driver->RunUntil([&] { return setup->GetThread() == nullptr; }));
+  ASSERT_TRUE(driver->WaitForThreadEnd());
+  EXPECT_EQ(releasedAtExit, 0u);
+  // SetupFinished's close releases it (the thread waits then), and the thread
+  // lets it go again as its last act.
+  EXPECT_EQ(steps->CallsStartingWith("Re"),
+            (std::vector<std::string>{"RevertRouter", "ReleaseDevice", "ReleaseDevice"}));
+}
+
+TEST_F(DefaultHandlerTest, AQuitOnTheCancellingPageWithoutAThreadIsAccepted) {
+  setup->OnLaunched();
+  setup->ShowPage(Page::CancellingPage);
+  EXPECT_TRUE(setup->RequestClose());
+  EXPECT_EQ(steps->Calls(), (std::vector<std::string>{"ReleaseDevice"}));
+}
+
 TEST_F(DefaultHandlerTest, BackRestartsFromPrepareWithTheStateReset) {
   AcceptLicence();
   EndOnTheSuccessPage();

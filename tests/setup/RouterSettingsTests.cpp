@@ -184,6 +184,57 @@ TEST_F(RouterSettingsTest, ARefusedWriteFailsWithoutMarkingTheRouterChanged) {
   EXPECT_FALSE(ops->routerChanged);
 }
 
+// A write the router carried out whose answers were lost on both attempts
+// (the restart it announced cut the link) may have changed the router: a
+// later revert must reset it.
+struct LostAnswerRow {
+  const char* name;
+  const char* method;
+  bool ownDeviceEntry;
+  void (*write)(RouterOperations& ops);
+};
+
+void PrintTo(const LostAnswerRow& row, std::ostream* out) { *out << row.name; }
+
+class LostAnswerTest : public RouterSettingsTest, public ::testing::WithParamInterface<LostAnswerRow> {};
+
+TEST_P(LostAnswerTest, AnAppliedWriteWhoseAnswersAreLostCountsAsAChange) {
+  const LostAnswerRow& row = GetParam();
+  config.timeZones = {{"GMT0", 0, false, "(GMT)"}, {"JST-9", 540, false, "(GMT+09:00) Tokyo"}};
+  config.timeZoneId = "GMT0";
+  config.ownDeviceEntry = row.ownDeviceEntry;
+  ASSERT_TRUE(Connect());
+  Core().InjectFault(row.method, sim::router::RouterFault::Of(sim::router::RouterFault::Kind::ApplyThenDrop), 2);
+  row.write(*ops);
+  EXPECT_TRUE(Failed(ops->lastResult));
+  const std::vector<std::string> methods = Methods();
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), row.method), 2);
+  EXPECT_TRUE(ops->lastOutcomeUnknown);
+  EXPECT_TRUE(ops->routerChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWrite, LostAnswerTest,
+    ::testing::Values(
+        LostAnswerRow{"TimeSettings", "SetTimeSettings", true,
+                      [](RouterOperations& ops) { ops.SetTimeSettings("JST-9", false); }},
+        LostAnswerRow{"Wan", "SetWANSettings", true,
+                      [](RouterOperations& ops) { ops.SetPppoeCredentials("isp-user", "isp-secret"); }},
+        LostAnswerRow{"MacClone", "SetMACAddressCloneSettings", true,
+                      [](RouterOperations& ops) { ops.CloneMacAddress(MacAddress::Parse("00:1b:63:84:45:e6")); }},
+        LostAnswerRow{"Guest", "SetGuestNetworkSettings", true,
+                      [](RouterOperations& ops) {
+                        ops.SetWirelessSettings("Home Net", "correct horse", "Home Guest", "guestpass1");
+                      }},
+        LostAnswerRow{"DeviceProperties", "SetDeviceProperties", true,
+                      [](RouterOperations& ops) { ops.SetDeviceName("Garden"); }},
+        LostAnswerRow{"Lan", "SetLANSettings", false, [](RouterOperations& ops) { ops.SetDeviceName("Garden"); }},
+        LostAnswerRow{"RemoteSetting", "SetRemoteSetting", true,
+                      [](RouterOperations& ops) { ops.SetRemoteSetting(true); }},
+        LostAnswerRow{"FirmwareUpdateSettings", "SetFirmwareUpdateSettings", true,
+                      [](RouterOperations& ops) { ops.SetFirmwareUpdateSettings(true, 180, 90); }}),
+    [](const ::testing::TestParamInfo<LostAnswerRow>& info) { return std::string(info.param.name); });
+
 // ---- WAN
 
 struct WanRow {
