@@ -10,6 +10,7 @@
 #include "platform/system/FileStream.h"
 #include "platform/system/PlistSettings.h"
 #include "setup/PrepareSetup.h"
+#include "setup/ServiceTransfer.h"
 #include "setup/SetupLog.h"
 
 using Ryx::String;
@@ -20,10 +21,6 @@ namespace {
 
 constexpr long kDownloadTimeoutSeconds = 120;
 constexpr const char* kSigningKeySetting = "UpdateSigningPublicKey";
-
-// SEAM: the engine's transfer helper makes every easy handle (loopback
-// guard, address map, TLS and redirect rules); until it is in, a plain one.
-CURL* CreateTransferHandle() { return curl_easy_init(); }
 
 struct FileSink {
   Ryx::FileStream file;
@@ -104,28 +101,7 @@ curl_slist* DownloadHeaders() {
   return headers;
 }
 
-// Dotted 127.x.y.z, the loopback literal the test peers use.
-bool IsLoopbackLiteral(const String& host) {
-  const Ryx::Array<String> parts = host.Split('.');
-  if (parts.Size() != 4 || parts[0] != "127") return false;
-  for (const String& part : parts) {
-    int value = -1;
-    if (part.IsEmpty() || part.Length() > 3 || !part.ToInt(value) || value < 0 || value > 255) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-bool IsAllowedUpdateAddress(const String& uri) {
-  const String lower = uri.ToLowerAscii();
-  if (lower.StartsWith("https://")) return true;
-  if (!lower.StartsWith("http://")) return false;
-  const String rest = uri.Substring(7);
-  int end = rest.IndexOfAny(":/?#");
-  if (end < 0) end = rest.Length();
-  return IsLoopbackLiteral(rest.Substring(0, end));
-}
 
 bool DownloadSoftwareUpdate(const String& address, const String& path, int64_t maxBytes) {
   SetupLog().Write(Info, "Attempting to download software update \"%1\" to \"%2\"...", address, path);
@@ -140,7 +116,7 @@ bool DownloadSoftwareUpdate(const String& address, const String& path, int64_t m
   char errors[CURL_ERROR_SIZE] = {};
   long status = 0;
   CURLcode code = CURLE_FAILED_INIT;
-  CURL* curl = CreateTransferHandle();
+  CURL* curl = CreateServiceTransferHandle();
   curl_slist* headers = curl != nullptr ? DownloadHeaders() : nullptr;
   if (curl == nullptr) {
     code = CURLE_FAILED_INIT;
@@ -194,13 +170,13 @@ Ryx::ByteArray GetUpdateSigningPublicKey() {
 
 bool VerifyUpdateSignature(const String& address, const String& packagePath, const Ryx::ByteArray& publicKey) {
   const String signatureAddress = address + ".sig";
-  if (!IsAllowedUpdateAddress(signatureAddress)) return false;
+  if (!IsHttpsOrLoopbackAddress(signatureAddress)) return false;
   MemorySink sink;
   sink.limit = static_cast<size_t>(Ryx::Crypto::MaxSignatureLength);
   char errors[CURL_ERROR_SIZE] = {};
   long status = 0;
   CURLcode code = CURLE_FAILED_INIT;
-  CURL* curl = CreateTransferHandle();
+  CURL* curl = CreateServiceTransferHandle();
   curl_slist* headers = curl != nullptr ? DownloadHeaders() : nullptr;
   if (curl != nullptr && headers != nullptr) {
     code = Get(curl, signatureAddress, WriteToMemory, &sink, headers, errors);

@@ -12,6 +12,7 @@
 #include "platform/system/Path.h"
 #include "platform/system/System.h"
 #include "platform/system/Zip.h"
+#include "setup/ServiceTransfer.h"
 #include "setup/Setup.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"
@@ -101,7 +102,7 @@ int32_t PrepareSetupWorker::DownloadAndExtractUpdate() {
     SetupLog().Write(Error, "Failed to create temporary directory \"%1\" for software update download.", root);
     return S_E_UPDATE_DOWNLOAD_FAILED;
   }
-  if (!IsAllowedUpdateAddress(downloadUri)) {
+  if (!IsHttpsOrLoopbackAddress(downloadUri)) {
     SetupLog().Write(Error, "Software update address \"%1\" is neither https nor loopback; it is not downloaded.",
                      downloadUri);
     return S_E_UPDATE_DOWNLOAD_FAILED;

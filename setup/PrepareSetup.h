@@ -67,9 +67,6 @@ struct UpdateNames {
 // "Update.TovelConnectSetup" and "Update.TovelConnectSetup.zip".
 UpdateNames UpdateNamesFromUri(const Ryx::String& uri);
 
-// https, or http to a loopback literal (127.x.y.z: the simulated peers).
-bool IsAllowedUpdateAddress(const Ryx::String& uri);
-
 // Packages larger than this are abandoned while they download.
 inline constexpr int64_t kMaxUpdatePackageBytes = int64_t{256} << 20;
 
