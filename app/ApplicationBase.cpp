@@ -314,6 +314,10 @@ String ApplicationBase::GetDebugFile() { return Path::Combine(GetApplicationSupp
 
 String ApplicationBase::GetBundledDefaultsFile() const { return Path::Combine(GetResourcesFolder(), "defaults.plist"); }
 
+String ApplicationBase::GetBundledSetting(const String& key) const {
+  return Ryx::PlistFile::GetString(GetBundledDefaultsFile(), key, String());
+}
+
 String ApplicationBase::GetDaemonFolder() const { return Path::Combine(GetResourcesFolder(), "Daemon"); }
 
 Ryx::Array<String> ApplicationBase::ListFilesInFolder(const String& folder, bool recursive) {

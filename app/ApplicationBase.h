@@ -131,6 +131,9 @@ class ApplicationBase {
   static Ryx::String GetDebugFile();
   // defaults.plist in the resources.
   Ryx::String GetBundledDefaultsFile() const;
+  // A text setting of the bundled defaults (the maker's service addresses);
+  // empty when the file or the key is missing.
+  Ryx::String GetBundledSetting(const Ryx::String& key) const;
   // The installer tool, its script and the daemon: Daemon in the resources.
   Ryx::String GetDaemonFolder() const;
   // The full paths of the files in the folder (and its subfolders when

@@ -149,6 +149,16 @@ int resolver_start(void*, void*, void* context) {
   return 1;
 }
 
+// The same for a handle of another layer, whose context is the handle.
+int resolver_start_handle(void*, void*, void* context) {
+  if (!guard_on()) return 0;
+  char* url = nullptr;
+  curl_easy_getinfo(static_cast<CURL*>(context), CURLINFO_EFFECTIVE_URL, &url);
+  if (url && url_allowed(url)) return 0;
+  http_log(VASK_LOG_ERROR, VASK_MSG_LOOPBACK_ONLY, url ? url : "");
+  return 1;
+}
+
 }  // namespace
 
 // A router redirect is followed only on the same host: to the same port
@@ -317,6 +327,17 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context) {
 
 void VASK_CLIENT_SetLoopbackOnly(bool on) { g_loopbackOnly.store(on); }
 bool VASK_CLIENT_GetLoopbackOnly() { return guard_on(); }
+
+int VASK_CLIENT_GuardHandle(void* handle) {
+  CURL* curl = static_cast<CURL*>(handle);
+  if (!curl) return CURLE_BAD_FUNCTION_ARGUMENT;
+  CURLcode code = curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &open_socket);
+  if (code == CURLE_OK) code = curl_easy_setopt(curl, CURLOPT_RESOLVER_START_FUNCTION, &resolver_start_handle);
+  if (code == CURLE_OK) code = curl_easy_setopt(curl, CURLOPT_RESOLVER_START_DATA, handle);
+  return static_cast<int>(code);
+}
+
+bool VASK_CLIENT_IsUrlAllowed(const char* url) { return url && url_allowed(url); }
 
 void VASK_CLIENT_SetResponseAllowance(size_t bytes) { g_responseAllowance.store(bytes); }
 size_t VASK_CLIENT_GetResponseAllowance() { return g_responseAllowance.load(); }

@@ -110,6 +110,12 @@ void VASK_CLIENT_SetLogCallback(VASK_LogFunction function, void* context);
 // whether the guard is on.
 void VASK_CLIENT_SetLoopbackOnly(bool on);
 bool VASK_CLIENT_GetLoopbackOnly();
+// Puts the same guard on a libcurl easy handle made outside the kit (its
+// socket and name-lookup callbacks; a refused lookup aborts the transfer).
+// libcurl's code of the first option that could not be set, else 0.
+int VASK_CLIENT_GuardHandle(void* curl);
+// Whether the guard lets a request name the URL's host (always when off).
+bool VASK_CLIENT_IsUrlAllowed(const char* url);
 
 // The most memory an answer may make a call build: the allowance of the
 // parse context that reads a 200 answer (20 bytes per struct, 12 per value and
