@@ -1,7 +1,5 @@
 #include "setup/ErrorReportUpload.h"
 
-#include <curl/curl.h>
-
 #include <ctime>
 #include <string>
 
@@ -13,7 +11,8 @@
 #include "platform/system/PlistSettings.h"
 #include "platform/system/Random.h"
 #include "setup/RouterOperations.h"
-#include "setup/ServiceTransfer.h"
+#include "setup/SetupUtilities.h"
+#include "setup/WebTransfer.h"
 #include "setup/SetupEncoding.h"
 #include "setup/SetupLog.h"
 
@@ -29,8 +28,7 @@ constexpr const char* kServiceType = "TCLOG";
 
 String BundledSetting(const char* key) {
   ApplicationBase* application = ApplicationBase::Instance();
-  if (application == nullptr) return String();
-  return Ryx::PlistFile::GetString(application->GetBundledDefaultsFile(), key, String());
+  return application != nullptr ? application->GetBundledSetting(key) : String();
 }
 
 String Base64Of(const uint8_t* bytes, size_t length) {
@@ -39,12 +37,7 @@ String Base64Of(const uint8_t* bytes, size_t length) {
   return String::FromUtf8(buffer.c_str());
 }
 
-// SEAM: the setup utilities' Base64Text and the usage metrics' build type
-// and system name.
-String Base64Text(const String& text) {
-  const std::string bytes = text.ToUtf8String();
-  return Base64Of(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
+// SEAM: the usage metrics' build type and system name.
 String MetricsBuildType() { return "release"; }
 String MetricsOsName() { return "osx10.8"; }
 
@@ -91,59 +84,32 @@ bool SendErrorLog(SetupThread* /*thread*/, const String& path, RouterOperations*
   RouterOperations& ops = router != nullptr ? *router : RouterOperations::Instance();
   const String host = BundledSetting("UploadServiceHost");
   const String accessId = BundledSetting("UploadAccessId");
-  // Logs name routers and computers: they go only over https (or to a loopback peer).
-  if (!IsHttpsOrLoopbackAddress(host) || accessId.IsEmpty()) {
-    SetupLog().Write(Error, "SendErrorLog : the upload service \"%1\" is not configured for https", host);
-    return false;
-  }
-  CURL* curl = CreateServiceTransferHandle();
-  if (curl == nullptr) return false;
-
+  if (accessId.IsEmpty()) return false;
   const String address = UploadAddress(host, ErrorCodeOfArchive(Path::GetFileName(path)), ops);
-  const std::string url = address.ToUtf8String();
   SetupLog().Write(Info, "SendErrorLog : Url = %1", address);
   const String base = accessId + "&" + kServiceType + "&" + String::FromInt(static_cast<int>(clock())) + "&" +
                       Base64Text(RandomNumberText()) + "&" + UrlEncode(ops.serialNumber);
   const String authorization = String("CreateUploadAuth basestring=\"") + base + "\"" + " signature=\"" +
                                SignUploadBaseString(base) + "\" " + "version=\"1.0\"";
+
+  WebTransfer transfer;
+  transfer.SetUrl(address.ToUtf8String());
+  // Logs name routers and computers: https, or plain http to a loopback peer only.
+  transfer.SetSecure(true);
+  transfer.SetFollowRedirects(false);
+  transfer.SetTimeoutSeconds(kUploadTimeoutSeconds);
   // Neither the authorization nor its header is logged.
-  curl_slist* headers = nullptr;
-  for (const String& line : {String("X-Upload-Service-Type: ") + kServiceType,
-                             String("X-Upload-Service-AccessId: ") + accessId,
-                             String("Authorization: ") + UrlEncode(authorization)}) {
-    if (curl_slist* more = curl_slist_append(headers, line.ToUtf8String().c_str())) headers = more;
-  }
-  const std::string fileName = Path::GetFileName(path).ToUtf8String();
-  const std::string filePath = path.ToUtf8String();
-  curl_mime* form = curl_mime_init(curl);
-  curl_mimepart* part = form != nullptr ? curl_mime_addpart(form) : nullptr;
-  CURLcode code = part != nullptr ? CURLE_OK : CURLE_OUT_OF_MEMORY;
-  if (code == CURLE_OK) code = curl_mime_name(part, fileName.c_str());
-  if (code == CURLE_OK) code = curl_mime_filedata(part, filePath.c_str());
-  if (code == CURLE_OK) code = curl_mime_filename(part, fileName.c_str());
-  const auto set = [&](CURLoption option, auto value) {
-    if (code == CURLE_OK) code = curl_easy_setopt(curl, option, value);
-  };
-  set(CURLOPT_URL, url.c_str());
-  set(CURLOPT_TIMEOUT, kUploadTimeoutSeconds);
-  set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_SSL_VERIFYPEER, 1L);
-  set(CURLOPT_SSL_VERIFYHOST, 2L);
-  set(CURLOPT_HTTPHEADER, headers);
-  set(CURLOPT_MIMEPOST, form);
-  if (code == CURLE_OK) code = curl_easy_perform(curl);
-  long status = 0;
-  if (code == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_mime_free(form);
-  curl_easy_cleanup(curl);
-  if (code != CURLE_OK) {
-    SetupLog().Write(Error, "SendErrorLog : Curl failed - %1", String::FromInt(static_cast<int>(code)));
+  transfer.AddHeader((String("X-Upload-Service-Type: ") + kServiceType).ToUtf8String());
+  transfer.AddHeader((String("X-Upload-Service-AccessId: ") + accessId).ToUtf8String());
+  transfer.AddHeader((String("Authorization: ") + UrlEncode(authorization)).ToUtf8String());
+  transfer.SetMultipartFile(Path::GetFileName(path).ToUtf8String(), path.ToUtf8String());
+  const int code = transfer.Perform();
+  if (code != 0) {
+    SetupLog().Write(Error, "SendErrorLog : Curl failed - %1", String::FromInt(code));
     return false;
   }
-  if (status != 200) {
-    SetupLog().Write(Error, "SendErrorLog : Http error - %1", String::FromInt(static_cast<int>(status)));
+  if (transfer.Status() != 200) {
+    SetupLog().Write(Error, "SendErrorLog : Http error - %1", String::FromInt(static_cast<int>(transfer.Status())));
     return false;
   }
   return true;

@@ -14,6 +14,7 @@
 #include "setup/FinalizeSetup.h"
 #include "setup/RouterOperations.h"
 #include "setup/SetupLog.h"
+#include "setup/SetupUtilities.h"
 
 using Ryx::Path;
 using Ryx::String;
@@ -36,11 +37,6 @@ String Repeated(char32_t c, int count) {
   return text;
 }
 
-// SEAM: the setup utilities' Base64Text (Base64 of the text's UTF-8 bytes).
-String Base64Text(const String& text) {
-  const std::string bytes = text.ToUtf8String();
-  return Ryx::ByteArray(bytes.data(), static_cast<int>(bytes.size())).ToBase64();
-}
 
 }  // namespace
 
@@ -75,7 +71,7 @@ bool WriteDesktopSettingsFile(const String& path, const String& text) {
 String GetWebServiceHomeUrl() {
   ApplicationBase* application = ApplicationBase::Instance();
   if (application == nullptr) return String();
-  return Ryx::PlistFile::GetString(application->GetBundledDefaultsFile(), kHomeUrlSetting, String());
+  return application->GetBundledSetting(kHomeUrlSetting);
 }
 
 String CreateAccountUrl(const String& home, const String& routerPassword) {

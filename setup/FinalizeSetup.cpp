@@ -4,6 +4,7 @@
 #include "codes/SetupError.h"
 #include "platform/core/DateTime.h"
 #include "platform/networking/Ip4Address.h"
+#include "setup/InternetCheck.h"
 #include "setup/RouterOperations.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"
@@ -24,9 +25,8 @@ String Localized(const char* name) {
   return application != nullptr ? application->GetLocalizedString(name) : String(name);
 }
 
-// SEAM: the setup utilities' Internet check, the usage metrics' "swi" and
-// the Internet step's flag on the setup thread.
-int32_t HasInternetConnection() { return 1; }
+// SEAM: the usage metrics' "swi" and the Internet step's flag on the setup
+// thread.
 void StoreSetupInstalled(SetupThread* thread, bool internet) {
   thread->Services().SetMetricsString(MetricsKey::SetupInstalled, internet ? "true" : "false");
 }
@@ -44,7 +44,7 @@ int32_t FinalizeSetupWorker::WaitForInternet(bool keepTrying) {
   else if (result < 0) return result;
   const int64_t start = NowMilliseconds();
   while (NowMilliseconds() - start <= kInternetWindowMilliseconds) {
-    result = HasInternetConnection();
+    result = HasInternetConnection(m_router);
     if (const int32_t check = m_thread->CheckInterruption(); check != S_OK) return check;
     if (result != 1 || !keepTrying) break;
     if (const int32_t pause = m_thread->Pause(25); pause != S_OK) return pause;

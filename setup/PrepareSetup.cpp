@@ -12,7 +12,7 @@
 #include "platform/system/Path.h"
 #include "platform/system/System.h"
 #include "platform/system/Zip.h"
-#include "setup/ServiceTransfer.h"
+#include "setup/SetupUtilities.h"
 #include "setup/Setup.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"
@@ -102,7 +102,7 @@ int32_t PrepareSetupWorker::DownloadAndExtractUpdate() {
     SetupLog().Write(Error, "Failed to create temporary directory \"%1\" for software update download.", root);
     return S_E_UPDATE_DOWNLOAD_FAILED;
   }
-  if (!IsHttpsOrLoopbackAddress(downloadUri)) {
+  if (!IsAllowedUpdateAddress(downloadUri)) {
     SetupLog().Write(Error, "Software update address \"%1\" is neither https nor loopback; it is not downloaded.",
                      downloadUri);
     return S_E_UPDATE_DOWNLOAD_FAILED;
@@ -230,9 +230,9 @@ UpdateNames UpdateNamesFromUri(const String& uri) {
   return {segment.Substring(0, dot), segment};
 }
 
-// SEAM: the redirect service's host and scheme come from the setup
-// utilities (GetRedirectDomain and "RedirectServiceScheme").
 String UpdateCheckAddress() {
-  String address = "http://{redirdomain}/redir/update/dorvo/hubfront/?bt={bt}";
-  return address.Replace("{redirdomain}", "127.0.0.1").Replace("{bt}", "shp");
+  String address = "{scheme}://{redirdomain}/redir/update/dorvo/hubfront/?bt={bt}";
+  return address.Replace("{scheme}", GetRedirectScheme())
+      .Replace("{redirdomain}", GetRedirectDomain())
+      .Replace("{bt}", "shp");
 }

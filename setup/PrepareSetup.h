@@ -49,7 +49,7 @@ int InstalledSoftwareTypeForModel(const Ryx::String& model);
 int OsNameForRelease(int release);
 // The debug setting "UpdateMacAddressOverride"; empty when absent.
 Ryx::String GetUpdateMacAddressOverride();
-// The check's address on the redirect service.
+// The check's address on the redirect service, in its scheme.
 Ryx::String UpdateCheckAddress();
 
 // True when the answer names a package (both its address and its checksum).
@@ -66,6 +66,9 @@ struct UpdateNames {
 // extension ([A-Za-z0-9._-]+, not starting with "."), else
 // "Update.TovelConnectSetup" and "Update.TovelConnectSetup.zip".
 UpdateNames UpdateNamesFromUri(const Ryx::String& uri);
+
+// https, or http to a loopback literal (the simulated peers), at every hop.
+bool IsAllowedUpdateAddress(const Ryx::String& uri);
 
 // Packages larger than this are abandoned while they download.
 inline constexpr int64_t kMaxUpdatePackageBytes = int64_t{256} << 20;

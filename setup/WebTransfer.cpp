@@ -96,7 +96,17 @@ int WebTransfer::PerformOnce(const std::string& url, bool& redirected, std::stri
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   if (!ca.empty()) set(CURLOPT_CAINFO, ca.c_str());
-  set(CURLOPT_HTTPGET, 1L);
+  curl_mime* form = nullptr;
+  if (m_partFile.empty()) {
+    set(CURLOPT_HTTPGET, 1L);
+  } else {
+    form = curl_mime_init(curl);
+    curl_mimepart* part = form != nullptr ? curl_mime_addpart(form) : nullptr;
+    if (part == nullptr) code = CURLE_OUT_OF_MEMORY;
+    if (code == CURLE_OK) code = curl_mime_name(part, m_partName.c_str());
+    if (code == CURLE_OK) code = curl_mime_filedata(part, m_partFile.c_str());
+    set(CURLOPT_MIMEPOST, form);
+  }
   set(CURLOPT_TIMEOUT, m_timeoutSeconds);
   if (!m_userAgent.empty()) set(CURLOPT_USERAGENT, m_userAgent.c_str());
   if (headers != nullptr) set(CURLOPT_HTTPHEADER, headers);
@@ -114,6 +124,7 @@ int WebTransfer::PerformOnce(const std::string& url, bool& redirected, std::stri
   if (code == CURLE_OK) code = static_cast<CURLcode>(VASK_CLIENT_GuardHandle(curl));
   if (code == CURLE_OK) code = curl_easy_perform(curl);
   curl_slist_free_all(headers);
+  curl_mime_free(form);
 
   redirected = false;
   if (code != CURLE_OK) {
@@ -157,7 +168,7 @@ int WebTransfer::Perform() {
     std::string next;
     m_discardBody = false;
     if (const int code = PerformOnce(url, redirected, next); code != CURLE_OK) return code;
-    if (!redirected) return CURLE_OK;
+    if (!redirected || !m_followRedirects) return CURLE_OK;
     url = next;
   }
   m_status = 0;

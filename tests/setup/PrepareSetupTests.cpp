@@ -12,7 +12,6 @@
 #include "platform/system/Folder.h"
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
-#include "setup/ServiceTransfer.h"
 #include "setup/SetupThread.h"
 #include "sim/update/UpdatePackage.h"
 #include "sim/update/UpdatePeer.h"
@@ -147,7 +146,7 @@ TEST(UpdateAddressTest, HttpsOrLoopbackHttpOnly) {
       {"http://dl.tovel.example/a.zip", false}, {"http://127.0.0.1.example/a.zip", false},
       {"http://192.168.1.1/a.zip", false},      {"ftp://127.0.0.1/a.zip", false},
       {"file:///tmp/a.zip", false},              {"", false}};
-  for (const auto& [uri, allowed] : cases) EXPECT_EQ(IsHttpsOrLoopbackAddress(uri), allowed) << uri;
+  for (const auto& [uri, allowed] : cases) EXPECT_EQ(IsAllowedUpdateAddress(uri), allowed) << uri;
 }
 
 TEST_F(PrepareSetupTest, RequestCarriesModelSystemLocaleAndTheOverriddenMac) {
