@@ -6,24 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "sim/world/SimHost.h"
-#include "sim/world/SimWorldBuilder.h"
-#include "tests/setup/SetupFlowFixture.h"
-#include "tests/support/InProcessDaemonClient.h"
+#include "tests/setup/SetupWorldFlowFixture.h"
 
 namespace {
 
 using test::HasLogLine;
-using test::InProcessDaemonClient;
 
 // The wiring step, real on both sides, in a simulated world; the steps
 // before and after it give 0 at once, and the last ends on the success page.
-class WiringInstructionsTest : public test::SetupFlowTest {
+class WiringInstructionsTest : public test::SetupWorldFlowTest {
  protected:
   WiringInstructionsTest() {
-    auto client = std::make_unique<InProcessDaemonClient>();
-    daemon = client.get();
-    app.SetDaemonClient(std::move(client));
     steps->workers[SetupStep::WiringInstructions] = [](SetupThread& thread) {
       return test::Result(WiringInstructionsWorker(&thread).Execute());
     };
@@ -33,27 +26,10 @@ class WiringInstructionsTest : public test::SetupFlowTest {
     EndOnTheSuccessPage();
     AcceptLicence();
   }
-  ~WiringInstructionsTest() override {
-    simHost.reset();
-    sim::SimHost::Uninstall();
-  }
-
-  void StartWorld() {
-    std::string error;
-    const std::string root = roots.Root() + "/sim";
-    ASSERT_TRUE(builder.CreateRoot(root, error)) << error;
-    sim::SimHostOptions options;
-    options.role = sim::Role::Root;
-    simHost = sim::SimHost::Install(root, options, error);
-    ASSERT_TRUE(simHost) << error;
-  }
-
   // Runs the flow to the end; the pages from the step's first one on. The
   // worker shows the overview, and its message shows it again.
   std::vector<std::string> Run() {
-    driver->Launch();
-    EXPECT_TRUE(driver->RunUntilTerminated());
-    EXPECT_TRUE(driver->WaitForThreadEnd());
+    RunToTheEnd();
     std::vector<std::string> pages = setup->PageNamesShown();
     while (!pages.empty() && pages.front() != "WiringInstructionsPage") pages.erase(pages.begin());
     return pages;
@@ -63,9 +39,6 @@ class WiringInstructionsTest : public test::SetupFlowTest {
     return driver->On("WiringInstructionsPage").AfterMessage(Message::ShowWiringInstructions);
   }
 
-  sim::SimWorldBuilder builder;
-  std::shared_ptr<sim::SimHost> simHost;
-  InProcessDaemonClient* daemon = nullptr;
 };
 
 TEST_F(WiringInstructionsTest, EnabledPppServiceIsSwitchedOffAndOnOnceAndEveryServiceIsLogged) {
