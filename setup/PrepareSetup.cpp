@@ -13,6 +13,7 @@
 #include "platform/system/System.h"
 #include "platform/system/Zip.h"
 #include "setup/SetupUtilities.h"
+#include "setup/WebTransfer.h"
 #include "setup/Setup.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"
@@ -163,6 +164,8 @@ bool CheckForSoftwareUpdate(const String& address, const Ryx::Locale& locale, co
   using namespace Vask::Tovel_schemas;
   Vask::Device target;
   target.SetUrl((address).ToUtf8String().c_str());
+  // Peers are verified; a test's own authority stands in for the system's.
+  if (const std::string ca = WebTransfer::CaFileForTesting(); !ca.empty()) target.SetCaFile(ca.c_str());
   SetupLog().Write(Info, "Checking for software updates at \"%1\"...", address);
 
   GetSoftwareByTypeRequestStruct request;

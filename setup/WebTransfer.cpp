@@ -69,6 +69,8 @@ void WebTransfer::SetCaFileForTesting(const std::string& path) {
   g_caFile = path;
 }
 
+std::string WebTransfer::CaFileForTesting() { return CaFile(); }
+
 size_t WebTransfer::Write(char* data, size_t size, size_t count, void* context) {
   auto* self = static_cast<WebTransfer*>(context);
   const size_t length = size * count;

@@ -60,6 +60,9 @@ class WebTransfer {
   static std::string CodeText(int code);
   // Tests: the certificate authorities to trust instead of the system's.
   static void SetCaFileForTesting(const std::string& path);
+  // That file ("" when none): the engine's kit requests to the maker's
+  // services trust the same.
+  static std::string CaFileForTesting();
 
  private:
   static size_t Write(char* data, size_t size, size_t count, void* context);

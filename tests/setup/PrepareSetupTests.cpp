@@ -13,6 +13,8 @@
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
 #include "setup/SetupThread.h"
+#include "setup/WebTransfer.h"
+#include "sim/http/TestCertificates.h"
 #include "sim/update/UpdatePackage.h"
 #include "sim/update/UpdatePeer.h"
 #include "tests/support/ScriptedSteps.h"
@@ -323,6 +325,45 @@ TEST_F(PrepareSetupTest, PackageOverTheLimitIsAbandoned) {
   EXPECT_TRUE(DownloadSoftwareUpdate(Text(peer.PackageUrl()), Text(other),
                                      static_cast<int64_t>(settings.package.size())));
   EXPECT_EQ(test::ReadTestFile(other), settings.package);
+}
+
+}  // namespace
+
+namespace {
+
+// The check and the download over https against a peer whose certificate
+// the test's own authority signed (for 127.0.0.1 only).
+class PrepareTlsTest : public PrepareSetupTest {
+ protected:
+  void TearDown() override { WebTransfer::SetCaFileForTesting(""); }
+  sim::TestCertificates certificates;
+};
+
+TEST_F(PrepareTlsTest, HttpsCheckAndDownloadVerifyThePeerAndRefuseACertificateForAnotherHost) {
+  ASSERT_TRUE(certificates.Ok());
+  WebTransfer::SetCaFileForTesting(certificates.caFile);
+  Prepare();
+  const sim::TlsServerConfig tls{certificates.serverCertificateFile, certificates.serverKeyFile, "", false, 0};
+  for (const char* address : {"127.0.0.1", "127.0.0.2"}) {
+    SCOPED_TRACE(address);
+    const bool rightHost = std::string(address) == "127.0.0.1";
+    sim::update::UpdatePeer secure(address, tls);
+    ASSERT_TRUE(secure.Start());
+    secure.Set(settings);
+    ASSERT_EQ(secure.PackageUrl().rfind("https://", 0), 0u);
+    Ryx::String link;
+    int32_t crc = 0;
+    EXPECT_EQ(CheckForSoftwareUpdate(Text(secure.EndpointUrl()), Ryx::Locale::FromName("en_US"), "KV430", "", link, crc),
+              rightHost);
+    PrepareSetupWorker worker(thread.get());
+    worker.downloadUri = Text(secure.PackageUrl());
+    worker.checksum = static_cast<int32_t>(sim::update::Crc32(settings.package));
+    EXPECT_EQ(worker.DownloadAndExtractUpdate(), rightHost ? S_OK : S_E_UPDATE_DOWNLOAD_FAILED);
+    // The refused host saw no request of either kind.
+    if (!rightHost) {
+      EXPECT_TRUE(secure.Requests().empty());
+    }
+  }
 }
 
 }  // namespace
