@@ -18,7 +18,10 @@ inline constexpr int SetupInstalled = 16;   // "swi"
 inline constexpr int SetupTime = 17;        // "st"
 }  // namespace MetricsKey
 namespace MetricsEvent {
+inline constexpr int Start = 0;
 inline constexpr int Complete = 1;
+inline constexpr int Exit = 2;
+inline constexpr int Uninstall = 3;
 }  // namespace MetricsEvent
 
 class SetupServices {

@@ -28,6 +28,7 @@ struct Settings {
   std::optional<uid_t> switchedUid;  // a simulated seteuid away from uid
   std::optional<std::vector<UserEntry>> users;
   std::optional<std::string> loginName;
+  std::optional<int32_t> architecture = gestaltIntel;
 };
 
 std::mutex g_mutex;
@@ -121,6 +122,12 @@ bool LookUpGroup(const std::string& group, std::vector<std::string>& members) {
 }  // namespace
 
 OSErr Gestalt(OSType selector, int32_t* response) {
+  if (selector == gestaltSysArchitecture) {
+    const std::optional<int32_t> code = Get(&Settings::architecture);
+    if (!code || response == nullptr) return gestaltUndefSelectorErr;
+    *response = *code;
+    return noErr;
+  }
   int index;
   if (selector == gestaltSystemVersionMajor) index = 0;
   else if (selector == gestaltSystemVersionMinor) index = 1;
@@ -136,6 +143,8 @@ std::string ProductVersion() {
   if (ReadProductVersion(version)) return version;
   return Get(&Settings::defaultProductVersion);
 }
+
+void SetSystemArchitecture(std::optional<int32_t> code) { Put(&Settings::architecture, code); }
 
 void SetDefaultProductVersion(const std::string& version) {
   Put(&Settings::defaultProductVersion, version.empty() ? std::string(kDefaultProductVersion) : version);

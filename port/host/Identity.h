@@ -32,11 +32,18 @@ inline constexpr OSErr gestaltUndefSelectorErr = -5551;
 inline constexpr OSType gestaltSystemVersionMajor = FourCharCode("sys1");
 inline constexpr OSType gestaltSystemVersionMinor = FourCharCode("sys2");
 inline constexpr OSType gestaltSystemVersionBugFix = FourCharCode("sys3");
+inline constexpr OSType gestaltSysArchitecture = FourCharCode("sysa");
+inline constexpr int32_t gestaltPowerPC = 2;
+inline constexpr int32_t gestaltIntel = 10;
 
-// Answers only the three version selectors, from ProductVersion (a missing
-// piece answers 0); every other selector gives gestaltUndefSelectorErr and
-// leaves *response alone. A null response gives gestaltUndefSelectorErr too.
+// Answers the three version selectors, from ProductVersion (a missing piece
+// answers 0), and the architecture (SetSystemArchitecture); every other
+// selector gives gestaltUndefSelectorErr and leaves *response alone. A null
+// response gives gestaltUndefSelectorErr too.
 OSErr Gestalt(OSType selector, int32_t* response);
+// The architecture code answered (gestaltIntel by default); nullopt makes the
+// selector unknown.
+void SetSystemArchitecture(std::optional<int32_t> code);
 
 // ---- OS version
 inline constexpr const char* kDefaultProductVersion = "10.8.5";

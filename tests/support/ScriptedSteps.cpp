@@ -24,12 +24,14 @@ void ScriptedSteps::Record(const std::string& call) {
 }
 
 std::unique_ptr<SetupUI> ScriptedSteps::CreateHandler(SetupStep step, Setup* setup) {
+  if (engine && engineSteps.count(step) != 0) return engine->CreateHandler(step, setup);
   const auto found = handlers.find(step);
   return found == handlers.end() ? nullptr : found->second(setup);
 }
 
 StepOutcome ScriptedSteps::RunWorker(SetupStep step, SetupThread* thread) {
   Record("Worker " + Utf8(GetSetupStepName(step)));
+  if (engine && engineSteps.count(step) != 0) return engine->RunWorker(step, thread);
   const auto found = workers.find(step);
   return found == workers.end() ? StepOutcome{} : found->second(*thread);
 }

@@ -28,6 +28,10 @@ class ScriptedSteps : public SetupStepFactory, public SetupServices {
   std::map<SetupStep, Worker> workers;
   std::map<SetupStep, HandlerMaker> handlers;
   std::set<int> metricsTrue;  // keys IsMetricsTrue answers true for
+  // Steps whose handler and worker the engine's factory gives instead (its
+  // worker still recorded as "Worker <step name>").
+  std::shared_ptr<SetupStepFactory> engine;
+  std::set<SetupStep> engineSteps;
   std::string modelNumber = "KV540";
 
   // Everything recorded, in order: "Worker <step name>", "SetThreadInterface",
