@@ -10,6 +10,7 @@
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
 #include "platform/system/Random.h"
+#include "setup/Metrics.h"
 #include "setup/RouterOperations.h"
 #include "setup/SetupUtilities.h"
 #include "setup/WebTransfer.h"
@@ -37,9 +38,6 @@ String Base64Of(const uint8_t* bytes, size_t length) {
   return String::FromUtf8(buffer.c_str());
 }
 
-// SEAM: the usage metrics' build type and system name.
-String MetricsBuildType() { return "release"; }
-String MetricsOsName() { return "osx10.8"; }
 
 // A non-negative number from the system's random source, in decimal.
 String RandomNumberText() {
@@ -55,8 +53,8 @@ String UploadAddress(const String& host, const String& errorCode, const RouterOp
   const int lcid = application != nullptr ? application->GetLcid() : 0;
   return host + "/upload-service/rest/uploads?" + "&errorcode=" + UrlEncode(errorCode) +
          "&model=" + UrlEncode(router.modelNumber) + "&swversion=" + UrlEncode(version) +
-         "&fwversion=" + UrlEncode(router.firmwareVersion) + "&buildtype=" + UrlEncode(MetricsBuildType()) +
-         "&osversion=" + UrlEncode(MetricsOsName()) + "&sn=" + UrlEncode(router.serialNumber) +
+         "&fwversion=" + UrlEncode(router.firmwareVersion) + "&buildtype=" + UrlEncode(Metrics::GetBuildType()) +
+         "&osversion=" + UrlEncode(Metrics::GetOsName()) + "&sn=" + UrlEncode(router.serialNumber) +
          "&lcid=" + UrlEncode(String::FromInt(lcid));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/networking/Ip4Address.h"
 #include "setup/InternetCheck.h"
+#include "setup/Metrics.h"
 #include "setup/RouterOperations.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupThread.h"
@@ -25,11 +26,7 @@ String Localized(const char* name) {
   return application != nullptr ? application->GetLocalizedString(name) : String(name);
 }
 
-// SEAM: the usage metrics' "swi" and the Internet step's flag on the setup
-// thread.
-void StoreSetupInstalled(SetupThread* thread, bool internet) {
-  thread->Services().SetMetricsString(MetricsKey::SetupInstalled, internet ? "true" : "false");
-}
+// SEAM: the Internet step's flag on the setup thread (internetConnected).
 bool InternetReachedEarlier(SetupThread* /*thread*/) { return false; }
 
 }  // namespace
@@ -154,7 +151,7 @@ int32_t FinalizeSetupWorker::Execute() {
     }
   }
 
-  StoreSetupInstalled(m_thread, internet);
+  Metrics::Instance().SetBool(MetricsKey::SetupInstalled, internet);
   if (const int32_t sent = m_thread->NotifyForegroundThread(Message::FinalizeStarted, nullptr); sent != S_OK) return sent;
   if (const int32_t check = m_thread->CheckInterruption(); check != S_OK) return check;
   CreateShortcut();

@@ -15,6 +15,7 @@
 #include "platform/system/Folder.h"
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
+#include "setup/Metrics.h"
 #include "tests/setup/RouterOperationsWorldFixture.h"
 #include "tests/support/ScriptedSteps.h"
 
@@ -56,6 +57,8 @@ class ScriptThread : public SetupThread {
 
 class FinalizeSetupTest : public RouterOperationsWorldTest {
  protected:
+  FinalizeSetupTest() { Metrics::DropForTesting(); }
+  ~FinalizeSetupTest() override { Metrics::DropForTesting(); }
   void BeginFinalize() {
     BeginDiscovered();
     if (HasFatalFailure()) return;
@@ -93,7 +96,9 @@ TEST_F(FinalizeSetupTest, WithoutInternetNoFirmwareCheckSwiFalseHomeOpenedAndSuc
     EXPECT_NE(method, "GetFirmwareUpdateStatus");
     EXPECT_NE(method, "GetOwnedNetworkID");
   }
-  EXPECT_EQ(steps->CallsStartingWith("SetMetricsString 16"), std::vector<std::string>{"SetMetricsString 16 false"});
+  Ryx::String swi;
+  EXPECT_TRUE(Metrics::Instance().GetValue(MetricsKey::SetupInstalled, swi));
+  EXPECT_EQ(test::Utf8(swi), "false");
   EXPECT_EQ(app.OpenedUrls(), std::vector<std::string>{"https://home.example"});
   EXPECT_TRUE(Ryx::File::Exists(Ryx::Path::Combine(Ryx::Folder::GetDesktop(), kDesktopSettingsFileName)));
   EXPECT_FALSE(LogMentions("pelto"));

@@ -15,6 +15,7 @@
 #include "setup/SetupThread.h"
 #include "setup/WebTransfer.h"
 #include "sim/http/TestCertificates.h"
+#include "sim/redirect/RedirectPeer.h"
 #include "sim/update/UpdatePackage.h"
 #include "sim/update/UpdatePeer.h"
 #include "tests/support/ScriptedSteps.h"
@@ -364,6 +365,27 @@ TEST_F(PrepareTlsTest, HttpsCheckAndDownloadVerifyThePeerAndRefuseACertificateFo
       EXPECT_TRUE(secure.Requests().empty());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The redirect host sends the check on with a 307; the client keeps its POST.
+TEST_F(PrepareSetupTest, RedirectHostSendsTheCheckOnToTheUpdateService) {
+  Prepare();
+  peer.Set(settings);
+  sim::redirect::RedirectPeer redirect;
+  ASSERT_TRUE(redirect.Start());
+  redirect.SetUpdateEndpoint(peer.EndpointUrl());
+  EXPECT_TRUE(CheckForSoftwareUpdate(Text(redirect.Url("/redir/update/dorvo/hubfront/?bt=shp")),
+                                     Ryx::Locale::FromName("en_US"), "KV430", "", uri, checksum));
+  EXPECT_EQ(Utf8(uri), peer.PackageUrl());
+  const std::vector<sim::HttpRequest> requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, sim::update::UpdatePeer::kEndpointPath);
+  EXPECT_EQ(peer.Checks().at(0).members.at("InstalledSoftwareType"), "Z9-KV430");
 }
 
 }  // namespace
