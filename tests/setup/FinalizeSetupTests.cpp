@@ -16,6 +16,8 @@
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
 #include "setup/Metrics.h"
+#include "sim/internet/InternetCheckPeer.h"
+#include "tests/support/RawHttp.h"
 #include "tests/setup/RouterOperationsWorldFixture.h"
 #include "tests/support/ScriptedSteps.h"
 
@@ -174,6 +176,82 @@ TEST_F(FinalizeSetupTest, RouterWithoutTheUiServiceShowsNoAccountPage) {
   EXPECT_EQ(script->messages, (std::vector<std::string>{"FinalizeStarted", "ShowSuccess first", "ShowSuccess second"}));
   EXPECT_TRUE(Requested("GetRemoteSetting").empty());
   EXPECT_EQ(app.OpenedUrls(), std::vector<std::string>{"https://home.example"});
+}
+
+// With the Internet reached through the router: the check page of the
+// maker's site answers while the router's WAN is connected.
+class FinalizeInternetTest : public FinalizeSetupTest {
+ protected:
+  void BeginOnline() {
+    BeginFinalize();
+    if (HasFatalFailure()) return;
+    internet = std::make_unique<sim::internet::InternetCheckPeer>([this] { return Core().WanConnected(); },
+                                                                  sim::internet::Offline::Refuse,
+                                                                  test::ProcessNetwork(3) + ".80");
+    ASSERT_TRUE(internet->Start());
+    ASSERT_TRUE(Ryx::PlistFile::SetString(app.GetBundledDefaultsFile(), "InternetCheckUrl", Text(internet->Url())));
+  }
+  void TearDown() override {
+    if (internet) internet->Stop();
+  }
+  size_t Count(const std::string& method) { return Requested(method).size(); }
+
+  std::unique_ptr<sim::internet::InternetCheckPeer> internet;
+};
+
+TEST_F(FinalizeInternetTest, AvailableFirmwareIsInstalledWithItsPageThenTheAccountAddressOpens) {
+  config.availableFirmware = "1.0.03.200";
+  BeginOnline();
+  EXPECT_EQ(FinalizeSetupWorker(script.get(), ops.get()).Execute(), S_OK);
+  EXPECT_EQ(script->messages, (std::vector<std::string>{"ShowPage 23", "FinalizeStarted", "ShowSuccess first",
+                                                         "ShowCreateAccount", "ShowSuccess second"}));
+  EXPECT_TRUE(script->successes.at(0).internetConnected);
+  EXPECT_EQ(Core().State().firmwareVersion, "1.0.03.200");
+  EXPECT_EQ(Count("UpdateFirmwareNow"), 2u);  // the check, then the update
+  const std::vector<std::string> log = Log();
+  EXPECT_TRUE(test::HasLogLine(log, "PerformFirmwareUpdate: succeeded!"));
+  EXPECT_TRUE(test::HasLogLine(log, "Waiting for 10 seconds before talking to the cloud..."));
+  Ryx::String swi;
+  EXPECT_TRUE(Metrics::Instance().GetValue(MetricsKey::SetupInstalled, swi));
+  EXPECT_EQ(test::Utf8(swi), "true");
+  // Base64 of "pelto", in the fragment; never in the log.
+  EXPECT_EQ(app.OpenedUrls(), std::vector<std::string>{"https://home.example/ui/create-account.html#rp=cGVsdG8="});
+  EXPECT_FALSE(LogMentions("cGVsdG8="));
+}
+
+TEST_F(FinalizeInternetTest, NoFirmwareNoPageAndAnOwnedRouterOpensHome) {
+  config.ownedNetworkId = "owned-by-someone";
+  BeginOnline();
+  EXPECT_EQ(FinalizeSetupWorker(script.get(), ops.get()).Execute(), S_OK);
+  EXPECT_EQ(script->messages, (std::vector<std::string>{"FinalizeStarted", "ShowSuccess first", "ShowCreateAccount",
+                                                         "ShowSuccess second"}));
+  EXPECT_EQ(Count("UpdateFirmwareNow"), 1u);  // the check only
+  EXPECT_EQ(app.OpenedUrls(), std::vector<std::string>{"https://home.example"});
+}
+
+TEST_F(FinalizeInternetTest, CheckThatKeepsFailingIsRetriedForTwoMinutesThenSkipped) {
+  config.firmwareFailure = sim::router::FirmwareFailure::Check;
+  config.availableFirmware = "1.0.03.200";
+  BeginOnline();
+  const int64_t start = Now();
+  EXPECT_EQ(FinalizeSetupWorker(script.get(), ops.get()).Execute(), S_OK);
+  EXPECT_GE(Now() - start, 120000);
+  EXPECT_GE(test::CountLogLines(Log(), "PollForFirmwareUpdateAvailable: firmware update check failed, retrying in case "
+                                       "the Internet is down temporarily."),
+            2);
+  EXPECT_EQ(script->messages.front(), "FinalizeStarted");  // no firmware page
+}
+
+TEST_F(FinalizeInternetTest, InstallThatStallsIsIgnored) {
+  config.firmwareFailure = sim::router::FirmwareFailure::Stuck;
+  config.availableFirmware = "1.0.03.200";
+  BeginOnline();
+  EXPECT_EQ(FinalizeSetupWorker(script.get(), ops.get()).Execute(), S_OK);
+  EXPECT_EQ(script->messages.front(), "ShowPage 23");
+  bool ignored = false;
+  for (const std::string& line : Log()) ignored = ignored || line.find(", ignoring...") != std::string::npos;
+  EXPECT_TRUE(ignored);
+  EXPECT_TRUE(test::HasLogLine(Log(), "PerformFirmwareUpdate: succeeded!"));
 }
 
 }  // namespace
