@@ -109,6 +109,9 @@ struct RefusalCase {
   const char* logLine;
 };
 
+// The case by its name, in test listings.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class ErrorReportRefusalTest : public ErrorReportUploadTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(ErrorReportRefusalTest, RefusedUploadKeepsTheArchiveAndStops) {

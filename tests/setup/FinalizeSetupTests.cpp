@@ -114,6 +114,9 @@ struct RemoteCase {
   bool enabledAfter;
 };
 
+// The case by its name, in test listings.
+void PrintTo(const RemoteCase& c, std::ostream* os) { *os << c.name; }
+
 class FinalizeRemoteTest : public FinalizeSetupTest, public ::testing::WithParamInterface<RemoteCase> {};
 
 TEST_P(FinalizeRemoteTest, RemoteManagementFollowsTheAccountChoice) {
@@ -143,6 +146,9 @@ struct AutoUpdateCase {
   size_t reads;
   size_t writes;
 };
+
+// The case by its name, in test listings.
+void PrintTo(const AutoUpdateCase& c, std::ostream* os) { *os << c.name; }
 
 class FinalizeAutoUpdateTest : public FinalizeSetupTest, public ::testing::WithParamInterface<AutoUpdateCase> {};
 

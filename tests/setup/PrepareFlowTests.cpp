@@ -114,6 +114,9 @@ struct FallbackCase {
   const char* logLine;
 };
 
+// The case by its name, in test listings.
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+
 class PrepareFallbackTest : public PrepareFlowTest, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(PrepareFallbackTest, FailuresGoOnToTheWiringPageWithTheRunningVersion) {

@@ -114,6 +114,9 @@ struct NameCase {
   const char* fileName;
 };
 
+// The case by its name, in test listings.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 class UpdateNamesTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(UpdateNamesTest, NamesComeFromAPlainLastSegmentOnly) {
@@ -190,6 +193,9 @@ struct CheckCase {
   const char* logLine;  // the start of the logged line's message
 };
 
+// The case by its name, in test listings.
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
 class PrepareCheckTest : public PrepareSetupTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(PrepareCheckTest, FailedChecksMeanNoUpdate) {
@@ -233,6 +239,9 @@ struct DownloadCase {
   int32_t result;
   const char* logLine;
 };
+
+// The case by its name, in test listings.
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
 
 class PrepareDownloadTest : public PrepareSetupTest, public ::testing::WithParamInterface<DownloadCase> {};
 

@@ -96,6 +96,9 @@ struct DetailsCase {
   std::vector<std::string> pages;
 };
 
+// The case by its name, in test listings.
+void PrintTo(const DetailsCase& c, std::ostream* os) { *os << c.name; }
+
 class WiringDetailsTest : public WiringInstructionsTest, public ::testing::WithParamInterface<DetailsCase> {};
 
 TEST_P(WiringDetailsTest, DetailsStartFromTheWiredAddressAndBackReturnsAlongThem) {

@@ -130,6 +130,9 @@ struct ServeCase {
   size_t signatureLength;
 };
 
+// The case by its name, in test listings.
+void PrintTo(const ServeCase& c, std::ostream* os) { *os << c.name; }
+
 class UpdatePeerServeTest : public ::testing::TestWithParam<ServeCase> {};
 
 TEST_P(UpdatePeerServeTest, AnswersFollowTheSettings) {
