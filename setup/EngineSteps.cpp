@@ -6,6 +6,7 @@
 #include "setup/Metrics.h"
 #include "setup/PrepareSetup.h"
 #include "setup/SetupUI.h"
+#include "setup/ValidateHotspotSettings.h"
 #include "setup/WiringInstructions.h"
 
 EngineSteps::EngineSteps(RouterOperations* router)
@@ -15,6 +16,7 @@ bool EngineSteps::IsBuilt(SetupStep step) {
   switch (step) {
     case SetupStep::Prepare:
     case SetupStep::WiringInstructions:
+    case SetupStep::ValidateHotspotSettings:
     case SetupStep::FinalizeSetup:
       return true;
     default:
@@ -28,6 +30,8 @@ std::unique_ptr<SetupUI> EngineSteps::CreateHandler(SetupStep step, Setup* setup
       return std::make_unique<PrepareSetupUI>(setup);
     case SetupStep::WiringInstructions:
       return std::make_unique<WiringInstructionsUI>(setup);
+    case SetupStep::ValidateHotspotSettings:
+      return std::make_unique<ValidateHotspotSettingsUI>(setup);
     case SetupStep::FinalizeSetup:
       return std::make_unique<FinalizeSetupUI>(setup, m_router);
     default:
@@ -47,6 +51,8 @@ StepOutcome EngineSteps::RunWorker(SetupStep step, SetupThread* thread) {
     case SetupStep::WiringInstructions:
       outcome.result = WiringInstructionsWorker(thread).Execute();
       return outcome;
+    case SetupStep::ValidateHotspotSettings:
+      return ValidateHotspotSettingsWorker(*thread, *m_router).Execute();
     case SetupStep::FinalizeSetup:
       outcome.result = FinalizeSetupWorker(thread, m_router).Execute();
       return outcome;
