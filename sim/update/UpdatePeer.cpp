@@ -133,6 +133,7 @@ HttpResponse UpdatePeer::Serve(const HttpRequest& request) {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_downloads.push_back(path);
     }
+    if (!settings.packageRedirect.empty()) return HttpResponse::Redirect(302, settings.packageRedirect);
     if (settings.packageStatus != 200) return HttpResponse::Body(settings.packageStatus, "not here", "text/plain");
     std::string body = settings.package.substr(0, settings.truncateTo);
     return HttpResponse::Body(200, std::move(body), "application/zip");

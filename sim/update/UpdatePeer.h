@@ -39,6 +39,7 @@ struct PeerSettings {
   int64_t checksumOverride = -1;
   int packageStatus = 200;
   size_t truncateTo = std::string::npos;  // serve only this many bytes of the package
+  std::string packageRedirect;  // when set: the package's GET answers a 302 there
 };
 
 struct CheckRequest {

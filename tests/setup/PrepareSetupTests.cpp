@@ -284,6 +284,12 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"SignedByAnotherKey",
                      [](auto& s) { s.signature = sim::update::SignSha256(s.package, sim::update::MakeSigningKey(true).privatePem); },
                      S_E_UPDATE_CRC_FAILED, "Downloaded software update failed its signature check."},
+        DownloadCase{"RedirectOffLoopback",
+                     [](auto& s) { s.packageRedirect = "https://192.0.2.1/TovelConnectSetup-2.1.zip"; },
+                     S_E_UPDATE_DOWNLOAD_FAILED, "only loopback addresses are allowed"},
+        DownloadCase{"RedirectToPlainHttp",
+                     [](auto& s) { s.packageRedirect = "http://dl.tovel.example/TovelConnectSetup-2.1.zip"; },
+                     S_E_UPDATE_DOWNLOAD_FAILED, "Refused to request"},
         DownloadCase{"NotHttps", [](auto& s) { s.downloadUri = "http://dl.tovel.example/TovelConnectSetup-2.1.zip"; },
                      S_E_UPDATE_DOWNLOAD_FAILED, "is neither https nor loopback"}),
     [](const ::testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.name); });
