@@ -130,4 +130,21 @@ TEST_F(WanConfigurationWaitTest, ARouterAnsweringGarbageForEverStillEndsInTenSec
   EXPECT_LE(Now() - start, 15000);
 }
 
+TEST_F(WanConfigurationWaitTest, TheAutomaticSubnetChangeIsRiddenThrough) {
+  const std::string moved = test::ProcessNetwork(3);
+  builder.Lan("moved", moved + ".0/24").gatewayMac = home.gatewayMac;
+  config.subnetChangeLan = "moved";
+  BeginDiscovered();  // the WAN still detecting
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(ops->routerAddress.ToString().ToUtf8String(), gateway);
+  // The router's LAN side goes away while the wait watches it: ten seconds,
+  // then the computer back on its network, and the router found there.
+  EXPECT_EQ(WaitUntilCorvanFinishedConfiguringWAN(&thread, ops.get()), S_OK);
+  EXPECT_TRUE(test::HasLogLine(Log(), "WaitUntilCorvanFinishedConfiguringWAN: Failed with S_E_OMRARESULT_UNEXPECTED. "
+                                      "Hotspot IP Address may have changed."));
+  EXPECT_EQ(Core().GatewayAddress(), moved + ".1");
+  EXPECT_EQ(ops->routerAddress.ToString().ToUtf8String(), moved + ".1");
+  EXPECT_TRUE(ops->deviceInfoValid);
+}
+
 }  // namespace
