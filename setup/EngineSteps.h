@@ -28,7 +28,7 @@ class EngineSteps : public SetupStepFactory {
 };
 
 // The setup loop's services: the router operations' part, the metrics calls
-// going to Metrics, and the error reports (none sent yet: false).
+// going to Metrics, and the error reports.
 class EngineServices : public RouterSetupServices {
  public:
   explicit EngineServices(RouterOperations* router = nullptr) : RouterSetupServices(router) {}

@@ -69,6 +69,8 @@ void WebTransfer::SetCaFileForTesting(const std::string& path) {
   g_caFile = path;
 }
 
+std::string WebTransfer::CaFileForTesting() { return CaFile(); }
+
 size_t WebTransfer::Write(char* data, size_t size, size_t count, void* context) {
   auto* self = static_cast<WebTransfer*>(context);
   const size_t length = size * count;
@@ -96,7 +98,17 @@ int WebTransfer::PerformOnce(const std::string& url, bool& redirected, std::stri
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   if (!ca.empty()) set(CURLOPT_CAINFO, ca.c_str());
-  set(CURLOPT_HTTPGET, 1L);
+  curl_mime* form = nullptr;
+  if (m_partFile.empty()) {
+    set(CURLOPT_HTTPGET, 1L);
+  } else {
+    form = curl_mime_init(curl);
+    curl_mimepart* part = form != nullptr ? curl_mime_addpart(form) : nullptr;
+    if (part == nullptr) code = CURLE_OUT_OF_MEMORY;
+    if (code == CURLE_OK) code = curl_mime_name(part, m_partName.c_str());
+    if (code == CURLE_OK) code = curl_mime_filedata(part, m_partFile.c_str());
+    set(CURLOPT_MIMEPOST, form);
+  }
   set(CURLOPT_TIMEOUT, m_timeoutSeconds);
   if (!m_userAgent.empty()) set(CURLOPT_USERAGENT, m_userAgent.c_str());
   if (headers != nullptr) set(CURLOPT_HTTPHEADER, headers);
@@ -114,6 +126,7 @@ int WebTransfer::PerformOnce(const std::string& url, bool& redirected, std::stri
   if (code == CURLE_OK) code = static_cast<CURLcode>(VASK_CLIENT_GuardHandle(curl));
   if (code == CURLE_OK) code = curl_easy_perform(curl);
   curl_slist_free_all(headers);
+  curl_mime_free(form);
 
   redirected = false;
   if (code != CURLE_OK) {
@@ -157,7 +170,7 @@ int WebTransfer::Perform() {
     std::string next;
     m_discardBody = false;
     if (const int code = PerformOnce(url, redirected, next); code != CURLE_OK) return code;
-    if (!redirected) return CURLE_OK;
+    if (!redirected || !m_followRedirects) return CURLE_OK;
     url = next;
   }
   m_status = 0;

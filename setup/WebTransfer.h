@@ -35,8 +35,16 @@ class WebTransfer {
   void SetUserAgent(const std::string& agent) { m_userAgent = agent; }
   void AddHeader(const std::string& line) { m_headers.push_back(line); }
   void SetBodySink(BodySink sink) { m_sink = std::move(sink); }
+  // A POST of one multipart/form-data part holding the file, in place of
+  // the GET.
+  void SetMultipartFile(const std::string& name, const std::string& path) {
+    m_partName = name;
+    m_partFile = path;
+  }
+  // When off, a redirect answer ends the transfer with its own status.
+  void SetFollowRedirects(bool follow) { m_followRedirects = follow; }
 
-  // One GET, following redirects: libcurl's code (0 for a transfer that got
+  // One GET (or the multipart POST), following redirects: libcurl's code (0 for a transfer that got
   // an answer; 1 for a scheme or host this request may not go to, 7 for one
   // the loopback guard refuses, 47 for too many redirects).
   int Perform();
@@ -52,6 +60,9 @@ class WebTransfer {
   static std::string CodeText(int code);
   // Tests: the certificate authorities to trust instead of the system's.
   static void SetCaFileForTesting(const std::string& path);
+  // That file ("" when none): the engine's kit requests to the maker's
+  // services trust the same.
+  static std::string CaFileForTesting();
 
  private:
   static size_t Write(char* data, size_t size, size_t count, void* context);
@@ -67,4 +78,7 @@ class WebTransfer {
   long m_status = 0;
   std::string m_error;
   bool m_discardBody = false;
+  std::string m_partName;
+  std::string m_partFile;
+  bool m_followRedirects = true;
 };

@@ -102,20 +102,33 @@ ByteArray SignFile(const String& path, const ByteArray& privateKey) {
   return ByteArray(signature, static_cast<int>(length));
 }
 
-bool VerifyFile(const String& path, const ByteArray& signature, const ByteArray& publicKey) {
+namespace {
+
+bool VerifyFileDigest(const String& path, const ByteArray& signature, const ByteArray& publicKey,
+                      const EVP_MD* digest) {
   InputFile file(path);
   if (!file.IsOpen()) return false;
   const KeyPtr key = ReadPublicKey(publicKey);
   const ContextPtr context(EVP_MD_CTX_new());
   if (!key || !context ||
-      EVP_DigestVerifyInit(context.get(), nullptr, EVP_md5(), nullptr, key.get()) != 1)
+      EVP_DigestVerifyInit(context.get(), nullptr, digest, nullptr, key.get()) != 1)
     return false;
   const bool digested = file.Digest([&](const uint8_t* data, size_t length) {
     return EVP_DigestVerifyUpdate(context.get(), data, length);
   });
-  if (!digested || signature.IsEmpty()) return false;
+  if (!digested || signature.IsEmpty() || signature.Length() > MaxSignatureLength) return false;
   return EVP_DigestVerifyFinal(context.get(), signature.ConstData(),
                                static_cast<size_t>(signature.Length())) == 1;
+}
+
+}  // namespace
+
+bool VerifyFile(const String& path, const ByteArray& signature, const ByteArray& publicKey) {
+  return VerifyFileDigest(path, signature, publicKey, EVP_md5());
+}
+
+bool VerifyFileSha256(const String& path, const ByteArray& signature, const ByteArray& publicKey) {
+  return VerifyFileDigest(path, signature, publicKey, EVP_sha256());
 }
 
 // ---- PEM

@@ -20,6 +20,10 @@ inline constexpr int MaxSignatureLength = 2048;
 ByteArray SignFile(const String& path, const ByteArray& privateKey);
 // The public key is a DER SubjectPublicKeyInfo. True only for a valid signature.
 bool VerifyFile(const String& path, const ByteArray& signature, const ByteArray& publicKey);
+// The same over the file's SHA-256 digest, for RSA (PKCS #1 v1.5) and ECDSA
+// (DER signature) keys: what downloaded code is checked with. A signature
+// longer than MaxSignatureLength is refused unread.
+bool VerifyFileSha256(const String& path, const ByteArray& signature, const ByteArray& publicKey);
 
 // The strict Base64 body between the armour lines; empty when a line is
 // missing or the body is not Base64. Only the "RSA PRIVATE KEY" armour is

@@ -97,9 +97,19 @@ std::vector<MetricsReport> RedirectPeer::Reports() const {
   return m_reports;
 }
 
+void RedirectPeer::SetUpdateEndpoint(const std::string& url) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_updateEndpoint = url;
+}
+
 HttpResponse RedirectPeer::Serve(const HttpRequest& request) {
   const std::string path = request.target.substr(0, request.target.find('?'));
   if (path == kReceivedPath) return HttpResponse::Body(200, "received", "text/plain");
+  if (path == kUpdatePath) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_updateEndpoint.empty()) return HttpResponse::Body(404, "not here", "text/plain");
+    return HttpResponse::Redirect(307, m_updateEndpoint);
+  }
   if (path != kMetricsPath || request.method != "GET") return HttpResponse::Body(404, "not here", "text/plain");
   MetricsReport report;
   report.path = path;

@@ -1,6 +1,7 @@
 #pragma once
-// The maker's redirect host on loopback: for now its usage-metrics path,
-// "/redir/metrics/dorvo/dorvosetup". Every report is recorded with its query
+// The maker's redirect host on loopback: its usage-metrics path,
+// "/redir/metrics/dorvo/dorvosetup", and its update-check path, which sends
+// the check on to the update service. Every report is recorded with its query
 // decoded here (not by the engine's encoder), and answered as the test
 // chooses: 200, a 302 to a page of its own that answers 200, 500, or a
 // dropped connection.
@@ -17,6 +18,7 @@ namespace sim::redirect {
 
 inline constexpr const char* kMetricsPath = "/redir/metrics/dorvo/dorvosetup";
 inline constexpr const char* kReceivedPath = "/redir/metrics/received";
+inline constexpr const char* kUpdatePath = "/redir/update/dorvo/hubfront/";
 
 enum class MetricsAnswer { Ok, RedirectThenOk, ServerError, Drop, RedirectOffLoopback };
 
@@ -56,6 +58,9 @@ class RedirectPeer {
   std::string Url(const std::string& path = std::string()) const { return m_server.Url(path); }
 
   void SetMetricsAnswer(MetricsAnswer answer);
+  // The update check's path answers a 307 (the client keeps its POST) to
+  // this address, the update service's endpoint; "" : 404.
+  void SetUpdateEndpoint(const std::string& url);
   std::vector<MetricsReport> Reports() const;
   // Every request, the followed redirects' too.
   std::vector<HttpRequest> Requests() const { return m_server.Requests(); }
@@ -66,6 +71,7 @@ class RedirectPeer {
   HttpServer m_server;
   mutable std::mutex m_mutex;
   MetricsAnswer m_answer = MetricsAnswer::Ok;
+  std::string m_updateEndpoint;
   std::vector<MetricsReport> m_reports;
 };
 

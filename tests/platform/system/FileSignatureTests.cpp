@@ -5,6 +5,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/system/FileSignature.h"
@@ -164,6 +165,87 @@ TEST_F(FileSignatureTest, FileThatFailsToReadIsNeitherSignedNorVerified) {
   // A folder opens for reading on Linux, and reading it fails.
   EXPECT_TRUE(Crypto::SignFile(roots.RootPath(), pair.pkcs1).IsEmpty());
   EXPECT_FALSE(Crypto::VerifyFile(roots.RootPath(), emptySignature, pair.publicKey));
+}
+
+// ---- SHA-256 signatures (what update packages carry)
+
+namespace {
+
+// libcrypto's own SHA-256 signature of the content (RSA PKCS #1 v1.5, or
+// DER ECDSA for an EC key), independent of the code under test.
+ByteArray LibcryptoSignSha256(EVP_PKEY* key, const std::string& content) {
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  size_t length = 0;
+  ByteArray result;
+  const auto* data = reinterpret_cast<const unsigned char*>(content.data());
+  if (EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+      EVP_DigestSign(context, nullptr, &length, data, content.size()) == 1) {
+    std::string signature(length, '\0');
+    if (EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length, data,
+                       content.size()) == 1)
+      result = Bytes(signature.substr(0, length));
+  }
+  EVP_MD_CTX_free(context);
+  return result;
+}
+
+ByteArray PublicDer(EVP_PKEY* key) {
+  unsigned char* der = nullptr;
+  const int length = i2d_PUBKEY(key, &der);
+  ByteArray result = length > 0 ? ByteArray(der, length) : ByteArray();
+  OPENSSL_free(der);
+  return result;
+}
+
+}  // namespace
+
+TEST_F(FileSignatureTest, Sha256SignaturesOfRsaAndEcKeysVerify) {
+  EVP_PKEY* ec = EVP_EC_gen("P-256");
+  ASSERT_NE(ec, nullptr);
+  struct Case {
+    const char* name;
+    EVP_PKEY* key;
+  };
+  const Case cases[] = {{"rsa", s_pair->key}, {"ecdsa", ec}};
+  const std::string content = std::string(3000, 'p') + "package";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const String path = Write(std::string("package-") + c.name, content);
+    const ByteArray publicKey = PublicDer(c.key);
+    const ByteArray signature = LibcryptoSignSha256(c.key, content);
+    ASSERT_FALSE(signature.IsEmpty());
+    EXPECT_TRUE(Crypto::VerifyFileSha256(path, signature, publicKey));
+    // The MD5 check does not take it, nor the SHA-256 check an MD5 signature.
+    EXPECT_FALSE(Crypto::VerifyFile(path, signature, publicKey));
+
+    std::string tampered = content;
+    tampered.back() ^= 0x01;
+    EXPECT_FALSE(Crypto::VerifyFileSha256(Write("tampered", tampered), signature, publicKey));
+    // Truncated as a short download would be.
+    EXPECT_FALSE(Crypto::VerifyFileSha256(Write("short", content.substr(0, 1024)), signature, publicKey));
+    EXPECT_FALSE(Crypto::VerifyFileSha256(path, ByteArray(), publicKey));
+    EXPECT_FALSE(Crypto::VerifyFileSha256(path, signature, ByteArray()));
+    EXPECT_FALSE(Crypto::VerifyFileSha256(roots.RootPath("missing"), signature, publicKey));
+  }
+  EXPECT_FALSE(Crypto::VerifyFileSha256(Write("rsa-md5", "content"),
+                                        Crypto::SignFile(roots.RootPath("rsa-md5"), s_pair->pkcs1),
+                                        s_pair->publicKey));
+  // A signature made by the other key does not verify.
+  const String path = Write("package", content);
+  EXPECT_FALSE(Crypto::VerifyFileSha256(path, LibcryptoSignSha256(ec, content), s_pair->publicKey));
+  EVP_PKEY_free(ec);
+}
+
+TEST_F(FileSignatureTest, Sha256SignatureLongerThanTheBoundIsRefused) {
+  const std::string content = "package";
+  const String path = Write("package", content);
+  const ByteArray signature = LibcryptoSignSha256(s_pair->key, content);
+  ASSERT_EQ(signature.Length(), 256);
+  ByteArray padded(Crypto::MaxSignatureLength + 1);
+  memset(padded.Data(), 0, static_cast<size_t>(padded.Length()));
+  memcpy(padded.Data(), signature.ConstData(), 256);
+  EXPECT_FALSE(Crypto::VerifyFileSha256(path, padded, s_pair->publicKey));
+  EXPECT_TRUE(Crypto::VerifyFileSha256(path, signature, s_pair->publicKey));
 }
 
 // ---- PEM
