@@ -2,6 +2,7 @@
 
 #include <unicode/uloc.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <string>
@@ -152,9 +153,8 @@ Ryx::String DisplayNameIn(const std::string& name, const std::string& displayLoc
 }
 
 bool IsInstalled(int lcid) {
-  for (const int installed : QuenLCID::installedLcids())
-    if (installed == lcid) return true;
-  return false;
+  const std::vector<int> installed = QuenLCID::installedLcids();
+  return std::find(installed.begin(), installed.end(), lcid) != installed.end();
 }
 
 }  // namespace
@@ -209,9 +209,7 @@ int QuenLCID::findPreferredLcid() {
   const int underscore = language.IndexOf(U'_');
   if (underscore >= 0) language = language.Substring(0, underscore);
   const int wanted = lcidForLocale(language);
-  for (const int lcid : installed)
-    if (wanted != 0 && lcid == wanted) return lcid;
-  return 0;
+  return std::find(installed.begin(), installed.end(), wanted) != installed.end() ? wanted : 0;
 }
 
 // ---- The table
