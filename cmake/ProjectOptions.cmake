@@ -29,18 +29,19 @@ function(tcs_target_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
-# One GoogleTest executable; every test case is its own CTest entry. The
-# programs named in TCS_THREAD_TESTS (tests/CMakeLists.txt) carry the label
-# "threads"; the thread-sanitizer build builds and runs only those.
+# One GoogleTest executable; every test case is its own CTest entry, named
+# without GoogleTest's print of its parameter (parameterised suites name their
+# cases). The programs named in TCS_THREAD_TESTS (tests/CMakeLists.txt) carry
+# the label "threads"; the thread-sanitizer build builds and runs only those.
 function(tcs_add_test_executable name)
   add_executable(${name} ${ARGN})
   tcs_target_defaults(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   if(name IN_LIST TCS_THREAD_TESTS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS threads)
   elseif(TCS_SANITIZER STREQUAL "thread")
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   endif()
 endfunction()
