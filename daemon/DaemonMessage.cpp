@@ -5,6 +5,7 @@
 #include "platform/core/ByteArray.h"
 #include "platform/core/String.h"
 #include "platform/networking/DaemonProtocol.h"
+#include "port/cf/CFString.h"
 
 namespace PrivilegedDaemon {
 
@@ -88,29 +89,13 @@ bool ParseDecimalInt(const std::string& text, int& value) {
 }
 
 bool IsStrictUtf8(const std::string& bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<uint8_t>(bytes[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    uint32_t code = 0, minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F, minimum = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F, minimum = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07, minimum = 0x10000;
-    else return false;
-    if (i + length > bytes.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
+  // The one strict UTF-8 decoder of the layers below: it refuses what it cannot decode.
+  cf::CFStringRef decoded = cf::CFStringCreateWithBytes(nullptr, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                        static_cast<cf::CFIndex>(bytes.size()),
+                                                        cf::kCFStringEncodingUTF8, false);
+  const bool valid = decoded != nullptr;
+  cf::CFRelease(decoded);
+  return valid;
 }
 
 int DecodeMessage(const std::string& hex, Ryx::Crypto::Blowfish& cipher, Command& command) {
