@@ -3,8 +3,11 @@
 #include "lib/elements/WEXBackgroundImage.h"
 #include "lib/elements/WEXButton.h"
 #include "lib/elements/WEXColoredBlock.h"
+#include "lib/elements/WEXComplexButton.h"
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
+#include "lib/elements/WEXImage.h"
+#include "lib/elements/WEXListBox.h"
 #include "lib/elements/WEXPanels.h"
 #include "lib/elements/WEXTextElements.h"
 #include "lib/public/WEXAssertion.h"
@@ -29,7 +32,7 @@ const ElementClass kClasses[] = {
     {"WEXBold", &WEXBold::create},
     {"WEXBulletedList", &WEXBulletedList::create},
     {"WEXButton", &WEXButton::create},
-    {"WEXCheckBox", nullptr},
+    {"WEXCheckBox", &WEXCheckBox::create},
     {"WEXColoredBlock", &WEXColoredBlock::create},
     {"WEXColumn", &WEXColumn::create},
     {"WEXColumnGridPanel", &WEXColumnGridPanel::create},
@@ -43,18 +46,18 @@ const ElementClass kClasses[] = {
     {"WEXHorizontalLine", &WEXHorizontalLine::create},
     {"WEXHorizontalPanel", &WEXHorizontalPanel::create},
     {"WEXHyperLink", &WEXHyperLink::create},
-    {"WEXImage", nullptr},
+    {"WEXImage", &WEXImage::create},
     {"WEXItalic", &WEXItalic::create},
     {"WEXLineBreak", &WEXLineBreak::create},
-    {"WEXListBox", nullptr},
-    {"WEXListBoxItem", nullptr},
+    {"WEXListBox", &WEXListBox::create},
+    {"WEXListBoxItem", &WEXListBoxItem::create},
     {"WEXNoBreakSpace", &WEXNoBreakSpace::create},
     {"WEXOverlapPanel", &WEXOverlapPanel::create},
     {"WEXPasswordEdit", nullptr},
     {"WEXQuenDialog", &WEXQuenDialog::create},
     {"WEXQuenWizard", &WEXQuenWizard::create},
     {"WEXProgressBar", nullptr},
-    {"WEXRadioButton", nullptr},
+    {"WEXRadioButton", &WEXRadioButton::create},
     {"WEXRegisteredMark", &WEXRegisteredMark::create},
     {"WEXRichText", &WEXRichText::create},
     {"WEXRichTextRange", &WEXRichTextRange::create},

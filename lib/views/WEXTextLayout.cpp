@@ -10,6 +10,12 @@ class PangoTextLayout final : public WEXTextLayout {
   void setAttributedString(const cg::AttributedString& text) override { m_layout.setAttributedString(text); }
   void setContainerSize(cg::Size size) override { m_layout.setContainerSize(size); }
   cg::Rect usedRect() override { return m_layout.usedRect(); }
+  int numberOfLines() override { return m_layout.numberOfLines(); }
+  cg::Rect lineFragmentRect(int line) override { return m_layout.lineFragmentRect(line); }
+  int characterIndexForPoint(cg::Point point) override { return m_layout.characterIndexForPoint(point); }
+  std::vector<cg::Rect> rectsForCharacterRange(cg::Range range) override {
+    return m_layout.rectsForCharacterRange(range);
+  }
   void drawAtPoint(cg::Context& context, cg::Point point) override { m_layout.drawAtPoint(context, point); }
 
  private:

@@ -4,6 +4,7 @@
 // numbers do not depend on fonts.
 
 #include <memory>
+#include <vector>
 
 #include "port/graphics/AttributedString.h"
 #include "port/graphics/Geometry.h"
@@ -24,6 +25,14 @@ class WEXTextLayout {
   virtual void setContainerSize(cg::Size size) = 0;
   // The extent of the laid-out lines.
   virtual cg::Rect usedRect() = 0;
+  // Line fragments laid out; 0 without text.
+  virtual int numberOfLines() = 0;
+  // One line's rectangle in the container (y downward); empty outside the lines.
+  virtual cg::Rect lineFragmentRect(int line) = 0;
+  // The character under a container point (the nearest on the nearest line).
+  virtual int characterIndexForPoint(cg::Point point) = 0;
+  // One container rectangle per laid-out line the range touches.
+  virtual std::vector<cg::Rect> rectsForCharacterRange(cg::Range range) = 0;
   // As cg::TextLayout::drawAtPoint: the text's bottom-left in an unflipped
   // context, its top-left in a flipped one.
   virtual void drawAtPoint(cg::Context& context, cg::Point point) = 0;

@@ -28,9 +28,8 @@ const char* const kNames[] = {
 };
 
 // Registered, but made as blocks until their kinds are built.
-const std::set<std::string> kStillToCome = {"CheckBox",     "DropDown",    "DropDownItem", "Edit",     "Image",
-                                            "ListBox",      "ListBoxItem", "PasswordEdit", "ProgressBar",
-                                            "RadioButton",  "RtfViewer",   "WebBrowser",   "Window"};
+const std::set<std::string> kStillToCome = {"DropDown", "DropDownItem", "Edit",       "PasswordEdit",
+                                            "ProgressBar", "RtfViewer", "WebBrowser", "Window"};
 
 TEST(WEXInitialize, TheUseCountFillsAndEmptiesTheRegistry) {
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));
