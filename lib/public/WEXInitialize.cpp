@@ -3,6 +3,7 @@
 #include "lib/elements/WEXBackgroundImage.h"
 #include "lib/elements/WEXButton.h"
 #include "lib/elements/WEXColoredBlock.h"
+#include "lib/elements/WEXEdit.h"
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
 #include "lib/elements/WEXPanels.h"
@@ -37,7 +38,7 @@ const ElementClass kClasses[] = {
     {"WEXCopyrightMark", &WEXCopyrightMark::create},
     {"WEXDropDown", nullptr},
     {"WEXDropDownItem", nullptr},
-    {"WEXEdit", nullptr},
+    {"WEXEdit", &WEXEdit::create},
     {"WEXEmDash", &WEXEmDash::create},
     {"WEXGridPanel", &WEXGridPanel::create},
     {"WEXHorizontalLine", &WEXHorizontalLine::create},
@@ -50,7 +51,7 @@ const ElementClass kClasses[] = {
     {"WEXListBoxItem", nullptr},
     {"WEXNoBreakSpace", &WEXNoBreakSpace::create},
     {"WEXOverlapPanel", &WEXOverlapPanel::create},
-    {"WEXPasswordEdit", nullptr},
+    {"WEXPasswordEdit", &WEXPasswordEdit::create},
     {"WEXQuenDialog", &WEXQuenDialog::create},
     {"WEXQuenWizard", &WEXQuenWizard::create},
     {"WEXProgressBar", nullptr},

@@ -28,8 +28,8 @@ const char* const kNames[] = {
 };
 
 // Registered, but made as blocks until their kinds are built.
-const std::set<std::string> kStillToCome = {"CheckBox",     "DropDown",    "DropDownItem", "Edit",     "Image",
-                                            "ListBox",      "ListBoxItem", "PasswordEdit", "ProgressBar",
+const std::set<std::string> kStillToCome = {"CheckBox",     "DropDown",    "DropDownItem", "Image",
+                                            "ListBox",      "ListBoxItem", "ProgressBar",
                                             "RadioButton",  "RtfViewer",   "WebBrowser",   "Window"};
 
 TEST(WEXInitialize, TheUseCountFillsAndEmptiesTheRegistry) {
