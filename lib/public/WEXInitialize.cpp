@@ -3,6 +3,7 @@
 #include "lib/elements/WEXBackgroundImage.h"
 #include "lib/elements/WEXButton.h"
 #include "lib/elements/WEXColoredBlock.h"
+#include "lib/elements/WEXControl.h"
 #include "lib/elements/WEXEdit.h"
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
@@ -36,8 +37,8 @@ const ElementClass kClasses[] = {
     {"WEXColumnGridPanel", &WEXColumnGridPanel::create},
     {"WEXContainer", &WEXContainer::create},
     {"WEXCopyrightMark", &WEXCopyrightMark::create},
-    {"WEXDropDown", nullptr},
-    {"WEXDropDownItem", nullptr},
+    {"WEXDropDown", &WEXDropDown::create},
+    {"WEXDropDownItem", &WEXDropDownItem::create},
     {"WEXEdit", &WEXEdit::create},
     {"WEXEmDash", &WEXEmDash::create},
     {"WEXGridPanel", &WEXGridPanel::create},

@@ -28,7 +28,7 @@ const char* const kNames[] = {
 };
 
 // Registered, but made as blocks until their kinds are built.
-const std::set<std::string> kStillToCome = {"CheckBox",     "DropDown",    "DropDownItem", "Image",
+const std::set<std::string> kStillToCome = {"CheckBox",     "Image",
                                             "ListBox",      "ListBoxItem", "ProgressBar",
                                             "RadioButton",  "RtfViewer",   "WebBrowser",   "Window"};
 
