@@ -65,13 +65,13 @@ class TextField : public Control, public TextInputClient {
   void paste();
 
   // ---- Input method composition
-  void setMarkedText(const Ryx::String& text);
+  void setMarkedText(const Ryx::String& text) override;
   const Ryx::String& markedText() const { return m_marked; }
   void unmarkText() { setMarkedText(Ryx::String()); }
   // Committed text: inserted as if typed.
   void insertText(const Ryx::String& text) override;
   // Whether an input method should treat the text as a password.
-  virtual bool isSecure() const { return false; }
+  bool isSecure() const override { return false; }
 
   // ---- What is drawn and measured (a secure field masks it)
   virtual Ryx::String displayStringFor(const Ryx::String& text) const { return text; }
