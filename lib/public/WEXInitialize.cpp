@@ -9,6 +9,7 @@
 #include "lib/elements/WEXHyperLink.h"
 #include "lib/elements/WEXPanels.h"
 #include "lib/elements/WEXTextElements.h"
+#include "lib/elements/WEXWebBrowser.h"
 #include "lib/elements/WEXWindow.h"
 #include "lib/public/WEXAssertion.h"
 #include "lib/util/WEXParserImp.h"
@@ -71,7 +72,7 @@ const ElementClass kClasses[] = {
     {"WEXUnderline", &WEXUnderline::create},
     {"WEXVerticalLine", &WEXVerticalLine::create},
     {"WEXVerticalPanel", &WEXVerticalPanel::create},
-    {"WEXWebBrowser", nullptr},
+    {"WEXWebBrowser", &WEXWebBrowser::create},
     {"WEXWindow", &WEXWindow::create},
     {"WEXInclude", &WEXInclude::create},
     {"WEXRichTextLink", &WEXRichTextLink::create},
