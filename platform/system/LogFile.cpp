@@ -25,7 +25,6 @@ namespace {
 // Set once at start-up, read by every writer.
 std::atomic<bool> g_flushEveryLine{false};
 
-constexpr int kTagLength = 12;
 constexpr const char* kTags[4] = {
     "[Error]   : ",
     "[Warning] : ",

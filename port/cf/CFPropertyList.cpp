@@ -46,38 +46,9 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 // Expat hands out well-formed UTF-8.
-std::u16string Utf16FromUtf8(std::string_view text) {
-  std::u16string units;
-  units.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    char32_t c;
-    size_t extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else { c = b & 0x07; extra = 3; }
-    if (extra > 0 && i + extra >= text.size()) {
-      units.push_back(u'\uFFFD');
-      break;
-    }
-    for (size_t k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += extra + 1;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return units;
-}
-
 CFStringRef MakeString(std::string_view utf8) {
-  const std::u16string units = Utf16FromUtf8(utf8);
-  return CFStringCreateWithCharacters(kCFAllocatorDefault, units.data(),
-                                      static_cast<CFIndex>(units.size()));
+  return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const uint8_t*>(utf8.data()),
+                                 static_cast<CFIndex>(utf8.size()), kCFStringEncodingUTF8, false);
 }
 
 bool ParseInteger(std::string_view text, int64_t& value) {
@@ -131,7 +102,9 @@ bool Expect(std::string_view& text, char c) {
   return true;
 }
 
-// The form the Mac writes: 2010-07-01T12:30:45Z (a fraction of seconds is tolerated).
+// The form the Mac writes: 2010-07-01T12:30:45Z. A fraction of a second is
+// tolerated and dropped, as the writer drops it, so that a value read and
+// written back stays the same.
 bool ParseDate(std::string_view text, CFAbsoluteTime& time) {
   text = TrimBlanks(text);
   unsigned year, month, day, hour, minute, second;
@@ -140,16 +113,10 @@ bool ParseDate(std::string_view text, CFAbsoluteTime& time) {
       !ReadDigits(text, 2, hour) || !Expect(text, ':') || !ReadDigits(text, 2, minute) ||
       !Expect(text, ':') || !ReadDigits(text, 2, second))
     return false;
-  double fraction = 0;
   if (!text.empty() && text[0] == '.') {
-    double scale = 0.1;
     text.remove_prefix(1);
     if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-    while (!text.empty() && text[0] >= '0' && text[0] <= '9') {
-      fraction += (text[0] - '0') * scale;
-      scale /= 10;
-      text.remove_prefix(1);
-    }
+    while (!text.empty() && text[0] >= '0' && text[0] <= '9') text.remove_prefix(1);
   }
   if (text != "Z") return false;
   static constexpr unsigned kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -159,7 +126,7 @@ bool ParseDate(std::string_view text, CFAbsoluteTime& time) {
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (month == 2 && day == 29 && !leap) return false;
   const int64_t days = host::DaysFromCivil(year, month, day) - host::DaysFromCivil(2001, 1, 1);
-  time = static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second) + fraction;
+  time = static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "port/cf/CFString.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cf {
 
@@ -9,11 +10,16 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* units, C
   return new StringObject(units, count);
 }
 
-CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFStringEncoding encoding) {
-  if (!cStr || (encoding != kCFStringEncodingUTF8 && encoding != kCFStringEncodingASCII)) return nullptr;
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const uint8_t* bytes, CFIndex numBytes,
+                                    CFStringEncoding encoding, bool) {
+  if (numBytes < 0 || (numBytes > 0 && !bytes) ||
+      (encoding != kCFStringEncodingUTF8 && encoding != kCFStringEncodingASCII))
+    return nullptr;
   std::u16string units;
-  const auto* p = reinterpret_cast<const unsigned char*>(cStr);
-  while (*p) {
+  units.reserve(static_cast<size_t>(numBytes));
+  const uint8_t* p = bytes;
+  const uint8_t* const end = bytes + numBytes;
+  while (p < end) {
     const unsigned char lead = *p++;
     if (lead < 0x80) {
       units += static_cast<char16_t>(lead);
@@ -32,7 +38,7 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFString
       return nullptr;
     }
     for (int i = 0; i < more; ++i, ++p) {
-      if ((*p & 0xC0) != 0x80) return nullptr;  // also stops at the NUL
+      if (p == end || (*p & 0xC0) != 0x80) return nullptr;
       c = (c << 6) | (*p & 0x3F);
     }
     if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return nullptr;
@@ -44,6 +50,12 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFString
     }
   }
   return new StringObject(units.data(), static_cast<CFIndex>(units.size()));
+}
+
+CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* cStr, CFStringEncoding encoding) {
+  if (!cStr) return nullptr;
+  return CFStringCreateWithBytes(allocator, reinterpret_cast<const uint8_t*>(cStr),
+                                 static_cast<CFIndex>(std::strlen(cStr)), encoding, false);
 }
 
 CFIndex CFStringGetLength(CFStringRef string) {

@@ -34,6 +34,10 @@ inline constexpr CFStringEncoding kCFStringEncodingUTF8 = 0x08000100;
 // (overlong forms, surrogates and values above U+10FFFF are not UTF-8).
 CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* cStr,
                                       CFStringEncoding encoding);
+// The same over numBytes bytes, which may hold NUL characters; no byte-order
+// mark is looked for (isExternalRepresentation is ignored).
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef allocator, const uint8_t* bytes, CFIndex numBytes,
+                                    CFStringEncoding encoding, bool isExternalRepresentation);
 // The whole string as UTF-8, empty for null; a surrogate without its partner
 // becomes U+FFFD. The port's own getter, for its readers and writers.
 std::string CFStringGetUTF8String(CFStringRef string);

@@ -48,4 +48,23 @@ std::string FormatAddress(uint32_t address);
 std::string MacPlus(const std::string& mac, int delta);
 std::string LowerCase(std::string text);
 
+// Request values, as the methods read and check them (MethodValues.cpp).
+std::string TextOf(const Json& object, const char* key);
+int64_t IntOf(const Json& object, const char* key, int64_t otherwise = 0);
+bool BoolOf(const Json& object, const char* key, bool otherwise = false);
+Json CharacterRanges();
+// A non-blank IPv4 address.
+bool IsAddress(const std::string& text);
+bool IsUnicastMac(const std::string& text);
+bool IsHostName(const std::string& name);
+bool IsPassphrase(const std::string& text);
+bool IsWepKey(const std::string& key, const std::string& encryption);
+// Host part 2..254 of the /24 that holds the gateway.
+bool InSubnet(const std::string& text, uint32_t gateway);
+const std::vector<std::string>& SupportedLocales();
+Json RadioModes(int band);
+Json RadioChannels(int band);
+Json RadioSecurities(int band);
+bool Contains(const Json& array, const Json& value);
+
 }  // namespace sim::router

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "kit/core/ParseContext.h"
 #include "kit/modules/OmraTables.h"
 #include "tests/kit/core/FuzzTargets.h"
+#include "tests/support/FuzzMutations.h"
 
 namespace {
 
@@ -42,32 +42,14 @@ std::vector<Seed> corpus(const char* folder) {
   return seeds;
 }
 
-// Every seed once, then byte flips, insertions, deletions and splices of them.
+// Every seed once, then bounded mutations of them.
 template <typename Target>
 void runSeededAndMutated(Target target, const std::vector<Seed>& seeds, unsigned seed, int iterations) {
   ASSERT_FALSE(seeds.empty());
   VASK_XML_SetLogCallback(nullptr, nullptr);
-  for (const Seed& s : seeds) target(reinterpret_cast<const uint8_t*>(s.bytes.data()), s.bytes.size());
-  std::mt19937 random(seed);
-  for (int i = 0; i < iterations; ++i) {
-    std::string input = seeds[random() % seeds.size()].bytes;
-    const int edits = 1 + int(random() % 4);
-    for (int e = 0; e < edits; ++e) {
-      const size_t at = input.empty() ? 0 : random() % input.size();
-      switch (random() % 5) {
-        case 0: if (!input.empty()) input[at] = char(random()); break;
-        case 1: input.insert(at, 1, "{}[]\",:\\<>/=!"[random() % 13]); break;
-        case 2: if (!input.empty()) input.erase(at, 1 + random() % 3); break;
-        case 3: {
-          const std::string& other = seeds[random() % seeds.size()].bytes;
-          input.insert(at, other.substr(random() % (other.size() + 1), random() % 16));
-          break;
-        }
-        default: input.insert(at, 1, char(0x80 + random() % 0x80)); break;
-      }
-    }
-    target(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-  }
+  std::vector<std::string> bytes;
+  for (const Seed& s : seeds) bytes.push_back(s.bytes);
+  test::RunSeededAndMutated(target, bytes, "{}[]\",:\\<>/=!", seed, iterations);
 }
 
 TEST(FuzzSmoke, JsonParser) { runSeededAndMutated(kit_test::FuzzJsonParser, corpus("json_parser"), 20240601u, 3000); }

@@ -2,11 +2,11 @@
 // inputs each (bounded, deterministic), so the g++ build exercises them too.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/lib/util/WEXFuzzTargets.h"
+#include "tests/support/FuzzMutations.h"
 
 namespace {
 
@@ -29,35 +29,24 @@ const std::vector<std::string> kExpressionSeeds = {
     "~((((1))))",
 };
 
-// Byte flips, insertions, deletions and splices of the seeds.
+// The targets print the parser's complaints: kept out of the test output.
 template <typename Target>
 void runMutated(Target target, const std::vector<std::string>& seeds, const char* alphabet, unsigned seed,
                 int iterations) {
-  std::mt19937 random(seed);
-  const size_t letters = std::string(alphabet).size();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  for (int i = 0; i < iterations; ++i) {
-    std::string input = seeds[random() % seeds.size()];
-    const int edits = 1 + int(random() % 4);
-    for (int e = 0; e < edits; ++e) {
-      const size_t at = input.empty() ? 0 : random() % input.size();
-      switch (random() % 5) {
-        case 0: if (!input.empty()) input[at] = char(random()); break;
-        case 1: input.insert(at, 1, alphabet[random() % letters]); break;
-        case 2: if (!input.empty()) input.erase(at, 1 + random() % 3); break;
-        case 3: input.insert(at, seeds[random() % seeds.size()].substr(0, random() % 24)); break;
-        default: input.insert(at, 1, char(0x80 + random() % 0x80)); break;
-      }
-    }
-    target(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-  }
+  test::RunSeededAndMutated(target, seeds, alphabet, seed, iterations);
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
 }
 
 TEST(WEXFuzzSmoke, MarkupParser) {
   runMutated(wex_test::FuzzMarkupParser, kMarkupSeeds, "<>/=\"'~&;.:", 20240611u, 3000);
+}
+
+// Fewer rounds: each one lays out and draws a window twice.
+TEST(WEXFuzzSmoke, MarkupLayout) {
+  runMutated(wex_test::FuzzMarkupLayout, kMarkupSeeds, "<>/=\"'~&;.:", 20261219u, 1500);
 }
 
 TEST(WEXFuzzSmoke, Expression) {

@@ -7,6 +7,8 @@
 #include "lib/util/WEXBinding.h"
 #include "lib/util/WEXParserImp.h"
 #include "lib/util/WEXTreeDump.h"
+#include "port/appkit/OffscreenBackend.h"
+#include "port/appkit/Window.h"
 
 namespace wex_test {
 namespace {
@@ -62,6 +64,26 @@ int FuzzMarkupParser(const uint8_t* data, size_t size) {
     base->validateLoadedBindingsInTree();
     wex::dumpElementTree(*base, {"Title", "MinWidth"});
   }
+  return 0;
+}
+
+int FuzzMarkupLayout(const uint8_t* data, size_t size) {
+  registerKinds();
+  FuzzHost host;
+  const auto parser = ns::make<wex::WEXParserImp>(&host);
+  const auto root = parser->loadBytes(reinterpret_cast<const char*>(data), size);
+  if (!root) return 0;
+  const auto window = ns::make<ns::Window>(ns::MakeRect(0, 0, 320, 240), ns::TitledWindowMask);
+  window->makeKeyAndOrderFront();
+  root->updateLayoutAll();
+  if (ns::View* view = root->view()) window->contentView()->addSubview(ns::Ref<ns::View>(view));
+  ns::OffscreenBackend* screen = ns::OffscreenBackend::current();
+  if (screen) screen->snapshot(window.get());
+  window->setFrame(ns::MakeRect(0, 0, 97, 61), false);
+  root->updateLayoutAll();
+  if (screen) screen->snapshot(window.get());
+  if (ns::View* view = root->view()) view->removeFromSuperview();
+  window->close();
   return 0;
 }
 

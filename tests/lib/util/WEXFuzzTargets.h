@@ -10,4 +10,7 @@ namespace wex_test {
 int FuzzMarkupParser(const uint8_t* data, size_t size);
 // A binding expression parsed and evaluated over a few identifiers.
 int FuzzExpression(const uint8_t* data, size_t size);
+// Markup read into a tree, laid out in a window, drawn offscreen, then laid
+// out and drawn again at another window size.
+int FuzzMarkupLayout(const uint8_t* data, size_t size);
 }  // namespace wex_test

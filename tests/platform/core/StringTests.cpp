@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/ByteArray.h"
+#include "tests/support/CaseNames.h"
 
 namespace Ryx {
 namespace {
@@ -54,7 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"\xE2\x82", {0xFFFD, 0xFFFD}},  // truncated
                     Utf8Case{"\xC3\xA9\xE2\x82\xAC", {0xE9, 0x20AC}},
                     Utf8Case{std::string("A\0B", 3), {0x41, 0xFFFD, 0x42}},
-                    Utf8Case{"", {}}));
+                    Utf8Case{"", {}}),
+                         [](const testing::TestParamInfo<Utf8Case>& info) {
+      std::string hex;
+      for (const unsigned char byte : info.param.bytes) {
+        hex += "0123456789ABCDEF"[byte >> 4];
+        hex += "0123456789ABCDEF"[byte & 15];
+      }
+      return hex.empty() ? std::string("Empty") : hex;
+    });
 
 TEST(StringConstruction, Utf16IsRepaired) {
   struct Case {
@@ -324,10 +333,10 @@ TEST(StringNumbers, ToDouble) {
 }
 
 TEST(StringNumbers, DecimalPointIgnoresTheProcessLocale) {
-  // A locale with a decimal comma, where the machine has one.
+  // A locale with a decimal comma (tools/install-deps generates it).
   const char* previous = setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (!setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
+  ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "no German locale installed";
   double value = 0;
   EXPECT_TRUE(String("2.25").ToDouble(value));
   EXPECT_EQ(value, 2.25);

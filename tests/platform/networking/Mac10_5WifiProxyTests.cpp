@@ -17,6 +17,7 @@
 #include "sim/world/PlistValues.h"
 #include "tests/platform/networking/NetworkingTestSupport.h"
 #include "tests/platform/networking/WifiTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 namespace Ryx::Networking {
 namespace {
@@ -165,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                "Cafe: upstairs", 6, 14, {{5, 3, 3}}},
         Report{"radio off", "AirPort: Off\n", true, "", 0, 0, {}},
         Report{"no BSSID", "           SSID: Home\n        channel: 6\n", true, "", 0, 0, {}},
-        Report{"nothing", "", true, "", 0, 0, {}}));
+        Report{"nothing", "", true, "", 0, 0, {}}),
+                         test::NameBy(&Report::what));
 
 TEST_F(MacOsX105, ADisabledServiceHasNoCurrentNetwork) {
   wifi->enabled = false;

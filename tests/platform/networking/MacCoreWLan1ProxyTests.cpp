@@ -16,6 +16,7 @@
 #include "sim/world/PlistValues.h"
 #include "tests/platform/networking/NetworkingTestSupport.h"
 #include "tests/platform/networking/WifiTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 namespace Ryx::Networking {
 namespace {
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         Capabilities{"no TKIP, no WEP", false, true, true, true, false, {{0, 0, 0}, {2, 3, 3}, {5, 3, 3}}},
         Capabilities{"WPA2 only", true, false, true, true, true,
                      {{0, 0, 0}, {0, 1, 1}, {5, 3, 3}, {5, 2, 2}, {5, 3, 2}, {5, 2, 3}}},
-        Capabilities{"no cipher for WPA", true, true, true, false, false, {{0, 0, 0}, {0, 1, 1}}}));
+        Capabilities{"no cipher for WPA", true, true, true, false, false, {{0, 0, 0}, {0, 1, 1}}}),
+                         test::NameBy(&Capabilities::what));
 
 TEST_F(CoreWLan1, PhyModesComeFromTheInterfacesModes) {
   wifi->wifi.phyModes = "bg";

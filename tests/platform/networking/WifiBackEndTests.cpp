@@ -17,6 +17,7 @@
 #include "platform/system/Keychain.h"
 #include "tests/platform/networking/NetworkingTestSupport.h"
 #include "tests/platform/networking/WifiTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 #ifndef TCS_WIFI_BACKEND
 #error "TCS_WIFI_BACKEND names the back end this build of the suite runs over"
@@ -302,11 +303,14 @@ TEST_P(WifiBackEnd, NamesOutsideAsciiKeepTheirPasswords) {
 }
 
 #if TCS_WIFI_BACKEND == 105
-INSTANTIATE_TEST_SUITE_P(MacOsX105Tools, WifiBackEnd, testing::Values("Mac10_5WifiProxy"));
+INSTANTIATE_TEST_SUITE_P(MacOsX105Tools, WifiBackEnd, testing::Values("Mac10_5WifiProxy"),
+                         test::ParamAsName());
 #elif TCS_WIFI_BACKEND == 1
-INSTANTIATE_TEST_SUITE_P(CoreWLan1, WifiBackEnd, testing::Values("MacCoreWLan1Proxy"));
+INSTANTIATE_TEST_SUITE_P(CoreWLan1, WifiBackEnd, testing::Values("MacCoreWLan1Proxy"),
+                         test::ParamAsName());
 #else
-INSTANTIATE_TEST_SUITE_P(CoreWLan2, WifiBackEnd, testing::Values("MacCoreWLan2Proxy"));
+INSTANTIATE_TEST_SUITE_P(CoreWLan2, WifiBackEnd, testing::Values("MacCoreWLan2Proxy"),
+                         test::ParamAsName());
 #endif
 
 }  // namespace

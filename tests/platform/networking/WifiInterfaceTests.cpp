@@ -19,6 +19,7 @@
 #include "sim/world/PlistValues.h"
 #include "tests/platform/networking/NetworkingTestSupport.h"
 #include "tests/platform/networking/WifiTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 namespace Ryx::Networking {
 namespace {
@@ -295,7 +296,8 @@ TEST_P(MissingConstant, AJoinWithAPassphraseNeedsItsKeyAndAnOpenOneDoesNot) {
   EXPECT_EQ(JoinedSsid(), "Cafe");
 }
 
-INSTANTIATE_TEST_SUITE_P(CoreWLan1, MissingConstant, testing::Values(106.0));
+INSTANTIATE_TEST_SUITE_P(CoreWLan1, MissingConstant, testing::Values(106.0),
+                         test::ParamAsName());
 
 // ---- The stored configuration
 
@@ -406,7 +408,8 @@ TEST_P(WifiConfigurationTest, AServiceThatIsNotThereHasNoConfiguration) {
   EXPECT_FALSE(dictionary.Commit());
 }
 
-INSTANTIATE_TEST_SUITE_P(CoreWLan2, WifiConfigurationTest, testing::Values(200.18));
+INSTANTIATE_TEST_SUITE_P(CoreWLan2, WifiConfigurationTest, testing::Values(200.18),
+                         test::ParamAsName());
 
 // ---- Preferred-network entries
 
@@ -481,7 +484,8 @@ TEST_P(PreferredEntries, DictionaryEntriesGetTheirNamesAndIdentifiers) {
             sim::StringOf(Native::AsDictionary(NativeFromProfile(open, nullptr).Get()), "Unique Network ID"));
 }
 
-INSTANTIATE_TEST_SUITE_P(CoreWLan2, PreferredEntries, testing::Values(200.18));
+INSTANTIATE_TEST_SUITE_P(CoreWLan2, PreferredEntries, testing::Values(200.18),
+                         test::ParamAsName());
 
 }  // namespace
 }  // namespace Ryx::Networking

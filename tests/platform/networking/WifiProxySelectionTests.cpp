@@ -18,6 +18,7 @@
 #include "platform/networking/WirelessIpAdapter.h"
 #include "port/host/Frameworks.h"
 #include "tests/platform/networking/NetworkingTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 namespace Ryx::Networking {
 namespace {
@@ -150,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"below 100", "10.8.5", true, true, 99.9,
              {"not available", "NullWifiProxy, version 99.9, loaded", kNoProxy}},
         Case{"a version number of 0 after 10.5", "10.6.8", true, true, 0,
-             {"not available", "NullWifiProxy, version 0, loaded", kNoProxy}}));
+             {"not available", "NullWifiProxy, version 0, loaded", kNoProxy}}),
+                         test::NameBy(&Case::what));
 
 TEST_F(WifiProxySelection, AFrameworkThatAppearsLaterGivesTheBackEnd) {
   World("10.7.4", true, true, 200.18);

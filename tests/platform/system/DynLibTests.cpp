@@ -10,6 +10,7 @@
 #include "platform/system/Trace.h"
 #include "port/host/Frameworks.h"
 #include "tests/support/TraceCapture.h"
+#include "tests/support/CaseNames.h"
 
 namespace Ryx {
 namespace {
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, UnloadableLibrary,
                          testing::Values("/System/Library/Frameworks/CoreWLAN.framework/CoreWLAN",
                                          "/System/Library/PrivateFrameworks/CaptiveNetwork.framework/CaptiveNetwork",
                                          "/usr/lib/libSystem.B.dylib", "/nowhere/libnothing.so",
-                                         "/tmp/libsch\xC3\xB6n.so", ""));
+                                         "/tmp/libsch\xC3\xB6n.so", ""),
+                         test::ParamAsName());
 
 TEST_F(DynLibTest, MappedFrameworkPathLoadsTheMappedLibrary) {
   DynLib library(kSampleFramework);

@@ -11,6 +11,7 @@
 #include "port/host/Programs.h"
 #include "tests/support/TempRoots.h"
 #include "tests/support/TraceCapture.h"
+#include "tests/support/CaseNames.h"
 
 namespace Ryx::MacOsX {
 namespace {
@@ -84,7 +85,8 @@ TEST_P(NotAPropertyList, GivesNullAndOneErrorTraceWithTheParserMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, NotAPropertyList,
                          testing::Values("", "not xml at all", "<plist version=\"1.0\"><dict>",
-                                         "<plist><integer>1</integer><integer>2</integer></plist>"));
+                                         "<plist><integer>1</integer><integer>2</integer></plist>"),
+                         test::ParamAsName());
 
 TEST_F(MacUtilitiesTest, ProfilerWithoutStandInGivesNull) {
   EXPECT_EQ(RunSystemProfiler(String("SPAirPortDataType")), nullptr);

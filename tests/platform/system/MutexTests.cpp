@@ -1,4 +1,5 @@
 #include "platform/system/Mutex.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,11 @@ TEST_P(SemaphoreLimits, ClampsInitialAndMaximum) {
 INSTANTIATE_TEST_SUITE_P(Table, SemaphoreLimits,
                          testing::Values(SemaphoreCase{5, 2, 2, 2}, SemaphoreCase{-1, 0, 0, 1},
                                          SemaphoreCase{0, -7, 0, 1}, SemaphoreCase{3, 10, 3, 10},
-                                         SemaphoreCase{1, 1, 1, 1}, SemaphoreCase{2, 1, 1, 1}));
+                                         SemaphoreCase{1, 1, 1, 1}, SemaphoreCase{2, 1, 1, 1}),
+                         [](const testing::TestParamInfo<SemaphoreCase>& info) {
+                           const auto number = [](int32_t n) { return (n < 0 ? "Minus" : "") + std::to_string(n < 0 ? -n : n); };
+                           return "Initial" + number(info.param.initial) + "Maximum" + number(info.param.maximum);
+                         });
 
 TEST(SemaphoreTest, SignalAtTheMaximumIsRefusedAndKeepsTheCount) {
   Semaphore semaphore(1, 2);

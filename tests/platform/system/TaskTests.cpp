@@ -21,6 +21,7 @@
 #include "port/host/Programs.h"
 #include "tests/support/TempRoots.h"
 #include "tests/support/TraceCapture.h"
+#include "tests/support/CaseNames.h"
 
 namespace Ryx::Io {
 namespace {
@@ -153,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"caf\\303\\251", u"caf\u00E9"},                 // é kept
                     OutputCase{"\\342\\202\\254 \\360\\237\\230\\200", u"\u20AC \U0001F600"},
                     OutputCase{"a\\377b\\200", u"a\uFFFDb\uFFFD"},            // bad bytes
-                    OutputCase{"a\\000b", u"a\uFFFDb"}));                        // NUL
+                    OutputCase{"a\\000b", u"a\uFFFDb"}),
+                         test::NameBy(&OutputCase::printfArgument));                        // NUL
 
 struct MissingCase {
   const char* name;
@@ -223,7 +225,8 @@ TEST_P(TaskBundle, RunsTheBundleExecutableWithItsPathAsArgumentZero) {
   EXPECT_EQ(Utf8(task.GetStandardOutput()), bundle + "/Contents/MacOS/Foo\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(ExtensionCase, TaskBundle, testing::Values("Foo.APP", "Foo.app", "Foo.aPp"));
+INSTANTIATE_TEST_SUITE_P(ExtensionCase, TaskBundle, testing::Values("Foo.APP", "Foo.app", "Foo.aPp"),
+                         test::ParamAsName());
 
 TEST_F(TaskTest, CopiesMadeBeforeARunKeepTheirOldResults) {
   Task task = Shell("echo out; exit 5");
@@ -270,7 +273,10 @@ TEST_P(TaskEnding, MakesTheRunGiveZeroAndExitCodeMinusOne) {
   EXPECT_EQ(System::GetProcessState(pid), 0);  // reaped
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TaskEnding, testing::Values(Ending::TaskKill, Ending::ExternalSigKill));
+INSTANTIATE_TEST_SUITE_P(Signals, TaskEnding, testing::Values(Ending::TaskKill, Ending::ExternalSigKill),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                           return info.param == Ending::TaskKill ? "TaskKill" : "ExternalSigKill";
+                         });
 
 volatile sig_atomic_t g_terminations = 0;
 void CountTermination(int) { g_terminations = g_terminations + 1; }
@@ -487,7 +493,8 @@ TEST_P(TaskUnmappedTool, NeverRuns) {
 INSTANTIATE_TEST_SUITE_P(Paths, TaskUnmappedTool,
                          testing::Values("/bin/echo", "/usr/bin/echo", "/usr/./bin/echo",
                                          "//bin//echo", "/tmp/../bin/echo", "/sbin/ping",
-                                         "/usr/sbin/system_profiler"));
+                                         "/usr/sbin/system_profiler"),
+                         test::ParamAsName());
 
 struct ToolPathCase {
   const char* path;
@@ -520,7 +527,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolPathCase{"/usr/local/bin/tool", false}, ToolPathCase{"ping", false},
         ToolPathCase{"sbin/ping", false}, ToolPathCase{"/Library/PrivilegedHelperTools/helper", false},
         ToolPathCase{"/opt/Tovel Connect Setup.app/Contents/MacOS/Tovel Connect Setup", false},
-        ToolPathCase{"/tmp/tcs-roots-1/stand-in", false}));
+        ToolPathCase{"/tmp/tcs-roots-1/stand-in", false}),
+                         test::NameBy(&ToolPathCase::path));
 
 TEST(ProgramMap, EntriesAreFoundByTheCleanedPathAndCanBeRemoved) {
   host::RegisterProgram("/usr/sbin/arp", "/opt/stand-ins/arp");

@@ -121,6 +121,23 @@ TEST(CFStringTest, CreateWithCStringTakesValidUtf8AndAscii) {
   EXPECT_EQ(CFStringCreateWithCString(kCFAllocatorDefault, nullptr, kCFStringEncodingUTF8), nullptr);
 }
 
+TEST(CFStringTest, CreateWithBytesReadsExactlyTheCountGiven) {
+  const uint8_t nul[] = {'a', 0, 'b'};
+  CFStringRef withNul = CFStringCreateWithBytes(nullptr, nul, 3, kCFStringEncodingUTF8, false);
+  ASSERT_NE(withNul, nullptr);
+  EXPECT_EQ(withNul->Units(), std::u16string(u"a\0b", 3));
+  CFRelease(withNul);
+  // A sequence cut by the count is refused though its next byte would complete it.
+  const uint8_t euro[] = {0xE2, 0x82, 0xAC};
+  EXPECT_EQ(CFStringCreateWithBytes(nullptr, euro, 2, kCFStringEncodingUTF8, false), nullptr);
+  CFStringRef whole = CFStringCreateWithBytes(nullptr, euro, 3, kCFStringEncodingUTF8, false);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->Units(), u"\u20AC");
+  CFRelease(whole);
+  EXPECT_EQ(CFStringCreateWithBytes(nullptr, nullptr, 1, kCFStringEncodingUTF8, false), nullptr);
+  EXPECT_EQ(CFStringCreateWithBytes(nullptr, euro, -1, kCFStringEncodingUTF8, false), nullptr);
+}
+
 TEST(CFDataTest, HoldsACopyOfTheBytes) {
   uint8_t bytes[] = {0x00, 0xFF, 0x10};
   CFDataRef data = CFDataCreate(kCFAllocatorDefault, bytes, 3);

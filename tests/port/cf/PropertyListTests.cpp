@@ -161,6 +161,9 @@ const ScalarCase kNumberCases[] = {
     {"date", "2001-01-01T00:00:00Z", 0},
     {"date", "1970-01-01T00:00:00Z", -978307200.0},
     {"date", "2012-02-29T23:59:59Z", 352252799.0},
+    // A fraction is dropped, as writing drops it, so a value read and written back stays the same.
+    {"date", "2012-02-29T23:59:59.999Z", 352252799.0},
+    {"date", "4645-02-01T00:00:00.20Z", 83439244800.0},
 };
 
 TEST(PropertyListRead, NumbersAndDates) {
