@@ -8,8 +8,9 @@ namespace {
 
 // A change of one of these makes the picture again.
 bool dropsTheImage(const Ryx::String& property) {
-  static const char* const names[] = {"ImageId",         "TintColor",       "FlipHorizontal",       "FlipVertical",
-                                      "AnimationFrames", "AnimationScript", "MillisecondsPerFrame", "MillisecondsBeforeRepeat"};
+  static const char* const names[] = {
+      "ImageId",         "TintColor",       "FlipHorizontal",       "FlipVertical",
+      "AnimationFrames", "AnimationScript", "MillisecondsPerFrame", "MillisecondsBeforeRepeat"};
   for (const char* name : names)
     if (property == Ryx::String(name)) return true;
   return false;
@@ -20,8 +21,8 @@ bool dropsTheImage(const Ryx::String& property) {
 ns::Ref<WEXBaseElement> WEXImage::create() { return ns::make<WEXImage>(); }
 
 ns::Ref<WEXDefaults> WEXImage::elementDefaults() const {
-  static const ns::Ref<WEXDefaults> defaults =
-      defaultsOver(WEXDefaults::defaultsWithValuesAndKeys({{"DisabledOpacity", "128"}}), WEXBaseElement::elementDefaults());
+  static const ns::Ref<WEXDefaults> defaults = defaultsOver(
+      WEXDefaults::defaultsWithValuesAndKeys({{"DisabledOpacity", "128"}}), WEXBaseElement::elementDefaults());
   return defaults;
 }
 

@@ -19,7 +19,8 @@ WEXAnimatedImage::WEXAnimatedImage(const cg::Image& image, int frameCount)
     m_frameSize = cg::MakeSize(static_cast<float>(m_image.width()) / static_cast<float>(m_frameCount),
                                static_cast<float>(m_image.height()));
   }
-  m_script = WEXAnimationScript::animationScriptWithScript(Ryx::String::Format("0-%1", Ryx::String::FromInt(m_frameCount - 1)));
+  m_script = WEXAnimationScript::animationScriptWithScript(
+      Ryx::String::Format("0-%1", Ryx::String::FromInt(m_frameCount - 1)));
 }
 
 int WEXAnimatedImage::canonicalStep(int step) const {
@@ -28,9 +29,7 @@ int WEXAnimatedImage::canonicalStep(int step) const {
   return std::max(0, step) % count;
 }
 
-int WEXAnimatedImage::frameAtStep(int step) const {
-  return m_script ? m_script->frameAtStep(canonicalStep(step)) : -1;
-}
+int WEXAnimatedImage::frameAtStep(int step) const { return m_script ? m_script->frameAtStep(canonicalStep(step)) : -1; }
 
 int WEXAnimatedImage::msAtStep(int step) const {
   const int c = canonicalStep(step);
@@ -44,8 +43,8 @@ int WEXAnimatedImage::msAtStep(int step) const {
 cg::Image WEXAnimatedImage::createFrame(int frame) const {
   if (!m_image) return cg::Image();
   const int f = std::clamp(frame, 0, m_frameCount);
-  return m_image.subImage(cg::MakeRect(static_cast<float>(f) * m_frameSize.width, 0, m_frameSize.width,
-                                       m_frameSize.height));
+  return m_image.subImage(
+      cg::MakeRect(static_cast<float>(f) * m_frameSize.width, 0, m_frameSize.width, m_frameSize.height));
 }
 
 cg::Image WEXAnimatedImage::tintedImage(const cg::Image& frame, const cg::Color& tint) {

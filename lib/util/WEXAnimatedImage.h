@@ -70,7 +70,7 @@ class WEXAnimatedImage : public ns::Object {
   ns::Ref<WEXAnimationScript> m_script;
   int m_msPerFrame = 0;
   int m_msBeforeRepeat = 0;
-  ns::Window* m_window = nullptr;  // not owned; unused
+  ns::Window* m_window = nullptr;        // not owned; unused
   std::vector<cg::Layer> m_frameLayers;  // a null layer until the frame is made
 };
 

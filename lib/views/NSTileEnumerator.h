@@ -15,7 +15,7 @@ enum WEXStretchMode { WEXStretchCenter = 0, WEXStretchStretch = 1, WEXStretchTil
 class NSTileEnumerator {
  public:
   static NSTileEnumerator enumeratorWithFrameSizeViewSizeHorizontalModeVerticalMode(ns::Size frame, ns::Size view,
-                                                                                   int horizontal, int vertical) {
+                                                                                    int horizontal, int vertical) {
     return NSTileEnumerator(frame, view, horizontal, vertical);
   }
   NSTileEnumerator(ns::Size frame, ns::Size view, int horizontal, int vertical);

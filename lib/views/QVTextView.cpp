@@ -44,7 +44,8 @@ QVTextView::Placement QVTextView::placeText() {
   const unsigned lines = calculateNumberOfLinesForWordWrap(*m_layout);
   // No glyphs: no line height, and nothing to divide by.
   const float lineHeight = lines > 0 ? std::floor(height / static_cast<float>(lines)) : 0;
-  const float most = m_maxLines && *m_maxLines > 0 ? static_cast<float>(*m_maxLines) : std::numeric_limits<float>::max();
+  const float most =
+      m_maxLines && *m_maxLines > 0 ? static_cast<float>(*m_maxLines) : std::numeric_limits<float>::max();
   const float least = m_minLines ? static_cast<float>(*m_minLines) : 0;
   if (least > static_cast<float>(lines)) {
     height = lineHeight * least;
@@ -54,14 +55,19 @@ QVTextView::Placement QVTextView::placeText() {
     // rounded-down average. The width stays the view's, so right-to-left
     // lines keep their side.
     const int kept = static_cast<int>(most);
-    m_layout->setContainerSize(cg::MakeSize(b.size.width, std::max(height, m_layout->lineFragmentRect(kept - 1).maxY())));
+    m_layout->setContainerSize(
+        cg::MakeSize(b.size.width, std::max(height, m_layout->lineFragmentRect(kept - 1).maxY())));
   }
   float y = b.origin.y;
-  if (m_verticalAlignment == 1) y = b.origin.y + b.size.height * 0.5f - height * 0.5f;
-  else if (m_verticalAlignment == 2) y = b.origin.y + b.size.height - height;
+  if (m_verticalAlignment == 1)
+    y = b.origin.y + b.size.height * 0.5f - height * 0.5f;
+  else if (m_verticalAlignment == 2)
+    y = b.origin.y + b.size.height - height;
   float x = 0;
-  if (m_horizontalAlignment == 1) x = std::floor(b.origin.x + b.size.width * 0.5f) - used.size.width * 0.5f;
-  else if (m_horizontalAlignment == 2) x = std::floor(b.size.width + b.origin.x - used.size.width);
+  if (m_horizontalAlignment == 1)
+    x = std::floor(b.origin.x + b.size.width * 0.5f) - used.size.width * 0.5f;
+  else if (m_horizontalAlignment == 2)
+    x = std::floor(b.size.width + b.origin.x - used.size.width);
   if (m_layoutDirection == 1) x = -x;
   placement.origin = cg::MakePoint(x, y);
   placement.textHeight = height;
@@ -117,21 +123,21 @@ void QVTextView::resetCursorRects() {
 
 int QVTextView::characterIndexAtPoint(ns::Point point) {
   const Placement placement = placeText();
-  return m_layout->characterIndexForPoint(
-      cg::MakePoint(point.x - placement.origin.x, point.y - placement.origin.y));
+  return m_layout->characterIndexForPoint(cg::MakePoint(point.x - placement.origin.x, point.y - placement.origin.y));
 }
 
 void QVTextView::mouseUp(const ns::Event& event) {
   const ns::Ref<QVTextView> keep(this);  // a click may rebuild the page
   if (auto* target = dynamic_cast<QVTextViewTarget*>(eventTarget()))
-    target->mouseUpWithCharacterIndex(event, characterIndexAtPoint(convertPointFromView(event.locationInWindow(), nullptr)));
+    target->mouseUpWithCharacterIndex(event,
+                                      characterIndexAtPoint(convertPointFromView(event.locationInWindow(), nullptr)));
   ns::View::mouseUp(event);
 }
 
 void QVTextView::mouseEntered(const ns::Event& event) {
   if (auto* target = dynamic_cast<QVTextViewTarget*>(eventTarget()))
-    target->mouseEnteredWithCharacterIndex(event,
-                                           characterIndexAtPoint(convertPointFromView(event.locationInWindow(), nullptr)));
+    target->mouseEnteredWithCharacterIndex(
+        event, characterIndexAtPoint(convertPointFromView(event.locationInWindow(), nullptr)));
   ns::View::mouseEntered(event);
 }
 

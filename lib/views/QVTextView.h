@@ -41,7 +41,7 @@ class QVTextView : public ns::View, public WEXView {
   };
   // Where the text goes in the bounds.
   struct Placement {
-    cg::Point origin;     // the container's top-left in the view
+    cg::Point origin;      // the container's top-left in the view
     float textHeight = 0;  // T, after the line limits
     int lines = 0;         // N, the line count before the limits
     float lineHeight = 0;  // L

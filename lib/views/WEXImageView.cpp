@@ -37,7 +37,8 @@ void WEXImageView::setAnimationRunning(bool running) {
 void WEXImageView::startAnimationTimer() {
   stopAnimationTimer();
   // The handler does not own the view: the view invalidates the timer when it goes.
-  m_animationTimer = ns::Timer::timerWithTimeInterval(10.0, [this](ns::Timer* timer) { advanceFrame(timer); }, true);
+  m_animationTimer = ns::Timer::timerWithTimeInterval(
+      10.0, [this](ns::Timer* timer) { advanceFrame(timer); }, true);
   // Also during a sheet's modal run and mouse tracking.
   ns::RunLoop::mainRunLoop().addTimer(m_animationTimer.get(), ns::RunLoopCommonModes);
   resetAnimationTimer(m_animationTimer.get());
@@ -50,8 +51,7 @@ void WEXImageView::stopAnimationTimer() {
 }
 
 void WEXImageView::advanceFrame(ns::Timer* timer) {
-  m_currentAnimationStep =
-      m_currentAnimationStep == std::numeric_limits<int>::max() ? 0 : m_currentAnimationStep + 1;
+  m_currentAnimationStep = m_currentAnimationStep == std::numeric_limits<int>::max() ? 0 : m_currentAnimationStep + 1;
   resetAnimationTimer(timer);
   setNeedsDisplay(true);
 }
@@ -81,7 +81,8 @@ void WEXImageView::drawRect(const ns::Rect& dirtyRect) {
   context->saveGState();
   context->setAlpha(m_opacity);
   NSTileEnumerator tiles = tileEnumerator();
-  while (const std::optional<ns::Rect> tile = tiles.nextObject()) drawLayerInContextWithRectWithLayer(*context, *tile, layer);
+  while (const std::optional<ns::Rect> tile = tiles.nextObject())
+    drawLayerInContextWithRectWithLayer(*context, *tile, layer);
   context->restoreGState();
 }
 
@@ -105,15 +106,15 @@ void WEXImageView::drawLayerInContextWithRectWithLayer(cg::Context& context, con
   };
   // In the order of their names: e, fill, n, ne, nw, s, se, sw, w.
   const Piece pieces[] = {
-      {h + 1, l, W - h - 1, 1, X + RW - h, Y + l, h, RH - 2 * l},               // e
-      {h, l, 1, 1, X + h, Y + l, RW - 2 * h, RH - 2 * l},                        // fill
-      {h, 0, 1, l, X + h, Y + RH - l, RW - 2 * h, l},                            // n
-      {h + 1, 0, W - h - 1, l, X + RW - h, Y + RH - l, h, l},                    // ne
-      {0, 0, h, l, X, Y + RH - l, h, l},                                         // nw
-      {h, l + 1, 1, H - l - 1, X + h, Y, RW - 2 * h, l},                         // s
-      {h + 1, l + 1, W - h - 1, H - l - 1, X + RW - h, Y, h, l},                 // se
-      {0, l + 1, h, H - l - 1, X, Y, h, l},                                      // sw
-      {0, l, h, 1, X, Y + l, h, RH - 2 * l},                                     // w
+      {h + 1, l, W - h - 1, 1, X + RW - h, Y + l, h, RH - 2 * l},  // e
+      {h, l, 1, 1, X + h, Y + l, RW - 2 * h, RH - 2 * l},          // fill
+      {h, 0, 1, l, X + h, Y + RH - l, RW - 2 * h, l},              // n
+      {h + 1, 0, W - h - 1, l, X + RW - h, Y + RH - l, h, l},      // ne
+      {0, 0, h, l, X, Y + RH - l, h, l},                           // nw
+      {h, l + 1, 1, H - l - 1, X + h, Y, RW - 2 * h, l},           // s
+      {h + 1, l + 1, W - h - 1, H - l - 1, X + RW - h, Y, h, l},   // se
+      {0, l + 1, h, H - l - 1, X, Y, h, l},                        // sw
+      {0, l, h, 1, X, Y + l, h, RH - 2 * l},                       // w
   };
   context.saveGState();
   context.setShouldAntialias(false);

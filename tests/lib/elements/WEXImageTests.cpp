@@ -194,8 +194,9 @@ TEST_F(Images, OpacityFollowsTheDisabledState) {
 }
 
 TEST_F(Images, EachOfTheEightPropertiesDropsThePicture) {
-  const char* const dropping[] = {"ImageId",         "TintColor",       "FlipHorizontal",       "FlipVertical",
-                                  "AnimationFrames", "AnimationScript", "MillisecondsPerFrame", "MillisecondsBeforeRepeat"};
+  const char* const dropping[] = {
+      "ImageId",         "TintColor",       "FlipHorizontal",       "FlipVertical",
+      "AnimationFrames", "AnimationScript", "MillisecondsPerFrame", "MillisecondsBeforeRepeat"};
   const char* const values[] = {"strip.png", "#ff0000", "true", "true", "2", "0-1", "50", "70"};
   for (size_t i = 0; i < std::size(dropping); ++i) {
     SCOPED_TRACE(dropping[i]);
@@ -211,6 +212,22 @@ TEST_F(Images, EachOfTheEightPropertiesDropsThePicture) {
   element->setValueForProperty("100", "Opacity");
   element->setValueForProperty("Tile", "HorizontalStretchMode");
   EXPECT_EQ(element->animatedImage().get(), loaded.get());
+}
+
+TEST_F(Images, APictureHandedOverIsOneFrameUntilAPicturePropertyChanges) {
+  const auto root = load(R"(<OverlapPanel><Image Id="I" /></OverlapPanel>)");
+  root->updateLayoutAll();
+  auto* element = dynamic_cast<WEXImage*>(root->findElementWithId("I"));
+  auto* view = dynamic_cast<wex::WEXImageView*>(element->outerContentView());
+  ASSERT_TRUE(element && view);
+  EXPECT_FALSE(view->animatedImage());
+  element->setNSImage(solid(30, 10, test::kRed));
+  ASSERT_TRUE(view->animatedImage());
+  EXPECT_EQ(view->animatedImage()->frameCount(), 1);
+  root->updateLayoutAll();
+  EXPECT_EQ(element->elementSize(), MakeSize(30, 10));
+  element->setValueForProperty("true", "FlipVertical");
+  EXPECT_FALSE(element->animatedImage());
 }
 
 TEST_F(Images, ReleasingCachedObjectsEmptiesTheView) {
@@ -237,7 +254,8 @@ TEST_F(Images, ABadPictureMeasuresNothingDrawsTheBackgroundAndIsTriedAgain) {
     SCOPED_TRACE(name);
     host.clearCalls();
     const auto root = load(std::string(R"(<OverlapPanel><Image Id="I" BackgroundColor="#00ff00" MinWidth="20"
-                                          MinHeight="20" ImageId=")") + name + R"(" /></OverlapPanel>)");
+                                          MinHeight="20" ImageId=")") +
+                           name + R"(" /></OverlapPanel>)");
     auto* element = dynamic_cast<WEXImage*>(root->findElementWithId("I"));
     EXPECT_EQ(element->desiredContentSizeWithMax(MakeSize(100, 100)), MakeSize(0, 0));
     root->updateLayoutAll();
@@ -259,7 +277,8 @@ TEST_F(Images, ABadPictureMeasuresNothingDrawsTheBackgroundAndIsTriedAgain) {
 
 TEST_F(Images, AnInstalledAnimationKeepsItsStepAcrossLayoutPasses) {
   ns::VirtualTime time;
-  const auto root = load(R"(<OverlapPanel><Image Id="I" ImageId="strip.png?AnimationFrames=4,MillisecondsPerFrame=100" />
+  const auto root =
+      load(R"(<OverlapPanel><Image Id="I" ImageId="strip.png?AnimationFrames=4,MillisecondsPerFrame=100" />
                             </OverlapPanel>)");
   root->updateLayoutAll();
   wex_test::OffscreenStage stage(60, 20);
@@ -278,6 +297,34 @@ TEST_F(Images, AnInstalledAnimationKeepsItsStepAcrossLayoutPasses) {
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 0}));
   root->viewHasBeenRemoved();
   EXPECT_FALSE(view->isAnimating());
+}
+
+}  // namespace
+
+namespace {
+
+// The whole element once, against a reviewed picture.
+TEST_F(Images, ANineGridPictureAsAWhole) {
+  wex_test::writePicture(wex_test::pictureOf(21, 21,
+                                             [](int x, int y) {
+                                               const int col = x < 10 ? 0 : x == 10 ? 1 : 2;
+                                               const int row = y < 10 ? 0 : y == 10 ? 1 : 2;
+                                               const cg::Pixel colours[3][3] = {
+                                                   {{200, 40, 40, 255}, {40, 200, 40, 255}, {40, 40, 200, 255}},
+                                                   {{200, 200, 40, 255}, {255, 255, 255, 255}, {200, 40, 200, 255}},
+                                                   {{40, 40, 40, 255}, {128, 128, 128, 255}, {220, 120, 20, 255}}};
+                                               return colours[row][col];
+                                             }),
+                         folder, "frame.png");
+  const auto root = load(R"(<OverlapPanel PaddingLeft="10" PaddingTop="10" PaddingRight="10" PaddingBottom="10">
+                            <Image ImageId="frame.png" HorizontalStretchMode="NineGrid" VerticalStretchMode="NineGrid"
+                            MinWidth="100" MinHeight="40" /></OverlapPanel>)");
+  root->updateLayoutAll();
+  wex_test::OffscreenStage stage(120, 60);
+  stage.content()->addSubview(root->view());
+  stage.snapshot("image-nine-grid-element");
+  EXPECT_TRUE(stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/image-nine-grid.png",
+                                  "image-nine-grid-candidate", 2, 0));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/lib/support/TestHost.h"
 #include "tests/lib/support/WEXTestKinds.h"
 #include "tests/lib/support/WEXTestSupport.h"
+#include "tests/support/ProjectFonts.h"
 
 namespace {
 
@@ -191,15 +192,17 @@ TEST_F(RichTextEvents, HoverGivesTheHoverColourAndLeavingRestoresIt) {
 namespace {
 
 void arrow(ns::EventInjector& injector, char16_t key) {
-  injector.key(Ryx::String::FromChar(key), key == ns::RightArrowFunctionKey ? ns::KeyCode::RightArrow : ns::KeyCode::LeftArrow,
+  injector.key(Ryx::String::FromChar(key),
+               key == ns::RightArrowFunctionKey ? ns::KeyCode::RightArrow : ns::KeyCode::LeftArrow,
                ns::NumericPadKeyMask | ns::FunctionKeyMask);
 }
 
 TEST_F(Texts, AFocusedRichTextMarksItsLinksWithTheArrowsAndSpaceActivatesTheMark) {
   for (const bool rightToLeft : {false, true}) {
     SCOPED_TRACE(rightToLeft);
-    const auto root = load(std::string(R"(<VerticalPanel LayoutDirection=")") + (rightToLeft ? "RightToLeft" : "LeftToRight") +
-                           R"("><RichText Id="R"><RichTextLink Id="A">one</RichTextLink><RichTextRange> and </RichTextRange>
+    const auto root =
+        load(std::string(R"(<VerticalPanel LayoutDirection=")") + (rightToLeft ? "RightToLeft" : "LeftToRight") +
+             R"("><RichText Id="R"><RichTextLink Id="A">one</RichTextLink><RichTextRange> and </RichTextRange>
                               <RichTextLink Id="B">two</RichTextLink></RichText></VerticalPanel>)");
     root->updateLayoutAll();
     wex_test::OffscreenStage stage(160, 40);
@@ -227,6 +230,30 @@ TEST_F(Texts, AFocusedRichTextMarksItsLinksWithTheArrowsAndSpaceActivatesTheMark
     EXPECT_EQ(rich->hoveredLink(), nullptr);
     EXPECT_EQ(find(root, "A")->stringValueForProperty("TextColor"), Ryx::String("#0000ff"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole element once, on pango with the project's fonts, against a
+// reviewed picture; glyph edges may differ a little between pango versions.
+TEST(RichTextGolden, ARichTextWithALink) {
+  test::UseProjectFonts();
+  wex_test::RegisteredKinds kinds;
+  wex_test::TestHost host;
+  auto parser = ns::make<wex::WEXParserImp>(&host);
+  const std::string markup =
+      R"(<VerticalPanel PaddingLeft="6" PaddingTop="6"><RichText FontName="DejaVu Sans" FontSize="12">
+         <RichTextRange>Read the<Space /></RichTextRange><RichTextLink>licence</RichTextLink><Bold><Space />first</Bold>.</RichText>
+         </VerticalPanel>)";
+  const ns::Ref<wex::WEXElement> root = parser->loadBytes(markup.data(), markup.size());
+  root->updateLayoutAll();
+  wex_test::OffscreenStage stage(200, 32);
+  stage.content()->addSubview(root->view());
+  stage.snapshot("rich-text-link-element");
+  EXPECT_TRUE(
+      stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/rich-text-link.png", "rich-text-link-candidate"));
 }
 
 }  // namespace

@@ -50,10 +50,11 @@ cg::Rect FakeTextLayout::lineFragmentRect(int line) {
 int FakeTextLayout::characterIndexForPoint(cg::Point point) {
   const std::vector<Line> lines = keptLines();
   if (lines.empty()) return 0;
-  const int row = std::clamp(static_cast<int>(std::floor(point.y / kLineHeight)), 0, static_cast<int>(lines.size()) - 1);
+  const int row =
+      std::clamp(static_cast<int>(std::floor(point.y / kLineHeight)), 0, static_cast<int>(lines.size()) - 1);
   const Line& line = lines[static_cast<size_t>(row)];
-  const int column = std::clamp(static_cast<int>(std::floor((point.x - line.x) / kAdvance)), 0,
-                                std::max(0, line.length - 1));
+  const int column =
+      std::clamp(static_cast<int>(std::floor((point.x - line.x) / kAdvance)), 0, std::max(0, line.length - 1));
   return std::min(line.start + column, std::max(0, m_text.length() - 1));
 }
 

@@ -29,6 +29,11 @@ class OffscreenStage {
   ::testing::AssertionResult pixelNear(const ns::View* view, float x, float y, cg::Pixel expected,
                                        int tolerance = 2) const;
   cg::Pixel pixelAt(const ns::View* view, float x, float y) const;
+  // The last snapshot against a reviewed picture: at most `fraction` of the
+  // pixels may differ by more than `tolerance` in a channel. The snapshot is
+  // kept as <snapshot folder>/<name>.png, the candidate for a deliberate update.
+  ::testing::AssertionResult matchesGolden(const std::string& goldenPath, const std::string& name, int tolerance = 24,
+                                           double fraction = 0.01) const;
 
  private:
   ns::Ref<ns::Window> m_window;

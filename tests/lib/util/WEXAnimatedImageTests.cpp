@@ -23,10 +23,14 @@ constexpr cg::Pixel kYellow{255, 255, 0, 255};
 cg::Image fourBands() {
   return wex_test::pictureOf(100, 20, [](int x, int y) {
     switch (x / 25) {
-      case 0: return test::kRed;
-      case 1: return test::kGreen;
-      case 2: return y < 10 ? test::kBlue : kYellow;
-      default: return test::kBlack;
+      case 0:
+        return test::kRed;
+      case 1:
+        return test::kGreen;
+      case 2:
+        return y < 10 ? test::kBlue : kYellow;
+      default:
+        return test::kBlack;
     }
   });
 }
@@ -38,8 +42,8 @@ TEST(WEXAnimatedImage, FrameSizesAndTheReportOfAnUnevenStrip) {
     float width;
     bool reported;
   };
-  const Case cases[] = {{4, 4, 25, false}, {3, 3, 100.0f / 3, true}, {1, 1, 100, false},
-                        {0, 1, 100, false}, {-3, 1, 100, false}};
+  const Case cases[] = {
+      {4, 4, 25, false}, {3, 3, 100.0f / 3, true}, {1, 1, 100, false}, {0, 1, 100, false}, {-3, 1, 100, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     wex_test::RecordingAssertionHandler reports;
@@ -48,6 +52,7 @@ TEST(WEXAnimatedImage, FrameSizesAndTheReportOfAnUnevenStrip) {
     EXPECT_FLOAT_EQ(image->frameSize().width, c.width);
     EXPECT_EQ(image->frameSize().height, 20);
     EXPECT_EQ(image->script()->numberOfSteps(), c.frames);
+    EXPECT_EQ(image->steps(), c.frames == 1 ? 1 : 2147483647);
     EXPECT_EQ(reports.sourcedMessages(),
               c.reported ? std::vector<std::string>{"lib/util/WEXAnimatedImage: Image width is not an integral "
                                                     "multiple of frame count"}

@@ -92,7 +92,9 @@ const PlacementCase kPlacements[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextViewPlacement, ::testing::ValuesIn(kPlacements),
-                         [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(TextView, WithoutGlyphsNothingIsDrawnAndTheGeometryIsFinite) {
   wex_test::ScopedFakeTextLayout fake;
@@ -157,7 +159,9 @@ TEST(TextView, RightToLeftAlignmentIsMirroredOnPango) {
 class RecordingTarget : public wex::WEXBaseElement, public wex::QVTextViewTarget {
  public:
   std::vector<std::string> events;
-  void mouseUpWithCharacterIndex(const ns::Event&, int index) override { events.push_back("up " + std::to_string(index)); }
+  void mouseUpWithCharacterIndex(const ns::Event&, int index) override {
+    events.push_back("up " + std::to_string(index));
+  }
   void mouseEnteredWithCharacterIndex(const ns::Event&, int index) override {
     events.push_back("entered " + std::to_string(index));
   }

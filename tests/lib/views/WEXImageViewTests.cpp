@@ -55,7 +55,11 @@ const TileCase kTiles[] = {
     {"Stretch", {40, 30}, {100, 50}, 1, 1, {MakeRect(0, 0, 100, 50)}},
     {"NineGrid", {21, 21}, {100, 40}, 3, 3, {MakeRect(0, 0, 100, 40)}},
     {"TileFromTheBottomLeft", {30, 20}, {100, 50}, 2, 2, twelveTiles()},
-    {"TileByCenter", {30, 20}, {100, 50}, 2, 0,
+    {"TileByCenter",
+     {30, 20},
+     {100, 50},
+     2,
+     0,
      {MakeRect(0, 15, 30, 20), MakeRect(30, 15, 30, 20), MakeRect(60, 15, 30, 20), MakeRect(90, 15, 30, 20)}},
     {"UnknownModeIsCenter", {40, 30}, {100, 50}, 7, 7, {MakeRect(30, 10, 40, 30)}},
     {"TileWithoutWidthEnds", {0, 20}, {100, 50}, 2, 0, {MakeRect(0, 15, 0, 20)}},
@@ -104,11 +108,12 @@ TEST_F(ImageViewDrawing, NineGridKeepsTheCornersAndStretchesTheMiddleBands) {
     int row, col;
   };
   // Corners 10 x 10, edges 80 wide and 20 high, the centre 80 x 20.
-  const Probe probes[] = {{0, 39, North, West},  {9, 30, North, West},   {10, 39, North, Middle}, {89, 30, North, Middle},
-                          {90, 39, North, East}, {99, 30, North, East},  {0, 29, 1, West},        {9, 10, 1, West},
-                          {10, 29, 1, Middle},   {89, 10, 1, Middle},    {90, 29, 1, East},       {99, 10, 1, East},
-                          {0, 9, South, West},   {9, 0, South, West},    {10, 9, South, Middle},  {89, 0, South, Middle},
-                          {90, 9, South, East},  {99, 0, South, East}};
+  const Probe probes[] = {{0, 39, North, West},    {9, 30, North, West},  {10, 39, North, Middle},
+                          {89, 30, North, Middle}, {90, 39, North, East}, {99, 30, North, East},
+                          {0, 29, 1, West},        {9, 10, 1, West},      {10, 29, 1, Middle},
+                          {89, 10, 1, Middle},     {90, 29, 1, East},     {99, 10, 1, East},
+                          {0, 9, South, West},     {9, 0, South, West},   {10, 9, South, Middle},
+                          {89, 0, South, Middle},  {90, 9, South, East},  {99, 0, South, East}};
   for (const Probe& p : probes) EXPECT_TRUE(stage.pixelNear(view.get(), p.x, p.y, kRegions[p.row][p.col]));
 }
 
@@ -231,6 +236,9 @@ TEST(ImageViewAnimation, StepsEachDurationAndKeepsItsStepWhenAskedToRunAgain) {
   EXPECT_TRUE(view->isAnimating());
   time.advance(100);
   EXPECT_EQ(view->currentAnimationStep(), 1);
+  // It moves during a sheet's modal run too.
+  time.advance(100, ns::ModalPanelRunLoopMode);
+  EXPECT_EQ(view->currentAnimationStep(), 2);
   view->setAnimationRunning(false);
   EXPECT_EQ(view->currentAnimationStep(), 0);
   EXPECT_FALSE(view->isAnimating());
@@ -255,8 +263,8 @@ TEST(ImageViewAnimation, StepsWithoutADurationWaitTheLeastStep) {
 TEST(ImageViewAnimation, AStillPictureAndAViewLeavingItsWindowDoNotAnimate) {
   ns::VirtualTime time;
   auto view = ns::make<WEXImageView>(MakeRect(0, 0, 40, 10));
-  view->setAnimatedImage(
-      WEXAnimatedImage::animatedImageWithImageFrameCount(wex_test::pictureOf(10, 10, [](int, int) { return test::kRed; }), 1));
+  view->setAnimatedImage(WEXAnimatedImage::animatedImageWithImageFrameCount(
+      wex_test::pictureOf(10, 10, [](int, int) { return test::kRed; }), 1));
   view->setAnimationRunning(true);
   EXPECT_FALSE(view->isAnimating());
 
