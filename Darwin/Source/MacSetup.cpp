@@ -1,5 +1,7 @@
 #include "Darwin/Source/MacSetup.h"
 
+#include "Darwin/Source/MacSetupThread.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -25,6 +27,7 @@ String Direction(const Ryx::Locale& locale) { return locale.IsRightToLeft() ? "R
 
 MacSetup::MacSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<SetupServices> services)
     : Setup(std::move(steps), std::move(services)),
+      m_callback(std::make_shared<MacSetupCallbackObject>(this)),
       m_resources(*this),
       m_initializationResult(SetupError::S_E_DID_NOT_ELEVATE_UNEXPECTED) {
   auto animator = std::make_unique<MacProgressAnimator>(MacProgressAnimator::Bindings{
@@ -35,6 +38,12 @@ MacSetup::MacSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<Setu
 }
 
 MacSetup::~MacSetup() {
+  {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    m_callback->Detach();
+    if (&ns::AssertionHandler::currentHandler() == m_callback.get()) ns::AssertionHandler::setCurrentHandler(nullptr);
+    m_callback.reset();
+  }
   if (m_wizard) m_wizard->invalidate();
   m_wizard.reset();
   m_sheets.reset();
@@ -161,7 +170,13 @@ void MacSetup::ShowPage(SetupPage page) {
 
 bool MacSetup::RequestClose() { return HandleSetupClose(); }
 
-void MacSetup::StartSetupThread() { GetLog().Write(Error, "The setup thread cannot be started here yet."); }
+void MacSetup::StartSetupThread() {
+  auto thread = std::make_shared<MacSetupThread>(GetStepFactory(), GetServices());
+  AttachThread(thread);
+  if (!thread->Start()) GetLog().Write(Error, "The setup thread could not be started.");
+}
+
+void MacSetup::InstallAssertionHandler() { ns::AssertionHandler::setCurrentHandler(m_callback.get()); }
 
 // ---- Lists
 
@@ -268,11 +283,7 @@ void MacSetup::AbortSheet() {
 }
 
 void MacSetup::OnLaunched() {
-  m_animator->Configure(
-      [this] {
-        if (GetBoolBinding("Working")) m_animator->OnTimer();
-      },
-      100);
+  m_animator->Configure([callback = GetCallbackObject()] { callback->TimerCallback(); }, 100);
   Setup::OnLaunched();
 }
 
@@ -336,6 +347,7 @@ bool MacSetup::InstallDaemonAtStart() {
 }
 
 int MacSetup::RunApplication() {
+  InstallAssertionHandler();
   if (!InstallDaemonAtStart()) return 1;
   return m_runLoop ? m_runLoop() : 1;
 }

@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 
 #include "Darwin/Source/LocalizedResources.h"
 #include "Darwin/Source/MacProgressAnimator.h"
+#include "Darwin/Source/MacSetupCallbackObject.h"
 #include "Darwin/Source/WizardWindow.h"
 #include "app/ApplicationBase.h"
 #include "setup/Setup.h"
@@ -119,6 +121,13 @@ class MacSetup : public Setup, public ApplicationBase {
   // False when the user refused the authorization (no window then).
   bool InstallDaemonAtStart();
   MacProgressAnimator& GetAnimator() { return *m_animator; }
+  // Any thread; null once the object is being destroyed.
+  std::shared_ptr<MacSetupCallbackObject> GetCallbackObject() const {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    return m_callback;
+  }
+  // Makes the callback object the process's assertion handler.
+  void InstallAssertionHandler();
   // Tests: the application locale without a run.
   void UseLocale(const Ryx::Locale& locale) { SetLocale(locale); }
 
@@ -126,6 +135,8 @@ class MacSetup : public Setup, public ApplicationBase {
   wex::WEXElement* Find(const Ryx::String& id);
   void SetProperty(const Ryx::String& id, const Ryx::String& property, const Ryx::String& value, bool update);
 
+  mutable std::mutex m_callbackLock;
+  std::shared_ptr<MacSetupCallbackObject> m_callback;
   std::unique_ptr<WizardWindow> m_wizard;
   std::unique_ptr<SheetRunners> m_sheets;
   WindowFactory m_windowFactory;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ struct ElementCase {
   const char* expected;
   int updates;  // deferred updates asked for
 };
+void PrintTo(const ElementCase& c, std::ostream* os) { *os << c.name; }
 
 const char* Text(bool value) { return value ? "true" : "false"; }
 
@@ -229,6 +231,7 @@ struct LocaleListCase {
   int selected;
   bool collapsed;
 };
+void PrintTo(const LocaleListCase& c, std::ostream* os) { *os << c.name; }
 
 class MacSetupLocaleListTest : public MacSetupTest, public ::testing::WithParamInterface<LocaleListCase> {
  protected:
@@ -291,6 +294,7 @@ struct ErrorCodeCase {
   const char* errorCode;
   const char* wanTypeText;
 };
+void PrintTo(const ErrorCodeCase& c, std::ostream* os) { *os << c.name; }
 
 class MacSetupErrorDetailsTest : public MacSetupTest, public ::testing::WithParamInterface<ErrorCodeCase> {};
 
@@ -373,6 +377,7 @@ struct DaemonCase {
   bool answer;
   int32_t result;
 };
+void PrintTo(const DaemonCase& c, std::ostream* os) { *os << c.name; }
 
 class MacSetupDaemonTest : public MacSetupTest, public ::testing::WithParamInterface<DaemonCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/support/CaseNames.h"
@@ -20,6 +21,7 @@ struct TextCase {
   const char* attribute;  // as written in the file
   const char* stored;
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class WXSFileTextTest : public ::testing::TestWithParam<TextCase> {};
 
