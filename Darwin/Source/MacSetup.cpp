@@ -11,6 +11,9 @@
 #include "lib/public/WEXParser.h"
 #include "app/TovelConnectWifiAdapter.h"
 #include "platform/system/System.h"
+#include "platform/system/Path.h"
+#include "platform/system/PlistSettings.h"
+#include "port/appkit/Application.h"
 #include "port/appkit/Workspace.h"
 
 using Ryx::String;
@@ -28,6 +31,7 @@ String Direction(const Ryx::Locale& locale) { return locale.IsRightToLeft() ? "R
 MacSetup::MacSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<SetupServices> services)
     : Setup(std::move(steps), std::move(services)),
       m_callback(std::make_shared<MacSetupCallbackObject>(this)),
+      m_delegate(*this),
       m_resources(*this),
       m_initializationResult(SetupError::S_E_DID_NOT_ELEVATE_UNEXPECTED) {
   auto animator = std::make_unique<MacProgressAnimator>(MacProgressAnimator::Bindings{
@@ -135,7 +139,21 @@ bool MacSetup::GetBoolBinding(const String& name) {
 
 // ---- Window and pages
 
+void MacSetup::LocalizeMenus() {
+  ns::Application& application = ns::Application::sharedApplication();
+  if (!application.mainMenu()) application.setMainMenu(m_delegate.BuildMainMenu());
+  MenuLocalizer::LocalizeMenus(
+      *application.mainMenu(), [this](const String& key) { return LookupLocalizedString(key); }, GetBundleName(),
+      m_delegate.CharacterPaletteItem(), GetLog());
+}
+
+String MacSetup::GetBundleName() const {
+  const String contents = Ryx::Path::GetParent(GetResourcesFolder());
+  return Ryx::PlistFile::GetString(Ryx::Path::Combine(contents, "Info.plist"), "CFBundleName", String());
+}
+
 void MacSetup::CreateMainWindow() {
+  LocalizeMenus();
   SetStringBinding("LayoutDirection", Direction(GetLocale()));
   if (m_wizard) m_wizard->invalidate();
   m_wizard.reset();
@@ -323,8 +341,7 @@ void MacSetup::RelaunchUpdatedApplication(const String& folder) {
 }
 
 bool MacSetup::InstallDaemonAtStart() {
-  const bool admin = m_isAdmin ? m_isAdmin() : Ryx::System::IsUserAdmin();
-  if (IsOperatingSystemSupported() && admin) {
+  if (IsOperatingSystemSupported() && Ryx::System::IsUserAdmin()) {
     GetDaemonClient().SetLog(GetLog());
     const int code = m_installDaemon ? m_installDaemon() : GetDaemonClient().InstallDaemon();
     switch (code) {
@@ -349,12 +366,25 @@ bool MacSetup::InstallDaemonAtStart() {
 int MacSetup::RunApplication() {
   InstallAssertionHandler();
   if (!InstallDaemonAtStart()) return 1;
-  return m_runLoop ? m_runLoop() : 1;
+  // Launch is the first thing the loop does.
+  const uint64_t launch = ns::RunLoop::mainRunLoop().perform([this] { m_delegate.ApplicationDidFinishLaunching(); }, 0);
+  int result = 0;
+  if (m_runLoop) {
+    result = m_runLoop();
+  } else {
+    ns::Application::sharedApplication().run();
+  }
+  ns::RunLoop::cancelPerform(launch);  // a loop that ended before it ran
+  m_delegate.ApplicationWillTerminate();
+  return result;
 }
 
 // Only asks the loop to end: the teardown follows when it has returned.
 void MacSetup::Terminate() {
-  if (m_quitLoop) m_quitLoop();
+  if (m_quitLoop)
+    m_quitLoop();
+  else
+    ns::Application::sharedApplication().stop();
 }
 
 void MacSetup::ActivateOtherInstance() {

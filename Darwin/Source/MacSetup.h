@@ -15,6 +15,8 @@
 #include "Darwin/Source/LocalizedResources.h"
 #include "Darwin/Source/MacProgressAnimator.h"
 #include "Darwin/Source/MacSetupCallbackObject.h"
+#include "Darwin/Source/MenuLocalizer.h"
+#include "Darwin/Source/TovelConnectApp.h"
 #include "Darwin/Source/WizardWindow.h"
 #include "app/ApplicationBase.h"
 #include "setup/Setup.h"
@@ -49,11 +51,10 @@ class MacSetup : public Setup, public ApplicationBase {
   void SetRouterFactsSource(std::function<ErrorDetailsRouterFacts()> source) { m_routerFacts = std::move(source); }
   // The daemon installation's code (InstallDaemon of the daemon client by default).
   void SetDaemonInstaller(std::function<int()> installer) { m_installDaemon = std::move(installer); }
-  // Whether the user may administer the computer (the system's answer by default).
-  void SetAdminCheck(std::function<bool()> check) { m_isAdmin = std::move(check); }
   // Whether this system is supported (the release rule by default).
   void SetSystemCheck(std::function<bool()> check) { m_isSupported = std::move(check); }
-  // Where the event loop is run (RunApplication) and asked to end (Terminate).
+  // Where the event loop is run (RunApplication) and asked to end
+  // (Terminate); the toolkit's application loop by default.
   void SetEventLoop(std::function<int()> run, std::function<void()> quit) {
     m_runLoop = std::move(run);
     m_quitLoop = std::move(quit);
@@ -121,6 +122,11 @@ class MacSetup : public Setup, public ApplicationBase {
   // False when the user refused the authorization (no window then).
   bool InstallDaemonAtStart();
   MacProgressAnimator& GetAnimator() { return *m_animator; }
+  TovelConnectApp& GetDelegate() { return m_delegate; }
+  // The menu bar, localized (CreateMainWindow does it first).
+  void LocalizeMenus();
+  // CFBundleName of the bundle's Info.plist.
+  Ryx::String GetBundleName() const;
   // Any thread; null once the object is being destroyed.
   std::shared_ptr<MacSetupCallbackObject> GetCallbackObject() const {
     std::lock_guard<std::mutex> lock(m_callbackLock);
@@ -137,6 +143,7 @@ class MacSetup : public Setup, public ApplicationBase {
 
   mutable std::mutex m_callbackLock;
   std::shared_ptr<MacSetupCallbackObject> m_callback;
+  TovelConnectApp m_delegate;
   std::unique_ptr<WizardWindow> m_wizard;
   std::unique_ptr<SheetRunners> m_sheets;
   WindowFactory m_windowFactory;
@@ -146,7 +153,6 @@ class MacSetup : public Setup, public ApplicationBase {
   int32_t m_initializationResult;
   std::function<ErrorDetailsRouterFacts()> m_routerFacts;
   std::function<int()> m_installDaemon;
-  std::function<bool()> m_isAdmin;
   std::function<bool()> m_isSupported;
   std::function<int()> m_runLoop;
   std::function<void()> m_quitLoop;

@@ -12,6 +12,7 @@
 #include "codes/SetupPage.h"
 #include "port/appkit/Workspace.h"
 #include "tests/Darwin/Source/RecordingWindow.h"
+#include "tests/Darwin/Source/ScopedAdmin.h"
 #include "tests/lib/support/FakeTextLayout.h"
 #include "tests/lib/support/WEXTestKinds.h"
 #include "tests/support/CaseNames.h"
@@ -386,7 +387,7 @@ TEST_P(MacSetupDaemonTest, TheAuthorizationsAnswerDecidesTheStart) {
   bool called = false;
   bool loopRan = false;
   setup.SetSystemCheck([&] { return c.supported; });
-  setup.SetAdminCheck([&] { return c.admin; });
+  test::ScopedAdmin admin(c.admin);
   setup.SetDaemonInstaller([&] {
     called = true;
     return c.code;
