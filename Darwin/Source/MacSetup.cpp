@@ -160,7 +160,10 @@ void MacSetup::CreateMainWindow() {
   if (m_windowFactory)
     m_wizard = m_windowFactory(FindLocalizedResource("QuenDialogFrame", "wex"), FindLocalizedResource("Setup", "wex"));
   if (!m_wizard) {
+    // No window and no way to quit it: the run ends here.
     GetLog().Write(Error, "The wizard window could not be created.");
+    m_exitResult = SetupError::E_FAIL;
+    Shutdown();
     return;
   }
   m_wizard->hideAllPanes();
@@ -189,6 +192,10 @@ void MacSetup::ShowPage(SetupPage page) {
 bool MacSetup::RequestClose() { return HandleSetupClose(); }
 
 void MacSetup::StartSetupThread() {
+  if (!GetStepFactory() || !GetServices()) {
+    GetLog().Write(Error, "The setup thread has no steps to run.");
+    return;
+  }
   auto thread = std::make_shared<MacSetupThread>(GetStepFactory(), GetServices());
   AttachThread(thread);
   if (!thread->Start()) GetLog().Write(Error, "The setup thread could not be started.");
@@ -364,6 +371,10 @@ bool MacSetup::InstallDaemonAtStart() {
 }
 
 int MacSetup::RunApplication() {
+  if (m_openDisplay && !m_openDisplay()) {
+    GetLog().Write(Error, "No display could be opened.");
+    return 1;
+  }
   InstallAssertionHandler();
   if (!InstallDaemonAtStart()) return 1;
   // Launch is the first thing the loop does.
@@ -376,7 +387,7 @@ int MacSetup::RunApplication() {
   }
   ns::RunLoop::cancelPerform(launch);  // a loop that ended before it ran
   m_delegate.ApplicationWillTerminate();
-  return result;
+  return m_exitResult != 0 ? m_exitResult : result;
 }
 
 // Only asks the loop to end: the teardown follows when it has returned.

@@ -55,6 +55,9 @@ class MacSetup : public Setup, public ApplicationBase {
   void SetSystemCheck(std::function<bool()> check) { m_isSupported = std::move(check); }
   // Where the event loop is run (RunApplication) and asked to end
   // (Terminate); the toolkit's application loop by default.
+  // Opens the display before anything else of the run; false: one Error
+  // line and result 1 (no window).
+  void SetDisplayOpener(std::function<bool()> opener) { m_openDisplay = std::move(opener); }
   void SetEventLoop(std::function<int()> run, std::function<void()> quit) {
     m_runLoop = std::move(run);
     m_quitLoop = std::move(quit);
@@ -154,6 +157,8 @@ class MacSetup : public Setup, public ApplicationBase {
   std::function<ErrorDetailsRouterFacts()> m_routerFacts;
   std::function<int()> m_installDaemon;
   std::function<bool()> m_isSupported;
+  std::function<bool()> m_openDisplay;
   std::function<int()> m_runLoop;
+  int m_exitResult = 0;  // the run's result when the window could not be made
   std::function<void()> m_quitLoop;
 };
