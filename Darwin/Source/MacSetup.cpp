@@ -13,6 +13,7 @@
 #include "platform/system/System.h"
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
+#include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
 #include "port/appkit/Workspace.h"
 
@@ -345,6 +346,13 @@ void MacSetup::OpenFile(const String& path, const String&) { ns::Workspace::shar
 
 void MacSetup::RelaunchUpdatedApplication(const String& folder) {
   GetLog().Write(Error, "Relaunching from '%1' is not available.", folder);
+}
+
+void MacSetup::ShowMessageBox(const String& title, const String& message, const String& button) {
+  ns::Ref<ns::Panel> panel = ns::GetAlertPanel(title, message, button);
+  if (!panel) return;
+  ns::Application::sharedApplication().runModalForWindow(panel.get());
+  ns::ReleaseAlertPanel(panel.get());
 }
 
 bool MacSetup::InstallDaemonAtStart() {

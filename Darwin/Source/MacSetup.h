@@ -122,6 +122,9 @@ class MacSetup : public Setup, public ApplicationBase {
   Ryx::String FindLocalizedResource(const Ryx::String& name, const Ryx::String& extension) {
     return m_resources.FindLocalizedResource(name, extension);
   }
+  // A toolkit alert with one button, run modally; the texts are shown as
+  // they are (never used as a format).
+  void ShowMessageBox(const Ryx::String& title, const Ryx::String& message, const Ryx::String& button);
   // False when the user refused the authorization (no window then).
   bool InstallDaemonAtStart();
   MacProgressAnimator& GetAnimator() { return *m_animator; }

@@ -10,6 +10,8 @@
 
 #include "codes/SetupError.h"
 #include "codes/SetupPage.h"
+#include "port/appkit/Alert.h"
+#include "port/appkit/Application.h"
 #include "port/appkit/Workspace.h"
 #include "tests/Darwin/Source/RecordingWindow.h"
 #include "tests/Darwin/Source/ScopedAdmin.h"
@@ -365,6 +367,27 @@ TEST_F(MacSetupTest, OnlyWebAndFileAddressesAreOpened) {
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'javascript:alert(1)'."));
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'ftp://files.invalid/x'."));
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'no%20address'."));
+}
+
+// ---- The message box
+
+TEST_F(MacSetupTest, TheMessageBoxShowsItsTextsAsTheyAre) {
+  std::vector<std::string> shown;
+  ns::RunLoop::mainRunLoop().perform(
+      [&] {
+        ns::Application& application = ns::Application::sharedApplication();
+        ns::Window* alert = application.modalWindow();
+        if (!alert) return;
+        std::function<void(ns::View*)> collect = [&](ns::View* view) {
+          if (auto* label = dynamic_cast<ns::Label*>(view)) shown.push_back(Utf8(label->stringValue()));
+          for (const auto& child : view->subviews()) collect(child.get());
+        };
+        collect(alert->contentView());
+        application.stopModal();
+      },
+      0, {ns::ModalPanelRunLoopMode});
+  setup.ShowMessageBox("Report %1", "%s %n 100%", "OK");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Report %1", "%s %n 100%"}));
 }
 
 // ---- The daemon at start
