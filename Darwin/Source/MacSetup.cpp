@@ -344,10 +344,6 @@ void MacSetup::OpenUrl(const String& url) {
 
 void MacSetup::OpenFile(const String& path, const String&) { ns::Workspace::sharedWorkspace().openFile(path); }
 
-void MacSetup::RelaunchUpdatedApplication(const String& folder) {
-  GetLog().Write(Error, "Relaunching from '%1' is not available.", folder);
-}
-
 void MacSetup::ShowMessageBox(const String& title, const String& message, const String& button) {
   ns::Ref<ns::Panel> panel = ns::GetAlertPanel(title, message, button);
   if (!panel) return;

@@ -122,6 +122,14 @@ class MacSetup : public Setup, public ApplicationBase {
   Ryx::String FindLocalizedResource(const Ryx::String& name, const Ryx::String& extension) {
     return m_resources.FindLocalizedResource(name, extension);
   }
+  // Starts this application again in the language (the current one when
+  // empty) and ends this instance; when that fails, this one goes on.
+  void RelaunchWithLocale(const Ryx::Locale& locale);
+  // Tests: whether a debugger watches (the system's answer by default), and
+  // what starts the child (a task by default): its pid, 0 when none started.
+  void SetDebuggerCheck(std::function<bool()> check) { m_debuggerCheck = std::move(check); }
+  using Spawner = std::function<int(const Ryx::String& program, const Ryx::Array<Ryx::String>& arguments)>;
+  void SetSpawner(Spawner spawner) { m_spawner = std::move(spawner); }
   // A toolkit alert with one button, run modally; the texts are shown as
   // they are (never used as a format).
   void ShowMessageBox(const Ryx::String& title, const Ryx::String& message, const Ryx::String& button);
@@ -144,6 +152,9 @@ class MacSetup : public Setup, public ApplicationBase {
   void UseLocale(const Ryx::Locale& locale) { SetLocale(locale); }
 
  private:
+  bool IsDebuggerAttached() const;
+  int SpawnSetup(const Ryx::String& program, const Ryx::Array<Ryx::String>& arguments);
+  void HandBackBeforeRelaunch();
   wex::WEXElement* Find(const Ryx::String& id);
   void SetProperty(const Ryx::String& id, const Ryx::String& property, const Ryx::String& value, bool update);
 
@@ -161,6 +172,8 @@ class MacSetup : public Setup, public ApplicationBase {
   std::function<int()> m_installDaemon;
   std::function<bool()> m_isSupported;
   std::function<bool()> m_openDisplay;
+  std::function<bool()> m_debuggerCheck;
+  Spawner m_spawner;
   std::function<int()> m_runLoop;
   int m_exitResult = 0;  // the run's result when the window could not be made
   std::function<void()> m_quitLoop;
