@@ -42,7 +42,11 @@ MacSetup::MacSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<Setu
   SetProgressAnimator(std::move(animator));
 }
 
+// In this order; the daemon client, a member of the base, goes last and
+// removes the daemon this run installed.
 MacSetup::~MacSetup() {
+  ClearCaptiveNetworkSsids();
+  RestoreRememberRecentNetworks();
   {
     std::lock_guard<std::mutex> lock(m_callbackLock);
     m_callback->Detach();
@@ -52,6 +56,7 @@ MacSetup::~MacSetup() {
   if (m_wizard) m_wizard->invalidate();
   m_wizard.reset();
   m_sheets.reset();
+  ReleaseSingleInstanceLock();
 }
 
 // ---- Elements
