@@ -188,6 +188,12 @@ void ApplicationBase::ReleaseSingleInstanceLock() {
   m_lock = Ryx::SystemMutex();
 }
 
+bool ApplicationBase::RetakeSingleInstanceLock() {
+  if (m_lock.IsLocked()) return true;
+  m_lock = Ryx::SystemMutex(Ryx::Guid::Parse(kSingleInstanceGuid));
+  return m_lock.TryLock();
+}
+
 void ApplicationBase::ShutdownLogging() {
   VASK_CLIENT_SetLogCallback(nullptr, nullptr);
   VASK_XML_SetLogCallback(nullptr, nullptr);

@@ -80,6 +80,9 @@ class ApplicationBase {
   bool ParseCommandLine(const Ryx::String& commandLine);
   void PublishApplicationProperties();
   void ReleaseSingleInstanceLock();
+  // Takes the lock again after a release (a relaunch that did not start);
+  // false when another instance holds it meanwhile.
+  bool RetakeSingleInstanceLock();
   void ShutdownLogging();
 
   // ---- Language

@@ -4,6 +4,8 @@
 #include "lib/elements/WEXButton.h"
 #include "lib/elements/WEXColoredBlock.h"
 #include "lib/elements/WEXComplexButton.h"
+#include "lib/elements/WEXControl.h"
+#include "lib/elements/WEXEdit.h"
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
 #include "lib/elements/WEXImage.h"
@@ -11,6 +13,8 @@
 #include "lib/elements/WEXPanels.h"
 #include "lib/elements/WEXProgressBar.h"
 #include "lib/elements/WEXTextElements.h"
+#include "lib/elements/WEXWebBrowser.h"
+#include "lib/elements/WEXWindow.h"
 #include "lib/public/WEXAssertion.h"
 #include "lib/util/WEXParserImp.h"
 
@@ -39,9 +43,9 @@ const ElementClass kClasses[] = {
     {"WEXColumnGridPanel", &WEXColumnGridPanel::create},
     {"WEXContainer", &WEXContainer::create},
     {"WEXCopyrightMark", &WEXCopyrightMark::create},
-    {"WEXDropDown", nullptr},
-    {"WEXDropDownItem", nullptr},
-    {"WEXEdit", nullptr},
+    {"WEXDropDown", &WEXDropDown::create},
+    {"WEXDropDownItem", &WEXDropDownItem::create},
+    {"WEXEdit", &WEXEdit::create},
     {"WEXEmDash", &WEXEmDash::create},
     {"WEXGridPanel", &WEXGridPanel::create},
     {"WEXHorizontalLine", &WEXHorizontalLine::create},
@@ -54,7 +58,7 @@ const ElementClass kClasses[] = {
     {"WEXListBoxItem", &WEXListBoxItem::create},
     {"WEXNoBreakSpace", &WEXNoBreakSpace::create},
     {"WEXOverlapPanel", &WEXOverlapPanel::create},
-    {"WEXPasswordEdit", nullptr},
+    {"WEXPasswordEdit", &WEXPasswordEdit::create},
     {"WEXQuenDialog", &WEXQuenDialog::create},
     {"WEXQuenWizard", &WEXQuenWizard::create},
     {"WEXProgressBar", &WEXProgressBar::create},
@@ -72,8 +76,8 @@ const ElementClass kClasses[] = {
     {"WEXUnderline", &WEXUnderline::create},
     {"WEXVerticalLine", &WEXVerticalLine::create},
     {"WEXVerticalPanel", &WEXVerticalPanel::create},
-    {"WEXWebBrowser", nullptr},
-    {"WEXWindow", nullptr},
+    {"WEXWebBrowser", &WEXWebBrowser::create},
+    {"WEXWindow", &WEXWindow::create},
     {"WEXInclude", &WEXInclude::create},
     {"WEXRichTextLink", &WEXRichTextLink::create},
 };

@@ -28,8 +28,7 @@ const char* const kNames[] = {
 };
 
 // Registered, but made as blocks until their kinds are built.
-const std::set<std::string> kStillToCome = {"DropDown", "DropDownItem", "Edit",       "PasswordEdit",
-                                            "RtfViewer", "WebBrowser", "Window"};
+const std::set<std::string> kStillToCome = {"RtfViewer"};
 
 TEST(WEXInitialize, TheUseCountFillsAndEmptiesTheRegistry) {
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));
