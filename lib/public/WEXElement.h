@@ -3,6 +3,7 @@
 // The bodies here only report misuse ("This is an abstract base class.") and
 // answer a neutral value; WEXBaseElement and the element kinds do the work.
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -37,8 +38,10 @@ class WEXElementIdMemo {
   std::unordered_map<Ryx::String, std::pair<ns::Ref<WEXElement>, WEXElement*>, StringHash> m_entries;
 };
 
-// Radio groups by RadioGroupId, kept on a root.
-using WEXRadioGroups = std::unordered_map<Ryx::String, std::vector<ns::Ref<WEXElement>>, StringHash>;
+// Radio groups by RadioGroupId, kept on a root. The entries are weak: a radio
+// button that goes leaves its group.
+using WEXRadioGroupMember = std::weak_ptr<WEXElement* const>;
+using WEXRadioGroups = std::unordered_map<Ryx::String, std::vector<WEXRadioGroupMember>, StringHash>;
 
 class WEXElement : public ns::Object {
  public:

@@ -3,11 +3,17 @@
 #include "lib/elements/WEXBackgroundImage.h"
 #include "lib/elements/WEXButton.h"
 #include "lib/elements/WEXColoredBlock.h"
+#include "lib/elements/WEXComplexButton.h"
+#include "lib/elements/WEXControl.h"
+#include "lib/elements/WEXEdit.h"
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
 #include "lib/elements/WEXImage.h"
+#include "lib/elements/WEXListBox.h"
 #include "lib/elements/WEXPanels.h"
 #include "lib/elements/WEXTextElements.h"
+#include "lib/elements/WEXWebBrowser.h"
+#include "lib/elements/WEXWindow.h"
 #include "lib/public/WEXAssertion.h"
 #include "lib/util/WEXParserImp.h"
 
@@ -30,15 +36,15 @@ const ElementClass kClasses[] = {
     {"WEXBold", &WEXBold::create},
     {"WEXBulletedList", &WEXBulletedList::create},
     {"WEXButton", &WEXButton::create},
-    {"WEXCheckBox", nullptr},
+    {"WEXCheckBox", &WEXCheckBox::create},
     {"WEXColoredBlock", &WEXColoredBlock::create},
     {"WEXColumn", &WEXColumn::create},
     {"WEXColumnGridPanel", &WEXColumnGridPanel::create},
     {"WEXContainer", &WEXContainer::create},
     {"WEXCopyrightMark", &WEXCopyrightMark::create},
-    {"WEXDropDown", nullptr},
-    {"WEXDropDownItem", nullptr},
-    {"WEXEdit", nullptr},
+    {"WEXDropDown", &WEXDropDown::create},
+    {"WEXDropDownItem", &WEXDropDownItem::create},
+    {"WEXEdit", &WEXEdit::create},
     {"WEXEmDash", &WEXEmDash::create},
     {"WEXGridPanel", &WEXGridPanel::create},
     {"WEXHorizontalLine", &WEXHorizontalLine::create},
@@ -47,15 +53,15 @@ const ElementClass kClasses[] = {
     {"WEXImage", &WEXImage::create},
     {"WEXItalic", &WEXItalic::create},
     {"WEXLineBreak", &WEXLineBreak::create},
-    {"WEXListBox", nullptr},
-    {"WEXListBoxItem", nullptr},
+    {"WEXListBox", &WEXListBox::create},
+    {"WEXListBoxItem", &WEXListBoxItem::create},
     {"WEXNoBreakSpace", &WEXNoBreakSpace::create},
     {"WEXOverlapPanel", &WEXOverlapPanel::create},
-    {"WEXPasswordEdit", nullptr},
+    {"WEXPasswordEdit", &WEXPasswordEdit::create},
     {"WEXQuenDialog", &WEXQuenDialog::create},
     {"WEXQuenWizard", &WEXQuenWizard::create},
     {"WEXProgressBar", nullptr},
-    {"WEXRadioButton", nullptr},
+    {"WEXRadioButton", &WEXRadioButton::create},
     {"WEXRegisteredMark", &WEXRegisteredMark::create},
     {"WEXRichText", &WEXRichText::create},
     {"WEXRichTextRange", &WEXRichTextRange::create},
@@ -69,8 +75,8 @@ const ElementClass kClasses[] = {
     {"WEXUnderline", &WEXUnderline::create},
     {"WEXVerticalLine", &WEXVerticalLine::create},
     {"WEXVerticalPanel", &WEXVerticalPanel::create},
-    {"WEXWebBrowser", nullptr},
-    {"WEXWindow", nullptr},
+    {"WEXWebBrowser", &WEXWebBrowser::create},
+    {"WEXWindow", &WEXWindow::create},
     {"WEXInclude", &WEXInclude::create},
     {"WEXRichTextLink", &WEXRichTextLink::create},
 };

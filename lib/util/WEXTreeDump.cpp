@@ -7,6 +7,8 @@
 namespace wex {
 namespace {
 
+constexpr char kMaskedText[] = "(masked)";
+
 Ryx::String number(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
@@ -24,12 +26,15 @@ void dump(WEXBaseElement& element, int depth, const std::vector<Ryx::String>& pr
   out.Append(element.elementName());
   const Ryx::String id = element.valueForPropertyUseGlobalDefault("Id", false).stringValue();
   if (!id.IsEmpty()) out.Append(Ryx::String(" #") + id);
+  // A masked edit's text is a secret: it never leaves the element.
+  const bool masked = element.boolValueForProperty("MaskCharacters");
   const Ryx::String text = element.text();
-  if (!text.IsEmpty()) out.Append(Ryx::String(" \"") + text + Ryx::String("\""));
+  if (!text.IsEmpty()) out.Append(Ryx::String(" \"") + (masked ? Ryx::String(kMaskedText) : text) + Ryx::String("\""));
   for (const Ryx::String& property : properties) {
     const Value value = element.valueForPropertyUseGlobalDefault(property, false);
     if (value.isNothing()) continue;
-    out.Append(Ryx::String(" ") + property + Ryx::String("=") + value.stringValue());
+    const bool secret = masked && property == Ryx::String("Text");
+    out.Append(Ryx::String(" ") + property + Ryx::String("=") + (secret ? Ryx::String(kMaskedText) : value.stringValue()));
   }
   if (rectangles)
     out.Append(Ryx::String(" ") + rectangle(element.elementRect()) + Ryx::String(" border ") +

@@ -95,10 +95,10 @@ void WEXViewHelper::drawRect(const ns::Rect&) {
     context->restoreGState();
   }
   ns::Window* window = m_view->window();
-  if (window && m_focusInterceptView && window->firstResponder() == m_focusInterceptView) {
+  if (window && m_focusInterceptView && !m_hidesFocusRing && window->firstResponder() == m_focusInterceptView) {
     // Our views clip their drawing to their bounds, so the ring (3 points wide)
     // lies along the inside of the view's edge.
-    ns::DrawFocusRingAroundRect(ns::InsetRect(m_view->bounds(), 3, 3));
+    ns::DrawFocusRingAroundRect(ns::InsetRect(m_view->bounds(), m_focusRingInset, m_focusRingInset));
   }
 }
 

@@ -35,6 +35,13 @@ class WEXViewHelper : public ns::Object {
   // The helper draws the focus ring while `view` is its window's first responder.
   void setInterceptFocusOfView(ns::View* view) { m_focusInterceptView = view; }
   ns::View* interceptFocusView() const { return m_focusInterceptView; }
+  // How far inside the bounds the ring runs (it is 3 points wide), and
+  // whether it is drawn at all (buttons and links set these from their
+  // FocusRectInset and HideFocusRect).
+  void setFocusRingInset(float inset) { m_focusRingInset = inset; }
+  float focusRingInset() const { return m_focusRingInset; }
+  void setHidesFocusRing(bool hides) { m_hidesFocusRing = hides; }
+  bool hidesFocusRing() const { return m_hidesFocusRing; }
 
   void resetBorderPath() { m_borderPath.reset(); }
   // Null for a view with empty bounds.
@@ -53,6 +60,8 @@ class WEXViewHelper : public ns::Object {
   std::optional<cg::Color> m_backgroundColor;
   std::optional<cg::Color> m_borderColor;
   bool m_roundedCorners = false;
+  float m_focusRingInset = 3;
+  bool m_hidesFocusRing = false;
   std::optional<cg::Path> m_borderPath;
   ns::ObserverToken m_frameObserver;
 };

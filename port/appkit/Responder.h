@@ -69,6 +69,10 @@ class TextInputClient {
  public:
   virtual ~TextInputClient() = default;
   virtual void insertText(const Ryx::String& text) = 0;
+  // The composition in progress (empty when it ends); not yet text.
+  virtual void setMarkedText(const Ryx::String&) {}
+  // A password: the input method is told so (no prediction, no learning).
+  virtual bool isSecure() const { return false; }
 };
 
 }  // namespace ns

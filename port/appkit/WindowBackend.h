@@ -35,6 +35,8 @@ class WindowBackend {
   virtual Rect screenFrame() = 0;
   // The system clipboard, where there is one.
   virtual void setClipboardText(const Ryx::String&) {}
+  // The system clipboard's text; false where there is none (ours is used).
+  virtual bool clipboardText(Ryx::String&) { return false; }
 };
 
 }  // namespace ns

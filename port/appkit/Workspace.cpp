@@ -58,6 +58,9 @@ bool Pasteboard::setString(const Ryx::String& text, const std::string& type) {
 }
 
 Ryx::String Pasteboard::stringForType(const std::string& type) const {
+  // Text copied in another program is on the system clipboard.
+  Ryx::String system;
+  if (type == StringPboardType && Application::sharedApplication().backend().clipboardText(system)) return system;
   for (const auto& v : m_values)
     if (v.first == type) return v.second;
   return Ryx::String();

@@ -206,8 +206,11 @@ gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer data) {
   auto* n = static_cast<GtkBackend::Native*>(data);
   Window* target = n->sheet ? n->sheet : n->window;
   // Typing goes through the input method only for a responder that edits text.
-  if (dynamic_cast<TextInputClient*>(target->firstResponder()) && gtk_im_context_filter_keypress(n->im, e))
-    return TRUE;
+  if (auto* client = dynamic_cast<TextInputClient*>(target->firstResponder())) {
+    g_object_set(n->im, "input-purpose", client->isSecure() ? GTK_INPUT_PURPOSE_PASSWORD : GTK_INPUT_PURPOSE_FREE_FORM,
+                 nullptr);
+    if (gtk_im_context_filter_keypress(n->im, e)) return TRUE;
+  }
   const std::optional<KeyTranslation> key = TranslateKey(*e);
   if (!key) return TRUE;
   bool repeat = false;
@@ -227,6 +230,17 @@ void OnCommit(GtkIMContext*, const gchar* text, gpointer data) {
   auto* n = static_cast<GtkBackend::Native*>(data);
   Window* target = n->sheet ? n->sheet : n->window;
   if (auto* client = dynamic_cast<TextInputClient*>(target->firstResponder())) client->insertText(Ryx::String::FromUtf8(text));
+}
+
+void OnPreeditChanged(GtkIMContext* im, gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  Window* target = n->sheet ? n->sheet : n->window;
+  auto* client = dynamic_cast<TextInputClient*>(target->firstResponder());
+  if (!client) return;
+  gchar* text = nullptr;
+  gtk_im_context_get_preedit_string(im, &text, nullptr, nullptr);
+  client->setMarkedText(Ryx::String::FromUtf8(text ? text : ""));
+  g_free(text);
 }
 
 gboolean OnFocus(GtkWidget*, GdkEventFocus* e, gpointer data) {
@@ -293,6 +307,11 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
   return FALSE;
 }
 
+void OnRealize(GtkWidget* area, gpointer data) {
+  // The input method places its windows by the drawing area's.
+  gtk_im_context_set_client_window(static_cast<GtkBackend::Native*>(data)->im, gtk_widget_get_window(area));
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* n = static_cast<GtkBackend::Native*>(data);
   if (!n->sheet) n->window->performClose();  // the window decides; GTK never destroys it
@@ -333,6 +352,11 @@ GtkWidget* GtkBackend::drawingAreaOf(Window* window) const {
   return n ? n->area : nullptr;
 }
 
+void* GtkBackend::imContextOf(Window* window) const {
+  Native* n = nativeOf(window);
+  return n ? n->im : nullptr;
+}
+
 void GtkBackend::createWindow(Window* window) {
   auto native = std::make_unique<Native>();
   Native* n = native.get();
@@ -366,6 +390,8 @@ void GtkBackend::createWindow(Window* window) {
   g_signal_connect(n->toplevel, "configure-event", G_CALLBACK(OnConfigure), n);
   n->im = gtk_im_multicontext_new();
   g_signal_connect(n->im, "commit", G_CALLBACK(OnCommit), n);
+  g_signal_connect(n->im, "preedit-changed", G_CALLBACK(OnPreeditChanged), n);
+  g_signal_connect(n->area, "realize", G_CALLBACK(OnRealize), n);
   gtk_widget_show(n->area);
   m_natives[window] = std::move(native);
   setFrame(window, window->frame());
@@ -473,6 +499,14 @@ Rect GtkBackend::screenFrame() {
   GdkRectangle area;
   gdk_monitor_get_geometry(monitor, &area);
   return MakeRect(0, 0, static_cast<float>(area.width), static_cast<float>(area.height));
+}
+
+bool GtkBackend::clipboardText(Ryx::String& text) {
+  gchar* utf8 = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  if (!utf8) return false;
+  text = Ryx::String::FromUtf8(utf8);
+  g_free(utf8);
+  return true;
 }
 
 void GtkBackend::setClipboardText(const Ryx::String& text) {

@@ -2,7 +2,9 @@
 // The backend of the real window: one GtkWindow with a drawing area for each
 // of our windows. The draw signal draws the view tree; button, motion,
 // crossing, key, scroll and focus events become ns::Events; GDK cursors show
-// our cursor kinds; GtkIMContext hands composed text to a text client; a sheet
+// our cursor kinds; GtkIMContext hands composed text and the composition in
+// progress to a text client (told of a password field); the clipboard is read
+// and written as text; a sheet
 // is drawn as a modal overlay inside its parent window, so no window manager
 // is needed. GLib's main context runs inside the cf run loop (its wait hook):
 // there is one loop.
@@ -37,10 +39,13 @@ class GtkBackend : public WindowBackend {
   void detachSheet(Window* sheet, Window* parent) override;
   Rect screenFrame() override;
   void setClipboardText(const Ryx::String& text) override;
+  bool clipboardText(Ryx::String& text) override;
 
   // The GTK widgets of a window (for tests and tools).
   GtkWidget* toplevelOf(Window* window) const;
   GtkWidget* drawingAreaOf(Window* window) const;
+  // The input method context of a window (GtkIMContext*).
+  void* imContextOf(Window* window) const;
 
   struct Native;
 

@@ -22,7 +22,7 @@ TEST(QuenView, ShowsTheRootOfAMarkupFile) {
   ASSERT_EQ(view->subviews().size(), 1u);
   EXPECT_EQ(view->subviews()[0].get(), root->view());
   EXPECT_EQ(view->frame(), root->view()->frame());
-  EXPECT_EQ(root->view()->frame(), ns::MakeRect(3, 0, 100, 120));  // a block 40 x 20, one to come 100 x 100
+  EXPECT_EQ(root->view()->frame(), ns::MakeRect(3, 0, 100, 120));  // a block 40 x 20, an unknown kind 100 x 100
   EXPECT_FALSE(wex::QuenView::quenViewFromWexFileHost(host.pathOf("Nowhere.wex"), &host));
 }
 

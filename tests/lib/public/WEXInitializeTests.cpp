@@ -28,9 +28,7 @@ const char* const kNames[] = {
 };
 
 // Registered, but made as blocks until their kinds are built.
-const std::set<std::string> kStillToCome = {"CheckBox",     "DropDown",    "DropDownItem", "Edit",
-                                            "ListBox",      "ListBoxItem", "PasswordEdit", "ProgressBar",
-                                            "RadioButton",  "RtfViewer",   "WebBrowser",   "Window"};
+const std::set<std::string> kStillToCome = {"ProgressBar", "RtfViewer"};
 
 TEST(WEXInitialize, TheUseCountFillsAndEmptiesTheRegistry) {
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));

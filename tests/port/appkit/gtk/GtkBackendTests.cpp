@@ -4,8 +4,9 @@
 // and the window closes through GTK's close request; the window's frame
 // follows the real window when another client moves or resizes it, and a key
 // arrives with the Mac's key code; under a window manager that frames the
-// window, the content lands where it was asked, not a title bar lower. Real
-// time, generous bounds.
+// window, the content lands where it was asked, not a title bar lower; keys
+// for a text field pass GTK's input method (its commits are typed text, and a
+// secure field asks for the password purpose). Real time, generous bounds.
 
 #include "port/appkit/gtk/GtkBackend.h"
 
@@ -20,6 +21,7 @@
 #include "port/appkit/Application.h"
 #include "port/appkit/Control.h"
 #include "port/appkit/RunLoop.h"
+#include "port/appkit/TextField.h"
 #include "port/cf/CFDate.h"
 #include "tests/port/appkit/gtk/FakeClick.h"
 
@@ -165,6 +167,57 @@ TEST(GtkBackend, UnderAWindowManagerTheContentLandsWhereAsked) {
     })) << std::get<0>(placement()) << ", " << std::get<1>(placement()) << " under " << std::get<2>(placement())
         << "; frame at " << window->frame().origin.x << ", " << window->frame().origin.y;
 
+  }
+  backend.reset();
+}
+
+// A key press as GTK delivers it to the drawing area.
+gboolean SendKey(GtkWidget* area, guint keyval, GdkModifierType state) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
+  event->key.keyval = keyval;
+  event->key.state = state;
+  event->key.time = GDK_CURRENT_TIME;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) &&
+      count > 0) {
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    event->key.group = static_cast<guint8>(keys[0].group);
+  }
+  g_free(keys);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(area, "key-press-event", event, &handled);
+  gdk_event_free(event);
+  return handled;
+}
+
+TEST(GtkBackend, TextFieldsTypeThroughTheInputMethod) {
+  std::unique_ptr<GtkBackend> backend = GtkBackend::Create();
+  ASSERT_NE(backend, nullptr) << "no display";
+  {
+    auto window = make<Window>(MakeRect(100, 100, 220, 80), TitledWindowMask);
+    auto plain = make<TextField>(MakeRect(10, 40, 200, 24));
+    auto secure = make<SecureTextField>(MakeRect(10, 10, 200, 24));
+    window->contentView()->addSubview(plain);
+    window->contentView()->addSubview(secure);
+    window->makeKeyAndOrderFront();
+    GtkWidget* area = backend->drawingAreaOf(window.get());
+    ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_realized(area); }));
+    window->makeFirstResponder(plain.get());
+
+    // A committed text is typed text.
+    g_signal_emit_by_name(backend->imContextOf(window.get()), "commit", "h\xC3\xA9");
+    EXPECT_EQ(plain->stringValue(), Ryx::String::FromUtf8("h\xC3\xA9"));
+    // The secure field's keys reach it through an input method told of a password.
+    window->makeFirstResponder(secure.get());
+    SendKey(area, GDK_KEY_x, static_cast<GdkModifierType>(0));
+    EXPECT_EQ(secure->stringValue(), Ryx::String("x"));
+    GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
+    g_object_get(backend->imContextOf(window.get()), "input-purpose", &purpose, nullptr);
+    EXPECT_EQ(purpose, GTK_INPUT_PURPOSE_PASSWORD);
+    window->close();
   }
   backend.reset();
 }

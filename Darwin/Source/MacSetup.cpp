@@ -1,0 +1,350 @@
+#include "Darwin/Source/MacSetup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "codes/SetupError.h"
+#include "codes/SetupPage.h"
+#include "lib/public/WEXParser.h"
+#include "app/TovelConnectWifiAdapter.h"
+#include "platform/system/System.h"
+#include "port/appkit/Workspace.h"
+
+using Ryx::String;
+using Ryx::LogLevel::Error;
+using Ryx::LogLevel::Info;
+
+namespace {
+
+const char* BoolText(bool value) { return value ? "true" : "false"; }
+
+String Direction(const Ryx::Locale& locale) { return locale.IsRightToLeft() ? "RightToLeft" : "LeftToRight"; }
+
+}  // namespace
+
+MacSetup::MacSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<SetupServices> services)
+    : Setup(std::move(steps), std::move(services)),
+      m_resources(*this),
+      m_initializationResult(SetupError::S_E_DID_NOT_ELEVATE_UNEXPECTED) {
+  auto animator = std::make_unique<MacProgressAnimator>(MacProgressAnimator::Bindings{
+      [this](const String& name, const String& value) { SetStringBinding(name, value); },
+      [this](const String& name, int value) { SetIntBinding(name, value); }});
+  m_animator = animator.get();
+  SetProgressAnimator(std::move(animator));
+}
+
+MacSetup::~MacSetup() {
+  if (m_wizard) m_wizard->invalidate();
+  m_wizard.reset();
+  m_sheets.reset();
+}
+
+// ---- Elements
+
+wex::WEXElement* MacSetup::Find(const String& id) {
+  if (!m_wizard || !m_wizard->rootElement()) return nullptr;
+  return m_wizard->rootElement()->findElementWithId(id);
+}
+
+void MacSetup::SetProperty(const String& id, const String& property, const String& value, bool update) {
+  wex::WEXElement* element = Find(id);
+  if (!element) return;
+  element->setPropertyForName(value, property);
+  if (update) m_wizard->scheduleUpdate();
+}
+
+// Any element takes the focus: an edit's focus starts its validation.
+void MacSetup::SetFocus(const String& id) {
+  if (wex::WEXElement* element = Find(id)) element->setFocus();
+}
+
+void MacSetup::SetDisabled(const String& id, bool disabled) { SetProperty(id, "Disabled", BoolText(disabled), false); }
+
+bool MacSetup::IsVisible(const String& id) {
+  wex::WEXElement* element = Find(id);
+  return element && element->boolPropertyWithName("Visible");
+}
+
+void MacSetup::SetVisible(const String& id, bool visible) { SetProperty(id, "Visible", BoolText(visible), false); }
+
+void MacSetup::SetElementBinding(const String& id, const String& binding, bool value) {
+  wex::WEXElement* element = Find(id);
+  if (!element) return;
+  element->setValueForBinding(String(BoolText(value)), binding);
+  m_wizard->scheduleUpdate();
+}
+
+String MacSetup::GetText(const String& id) {
+  wex::WEXElement* element = Find(id);
+  return element ? element->stringPropertyWithName("Text") : String();
+}
+
+void MacSetup::SetText(const String& id, const String& text) { SetProperty(id, "Text", text, true); }
+
+bool MacSetup::IsCheckBoxChecked(const String& id) {
+  wex::WEXElement* element = Find(id);
+  return element && element->boolPropertyWithName("Checked");
+}
+
+void MacSetup::SetCheckBoxChecked(const String& id, bool checked) {
+  SetProperty(id, "Checked", BoolText(checked), true);
+}
+
+bool MacSetup::IsRadioButtonChecked(const String& id) { return IsCheckBoxChecked(id); }
+
+void MacSetup::SetRadioButtonChecked(const String& id, bool checked) { SetCheckBoxChecked(id, checked); }
+
+bool MacSetup::IsEditElement(const String& id) {
+  wex::WEXElement* element = Find(id);
+  return element && element->elementName() == String("Edit");
+}
+
+// ---- Bindings
+
+std::optional<String> MacSetup::GetBindingValue(const String& name) const {
+  const auto found = m_bindings.find(name);
+  if (found == m_bindings.end()) return std::nullopt;
+  return found->second;
+}
+
+void MacSetup::SetBindingValue(const String& name, const String& value) {
+  m_bindings[name] = value;
+  if (m_wizard) m_wizard->scheduleUpdate();
+}
+
+void MacSetup::SetBoolBinding(const String& name, bool value) { SetBindingValue(name, BoolText(value)); }
+
+void MacSetup::SetIntBinding(const String& name, int value) { SetBindingValue(name, String::FromInt(value)); }
+
+void MacSetup::SetStringBinding(const String& name, const String& value) { SetBindingValue(name, value); }
+
+bool MacSetup::GetBoolBinding(const String& name) {
+  const std::optional<String> value = GetBindingValue(name);
+  return value && *value == String("true");
+}
+
+// ---- Window and pages
+
+void MacSetup::CreateMainWindow() {
+  SetStringBinding("LayoutDirection", Direction(GetLocale()));
+  if (m_wizard) m_wizard->invalidate();
+  m_wizard.reset();
+  if (m_windowFactory)
+    m_wizard = m_windowFactory(FindLocalizedResource("QuenDialogFrame", "wex"), FindLocalizedResource("Setup", "wex"));
+  if (!m_wizard) {
+    GetLog().Write(Error, "The wizard window could not be created.");
+    return;
+  }
+  m_wizard->hideAllPanes();
+  ShowPage(Page::PrepareSetupPage);
+  m_wizard->showWindowCentered();
+  m_wizard->present();
+}
+
+SetupPage MacSetup::GetCurrentPage() {
+  if (!m_wizard) return Page::None;
+  const String id = m_wizard->currentPaneId();
+  return id.IsEmpty() ? Page::None : GetSetupPageIndex(id);
+}
+
+void MacSetup::ShowPage(SetupPage page) {
+  const String from = m_wizard ? m_wizard->currentPaneId() : String();
+  const String to = GetSetupPageName(page);
+  const std::string stars(81, '*');
+  GetLog().Write(Info, stars.c_str());
+  GetLog().Write(Info, "Transitioning from page '%1' to page '%2'", from, to);
+  GetLog().Write(Info, stars.c_str());
+  if (m_wizard) m_wizard->showPaneWithId(to);
+  HandleSetupPageShown();
+}
+
+bool MacSetup::RequestClose() { return HandleSetupClose(); }
+
+void MacSetup::StartSetupThread() { GetLog().Write(Error, "The setup thread cannot be started here yet."); }
+
+// ---- Lists
+
+void MacSetup::FillLocaleList() {
+  const Ryx::Array<Ryx::Locale> locales = GetAvailableLocales();
+  wex::WEXElement* list = Find("LocaleList");
+  if (!list) return;
+  list->removeAllChildren();
+  ns::Ref<wex::WEXParser> parser = wex::WEXParser::parserWithHost(m_wizard->host());
+  int selected = 0;
+  for (int i = 0; i < locales.Size(); ++i) {
+    const Ryx::Locale& locale = locales[i];
+    ns::Ref<wex::WEXElement> item = parser->createElement("DropDownItem");
+    if (!item) continue;
+    item->setValueForBinding(String::FromInt(i), "DropDownIndex");
+    item->setPropertyForName(String::FromInt(static_cast<int>(locale.Lcid())), "Lcid");
+    item->setPropertyForName(Direction(locale), "LayoutDirection");
+    item->setPropertyForName(String::Format("%1 - %2", locale.LanguageDisplayName(), locale.CountryDisplayName()),
+                             "Text");
+    list->addChild(item.get());
+    if (locale == GetLocale()) selected = i;
+  }
+  list->setPropertyForName(String::FromInt(selected), "SelectedIndex");
+  list->setPropertyForName(String(BoolText(locales.Size() == 1)), "Collapsed");
+}
+
+Ryx::Locale MacSetup::GetSelectedLocale() {
+  Ryx::Locale locale = Ryx::Locale::EnUS();
+  wex::WEXElement* list = Find("LocaleList");
+  if (!list) return locale;
+  const int index = list->intPropertyWithName("SelectedIndex");
+  if (index < 0 || index >= list->childCount()) return locale;
+  wex::WEXElement* child = list->childAtIndex(static_cast<unsigned>(index));
+  if (!child) return locale;
+  return Ryx::Locale::FromLcid(static_cast<unsigned long>(child->intPropertyWithName("Lcid")));
+}
+
+void MacSetup::FillHotspotList(const Ryx::Array<String>& names) {
+  wex::WEXElement* list = Find("AvailableHotspots");
+  if (!list) return;
+  list->removeAllChildren();
+  ns::Ref<wex::WEXParser> parser = wex::WEXParser::parserWithHost(m_wizard->host());
+  const String dots = String::FromUtf8("\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F");
+  for (int i = 0; i < names.Size(); ++i) {
+    ns::Ref<wex::WEXElement> item = parser->createElement("ListBoxItem");
+    if (!item) continue;
+    item->setPropertyForName(String::Format("%1%2", dots, names[i]), "Text");
+    item->setPropertyForName(String("LeftToRight"), "LayoutDirection");
+    item->setValueForBinding(String::FromInt(i), "ListIndex");
+    list->addChild(item.get());
+  }
+  list->setPropertyForName(String("0"), "SelectedIndex");
+  m_wizard->scheduleUpdate();
+}
+
+int MacSetup::GetSelectedHotspotIndex() {
+  wex::WEXElement* list = Find("AvailableHotspots");
+  return list ? list->intPropertyWithName("SelectedIndex") : -1;
+}
+
+// ---- Sheets
+
+bool MacSetup::ConfirmCancel() {
+  if (!GetConfirmOnClose()) return true;
+  return m_sheets && m_sheets->runCancelSheet();
+}
+
+bool MacSetup::ConfirmBack() { return m_sheets && m_sheets->runSimpleSheet("SetupBackPrompt.wex") == String("Ok"); }
+
+void MacSetup::ShowEulaSheet() {
+  if (m_sheets) m_sheets->runEulaSheet();
+}
+
+void MacSetup::ShowCustomerSupportSheet() {
+  if (m_sheets) m_sheets->runCustomerSupportSheet();
+}
+
+void MacSetup::ShowErrorDetailsSheet(int32_t code) {
+  SetBindingValue("ErrorCode", code < 0 ? String::Format("0x%1", String::FromIntHex(static_cast<unsigned>(code), 8))
+                                        : String());
+  SetBindingValue("ErrorDescription", GetErrorText(code));
+  // The router operations' cache belongs to the setup thread while it runs:
+  // read it only while the thread waits for this thread or has ended.
+  ErrorDetailsRouterFacts facts;
+  SetupThread* thread = GetThread();
+  const bool quiet = !thread || thread->HasFinished() || GetPendingMessage() != Message::None;
+  if (m_routerFacts && quiet) facts = m_routerFacts();
+  SetBindingValue("FirmwareVersion", facts.firmwareVersion);
+  SetBindingValue("ModelDescription", facts.modelDescription);
+  SetBindingValue("SerialNumber", facts.serialNumber);
+  SetBindingValue("ComputerIpAddress", facts.computerIpAddress);
+  SetBindingValue("LanIpAddress", facts.lanIpAddress);
+  SetBindingValue("WanIpAddress", facts.wanIpAddress);
+  const char* wanType = facts.wanType == 0 ? "dhcp" : facts.wanType == 1 ? "pppoe" : facts.wanType == 3 ? "disconnected" : "";
+  SetBindingValue("WanType", wanType);
+  if (m_sheets) m_sheets->runErrorDetailsSheet();
+}
+
+bool MacSetup::ShowSendErrorLogsSheet() { return m_sheets && m_sheets->runSendErrorLogsSheet(); }
+
+// No synthetic pointer event: ending a nested loop wakes the outer one.
+void MacSetup::AbortSheet() {
+  if (m_sheets) m_sheets->abortRunningSheet();
+}
+
+void MacSetup::OnLaunched() {
+  m_animator->Configure(
+      [this] {
+        if (GetBoolBinding("Working")) m_animator->OnTimer();
+      },
+      100);
+  Setup::OnLaunched();
+}
+
+// ---- Application
+
+bool MacSetup::IsOperatingSystemSupported() {
+  if (m_isSupported) return m_isSupported();
+  return IsSupportedOsVersion(Ryx::System::GetOsRelease(), Ryx::System::GetOsVersion().Patch());
+}
+
+// No system updater to start here: the OS-support address instead.
+void MacSetup::LaunchOSUpdate() { VisitOSSupportSite(); }
+
+String MacSetup::GetLocalizedString(const String& name) {
+  const std::optional<String> text = LookupLocalizedString(name);
+  return text ? *text : String();
+}
+
+// Only web and file addresses leave the application, each as one argument.
+void MacSetup::OpenUrl(const String& url) {
+  std::string text = url.ToUtf8String();
+  for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 3)) text.replace(at, 1, "%20");
+  const size_t colon = text.find(':');
+  std::string scheme = colon == std::string::npos ? std::string() : text.substr(0, colon);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (scheme != "http" && scheme != "https" && scheme != "file") {
+    GetLog().Write(Error, "Refusing to open the address '%1'.", String::FromUtf8(text.c_str()));
+    return;
+  }
+  ns::Workspace::sharedWorkspace().openURL(String::FromUtf8(text.c_str()));
+}
+
+void MacSetup::OpenFile(const String& path, const String&) { ns::Workspace::sharedWorkspace().openFile(path); }
+
+void MacSetup::RelaunchUpdatedApplication(const String& folder) {
+  GetLog().Write(Error, "Relaunching from '%1' is not available.", folder);
+}
+
+bool MacSetup::InstallDaemonAtStart() {
+  const bool admin = m_isAdmin ? m_isAdmin() : Ryx::System::IsUserAdmin();
+  if (IsOperatingSystemSupported() && admin) {
+    GetDaemonClient().SetLog(GetLog());
+    const int code = m_installDaemon ? m_installDaemon() : GetDaemonClient().InstallDaemon();
+    switch (code) {
+      case 177:  // already installed: ours to use when it answers
+        GetDaemonClient().SetInstalled(GetDaemonClient().IsDaemonInstalled());
+        [[fallthrough]];
+      case 0:
+        m_initializationResult = 0;
+        if (Ryx::System::GetOsRelease() > 6) DisableRememberRecentNetworks();
+        break;
+      case 181:  // the user refused the authorization
+        m_initializationResult = SetupError::E_ABORT;
+        break;
+      default:
+        m_initializationResult = SetupError::S_E_DID_NOT_ELEVATE_UNEXPECTED;
+        break;
+    }
+  }
+  return m_initializationResult != SetupError::E_ABORT;
+}
+
+int MacSetup::RunApplication() {
+  if (!InstallDaemonAtStart()) return 1;
+  return m_runLoop ? m_runLoop() : 1;
+}
+
+// Only asks the loop to end: the teardown follows when it has returned.
+void MacSetup::Terminate() {
+  if (m_quitLoop) m_quitLoop();
+}
+
+void MacSetup::ActivateOtherInstance() {
+  if (m_wizard) m_wizard->present();
+}
