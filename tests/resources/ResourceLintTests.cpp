@@ -6,6 +6,8 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -354,6 +356,52 @@ TEST_P(ResourceLint, TheStringTableHoldsEveryKey) {
   // No code formats these texts: a placeholder would show as written.
   for (const char* key : R::StringKeys)
     EXPECT_EQ(utf8(*table->LocalizedStringForName(key)).find("%@"), std::string::npos) << key;
+}
+
+// The non-empty lines of a word list (UTF-8, with or without a byte-order mark).
+std::vector<std::string> words(const std::string& path) {
+  std::string text = readFile(path);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::pair<size_t, size_t> shortestAndLongest(const std::vector<std::string>& list) {
+  size_t shortest = SIZE_MAX, longest = 0;
+  for (const std::string& word : list) {
+    shortest = std::min(shortest, word.size());
+    longest = std::max(longest, word.size());
+  }
+  return {shortest, longest};
+}
+
+TEST_P(ResourceLint, TheWordListsMakeValidNamesAndGuestPasswords) {
+  std::map<std::string, std::vector<std::string>> lists;
+  for (const char* name : R::WordLists) {
+    lists[name] = words(language() + "/" + name);
+    // One random byte picks a word: more than 256 could never be chosen.
+    EXPECT_GE(lists[name].size(), 1u) << name;
+    EXPECT_LE(lists[name].size(), 256u) << name;
+  }
+  auto allOf = [&](const char* name, const std::function<bool(unsigned char)>& allowed) {
+    for (const std::string& word : lists[name])
+      for (unsigned char c : word) EXPECT_TRUE(allowed(c)) << name << ": '" << word << "'";
+  };
+  // Network names: printable ASCII without blanks, the pair at most 32 units.
+  for (const char* name : {R::WordLists[0], R::WordLists[1]}) allOf(name, [](unsigned char c) { return c > 0x20 && c < 0x7F; });
+  EXPECT_LE(shortestAndLongest(lists[R::WordLists[0]]).second + shortestAndLongest(lists[R::WordLists[1]]).second, 32u);
+  // Guest passwords: 8 to 63 units of U+0021 to U+007E without '<', '>' or '/'.
+  for (const char* name : {R::WordLists[2], R::WordLists[3]})
+    allOf(name, [](unsigned char c) { return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '/'; });
+  const auto first = shortestAndLongest(lists[R::WordLists[2]]), second = shortestAndLongest(lists[R::WordLists[3]]);
+  EXPECT_GE(first.first + second.first, 8u);
+  EXPECT_LE(first.second + second.second, 63u);
 }
 
 // The width and height of a PNG from its header.
