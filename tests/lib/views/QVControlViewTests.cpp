@@ -36,11 +36,12 @@ class Probe : public wex::WEXBaseElement, public wex::WEXMouseTarget {
   bool isFocusable() override { return focusable; }
   void mouseDown(const ns::Event&) override { log.push_back("element down"); }
   void mouseUp(const ns::Event&) override { log.push_back("element up"); }
-  void mouseEntered(const ns::Event&) override { log.push_back("entered"); }
-  void mouseExited(const ns::Event&) override { log.push_back("exited"); }
+  void mouseEntered(const ns::Event&) override { hover.push_back("entered"); }
+  void mouseExited(const ns::Event&) override { hover.push_back("exited"); }
   bool focused = false;
   bool focusable = true;
   std::vector<std::string> log;
+  std::vector<std::string> hover;
 };
 
 struct KeyCase {
@@ -145,9 +146,10 @@ TEST_F(ControlViewMouse, TheTrackingRectangleStaysUntilTheVisiblePartChanges) {
   ASSERT_EQ(view->trackingRects().size(), 1u);
   EXPECT_EQ(view->trackingRects().front().rect, MakeRect(0, 0, 50, 40));
   // Hovering brings the element the entry and the exit.
+  element->hover.clear();
   input.moveTo({170, 40});
   input.hoverExit();
-  EXPECT_EQ(element->log, (std::vector<std::string>{"entered", "exited"}));
+  EXPECT_EQ(element->hover, (std::vector<std::string>{"entered", "exited"}));
 }
 
 TEST(QVButton, FocusIsTheElementsAndMouseGoesOnWithoutAnAction) {
@@ -173,10 +175,10 @@ TEST(QVButton, FocusIsTheElementsAndMouseGoesOnWithoutAnAction) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(stage.window()->firstResponder(), button.get());
   // Hover reaches the element through the button's own tracking rectangle.
-  element->log.clear();
+  element->hover.clear();
   input.hoverExit();
   input.moveTo({50, 25});
-  EXPECT_EQ(element->log, (std::vector<std::string>{"exited", "entered"}));
+  EXPECT_EQ(element->hover, (std::vector<std::string>{"exited", "entered"}));
   // Without an element the button is a plain button.
   button->setEventTarget(nullptr);
   holder->setEventTarget(nullptr);
