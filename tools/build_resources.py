@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""Builds the bundle's resources from resources/.
+
+The pages and sheets are written once, as markup templates whose texts are
+placeholders ({{Name}}); each language folder resources/lcid/<folder>/ holds
+texts.txt with one "Name = text" line per placeholder. For every language this
+writes the filled-in markup next to that language's other files, so that the
+structure cannot drift between languages. It also draws the image strips and
+the sheet background, writes the wireless document as a small PDF per language
+and copies the documents, the string tables, the word lists, the style files
+and model.txt.
+
+Usage: build_resources.py SOURCE RESOURCES_OUT DOCUMENTATION_OUT STAMP
+"""
+
+import os
+import re
+import struct
+import sys
+import zlib
+
+PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.]+)\}\}")
+
+
+class BuildError(Exception):
+    pass
+
+
+def read_texts(path):
+    texts = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            name, sep, text = line.partition(" = ")
+            if not sep or not name.strip():
+                raise BuildError(f"{path}:{number}: expected 'Name = text'")
+            name = name.strip()
+            if name in texts:
+                raise BuildError(f"{path}:{number}: {name} given twice")
+            texts[name] = text.strip()
+    return texts
+
+
+def escape(text):
+    return (text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+            .replace('"', "&quot;"))
+
+
+def fill(template, texts, source, used):
+    def replace(match):
+        name = match.group(1)
+        if name not in texts:
+            raise BuildError(f"{source}: no text for {{{{{name}}}}}")
+        used.add(name)
+        return escape(texts[name])
+    return PLACEHOLDER.sub(replace, template)
+
+
+def templates(markup_folder):
+    found = []
+    for root, _, files in os.walk(markup_folder):
+        for name in sorted(files):
+            if name.endswith(".wex"):
+                found.append(os.path.join(root, name))
+    return sorted(found)
+
+
+def build_markup(source, resources_out):
+    markup_folder = os.path.join(source, "markup")
+    lcid_folder = os.path.join(source, "lcid")
+    files = templates(markup_folder)
+    for folder in sorted(os.listdir(lcid_folder)):
+        language = os.path.join(lcid_folder, folder)
+        texts_path = os.path.join(language, "texts.txt")
+        if not os.path.isfile(texts_path):
+            continue
+        texts = read_texts(texts_path)
+        used = set()
+        out = os.path.join(resources_out, "lcid", folder)
+        os.makedirs(out, exist_ok=True)
+        for path in files:
+            with open(path, encoding="utf-8") as f:
+                filled = fill(f.read(), texts, path, used)
+            write_if_changed(os.path.join(out, os.path.basename(path)), filled.encode("utf-8"))
+        unused = sorted(set(texts) - used)
+        if unused:
+            raise BuildError(f"{texts_path}: texts no page uses: {', '.join(unused)}")
+        for name in sorted(os.listdir(language)):
+            if name == "texts.txt" or name.endswith(".pdf.txt"):
+                continue
+            copy(os.path.join(language, name), os.path.join(out, name))
+
+
+# ---- Pictures (RGBA PNG written with zlib alone)
+
+def png(width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(bytes(pixel(x, y)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def strip(slices, width, height, colours, border=(90, 90, 90, 255), mark=None):
+    """`slices` pictures side by side, each a rounded box in its state colour."""
+    def pixel(x, y):
+        index, local = divmod(x, width)
+        colour = colours[index % len(colours)]
+        edge = local == 0 or local == width - 1 or y == 0 or y == height - 1
+        corner = (local in (0, width - 1)) and (y in (0, height - 1))
+        if corner:
+            return (0, 0, 0, 0)
+        if edge:
+            return border
+        if mark and mark(index, local, y):
+            return (30, 30, 30, 255)
+        return colour
+    return png(width * slices, height, pixel)
+
+
+def check_mark(index, x, y):
+    # The second half of the strip is checked.
+    return index >= 4 and 4 <= x <= 11 and 4 <= y <= 11 and abs((x - 4) - (11 - y)) <= 1
+
+
+def radio_mark(index, x, y):
+    return index >= 4 and (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 9
+
+
+STATES = [(236, 236, 236, 255), (246, 246, 246, 255), (210, 210, 210, 255),
+          (225, 232, 245, 255), (200, 200, 200, 160)]
+
+
+def nine_grid(size):
+    def pixel(x, y):
+        edge = min(x, y, size - 1 - x, size - 1 - y)
+        if edge == 0:
+            return (120, 120, 120, 255)
+        return (250, 250, 250, 250)
+    return png(size, size, pixel)
+
+
+def build_images(resources_out):
+    images = os.path.join(resources_out, "images")
+    os.makedirs(images, exist_ok=True)
+    pictures = {
+        "button.png": strip(5, 20, 24, STATES),
+        "checkbox.png": strip(8, 16, 16, STATES[:4], mark=check_mark),
+        "radiobutton.png": strip(8, 16, 16, STATES[:4], mark=radio_mark),
+        "hyperlink.icon.png": strip(4, 12, 12, [(60, 110, 200, 255), (80, 140, 230, 255),
+                                                (40, 80, 160, 255), (160, 160, 160, 255)]),
+        "progressbar.png": strip(2, 8, 12, [(220, 220, 220, 255), (70, 140, 220, 255)]),
+        "popup.background.png": nine_grid(30),
+    }
+    pictures["popup_mac.png"] = pictures["popup.background.png"]
+    for name, data in pictures.items():
+        write_if_changed(os.path.join(images, name), data)
+
+
+# ---- The wireless document: a one-page PDF of plain lines
+
+def pdf(lines):
+    def text(value):
+        return value.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+    stream = ["BT", "/F1 12 Tf", "72 740 Td", "16 TL"]
+    for line in lines:
+        stream.append(f"({text(line)}) Tj T*")
+    stream.append("ET")
+    content = "\n".join(stream).encode("latin-1")
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        b"/Contents 5 0 R >>",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        b"<< /Length " + str(len(content)).encode() + b" >>\nstream\n" + content + b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += f"{number} 0 obj\n".encode() + body + b"\nendobj\n"
+    xref = len(out)
+    out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
+    for offset in offsets:
+        out += f"{offset:010d} 00000 n \n".encode()
+    out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
+    return bytes(out)
+
+
+def build_documents(source, documentation_out):
+    documents = os.path.join(source, "documents")
+    for folder in sorted(os.listdir(os.path.join(documents, "Help"))):
+        help_in = os.path.join(documents, "Help", folder)
+        help_out = os.path.join(documentation_out, "Help", folder)
+        os.makedirs(help_out, exist_ok=True)
+        copy(os.path.join(help_in, "FAQ.html"), os.path.join(help_out, "FAQ.html"))
+        with open(os.path.join(help_in, "Disable3rdPartyWireless.pdf.txt"), encoding="utf-8") as f:
+            lines = [line.rstrip("\n") for line in f]
+        write_if_changed(os.path.join(help_out, "Disable3rdPartyWireless.pdf"), pdf(lines))
+    eula = os.path.join(documents, "Legal", "Eula")
+    for folder in sorted(os.listdir(eula)):
+        copy(os.path.join(eula, folder, "eula.rtf"),
+             os.path.join(documentation_out, "Legal", "Eula", folder, "eula.rtf"))
+    copy(os.path.join(documents, "Legal", "license.notice.html"),
+         os.path.join(documentation_out, "Legal", "license.notice.html"))
+
+
+# ---- Files
+
+def write_if_changed(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def copy(source, target):
+    with open(source, "rb") as f:
+        write_if_changed(target, f.read())
+
+
+def main(argv):
+    if len(argv) != 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    source, resources_out, documentation_out, stamp = argv[1:]
+    try:
+        build_markup(source, resources_out)
+        build_images(resources_out)
+        build_documents(source, documentation_out)
+        for name in ("Setup.prc", "QuenBase.prc", "model.txt"):
+            copy(os.path.join(source, name), os.path.join(resources_out, name))
+    except (BuildError, OSError) as error:
+        print(f"build_resources: {error}", file=sys.stderr)
+        return 1
+    write_if_changed(stamp, b"")
+    os.utime(stamp)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
