@@ -8,6 +8,7 @@
 #include "lib/elements/WEXGridPanel.h"
 #include "lib/elements/WEXHyperLink.h"
 #include "lib/elements/WEXPanels.h"
+#include "lib/elements/WEXRtfViewer.h"
 #include "lib/elements/WEXTextElements.h"
 #include "lib/elements/WEXWebBrowser.h"
 #include "lib/elements/WEXWindow.h"
@@ -64,7 +65,7 @@ const ElementClass kClasses[] = {
     {"WEXRichTextRange", &WEXRichTextRange::create},
     {"WEXRow", &WEXRow::create},
     {"WEXRowGridPanel", &WEXRowGridPanel::create},
-    {"WEXRtfViewer", nullptr},
+    {"WEXRtfViewer", &WEXRtfViewer::create},
     {"WEXScrollPanel", &WEXScrollPanel::create},
     {"WEXSpace", &WEXSpace::create},
     {"WEXText", &WEXText::create},

@@ -30,7 +30,7 @@ const char* const kNames[] = {
 // Registered, but made as blocks until their kinds are built.
 const std::set<std::string> kStillToCome = {"CheckBox",     "Image",
                                             "ListBox",      "ListBoxItem", "ProgressBar",
-                                            "RadioButton",  "RtfViewer"};
+                                            "RadioButton"};
 
 TEST(WEXInitialize, TheUseCountFillsAndEmptiesTheRegistry) {
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));
