@@ -16,6 +16,9 @@ class WEXWebBrowser : public WEXBaseElement {
   void initializeView(ns::View* view) override;
   void updateView(ns::View* view) override;
   ns::Size desiredContentSizeWithMax(ns::Size size) override { return size; }
+  // The page takes the keyboard focus (Tab reaches it).
+  bool isFocusable() override { return true; }
+  ns::View* focusProxy() override { return outerContentView(); }
 };
 
 }  // namespace wex

@@ -12,6 +12,7 @@
 #include "lib/elements/WEXListBox.h"
 #include "lib/elements/WEXPanels.h"
 #include "lib/elements/WEXProgressBar.h"
+#include "lib/elements/WEXRtfViewer.h"
 #include "lib/elements/WEXTextElements.h"
 #include "lib/elements/WEXWebBrowser.h"
 #include "lib/elements/WEXWindow.h"
@@ -68,7 +69,7 @@ const ElementClass kClasses[] = {
     {"WEXRichTextRange", &WEXRichTextRange::create},
     {"WEXRow", &WEXRow::create},
     {"WEXRowGridPanel", &WEXRowGridPanel::create},
-    {"WEXRtfViewer", nullptr},
+    {"WEXRtfViewer", &WEXRtfViewer::create},
     {"WEXScrollPanel", &WEXScrollPanel::create},
     {"WEXSpace", &WEXSpace::create},
     {"WEXText", &WEXText::create},

@@ -30,6 +30,8 @@ class QVWebBrowser : public ns::WebView, public WEXView {
 
   // The placeholder's link, in the view's (flipped) coordinates.
   ns::Rect linkRect() const;
+  // Tab reaches the page.
+  bool acceptsFirstResponder() override { return true; }
   void mouseUp(const ns::Event& event) override;
   void mouseDown(const ns::Event&) override {}
   void drawRect(const ns::Rect& dirtyRect) override;

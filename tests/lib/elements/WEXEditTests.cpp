@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <algorithm>
 
 #include "lib/elements/WEXEdit.h"
@@ -126,7 +128,7 @@ const FilterCase kFilters[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditFilters, ::testing::ValuesIn(kFilters),
-                         [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+                         test::NameBy(&FilterCase::name));
 
 TEST_F(Edits, APasteLongerThanTheLimitIsRefusedWhole) {
   edit->setValueForProperty("8", "MaxCharacters");

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
-#include "lib/elements/WEXColoredBlock.h"
 #include "lib/public/WEXInitialize.h"
 #include "lib/util/WEXParserImp.h"
 #include "tests/lib/support/WEXTestSupport.h"
@@ -26,9 +24,6 @@ const char* const kNames[] = {
     "ScrollPanel",     "Space",      "Text",          "TradeMark",     "Underline",     "VerticalLine",
     "VerticalPanel",   "WebBrowser", "Window",        "Include",       "RichTextLink",
 };
-
-// Registered, but made as blocks until their kinds are built.
-const std::set<std::string> kStillToCome = {"RtfViewer"};
 
 TEST(WEXInitialize, TheUseCountFillsAndEmptiesTheRegistry) {
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("Text"));
@@ -57,10 +52,7 @@ TEST(WEXInitialize, AllFortySevenKindsUnderTheirMarkupNames) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(WEXParserImp::elementIsRegistered(name));
     const ns::Ref<wex::WEXBaseElement> element = WEXParserImp::classForElement(name)();
-    if (kStillToCome.count(name))
-      EXPECT_TRUE(dynamic_cast<wex::WEXColoredBlock*>(element.get()));
-    else
-      EXPECT_EQ(wex_test::Utf8(element->elementName()), name);
+    EXPECT_EQ(wex_test::Utf8(element->elementName()), name);
   }
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("WEXText"));
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("Unknown"));

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "port/appkit/EventInjector.h"
+#include "port/appkit/OffscreenBackend.h"
 #include "port/appkit/PopUpButton.h"
 #include "port/appkit/Window.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/ProjectFonts.h"
 
 namespace {
@@ -120,6 +122,24 @@ TEST_F(PopUps, TheCellFitsTheWidestTitleAndTheArrow) {
   EXPECT_GT(size.width, PopUpButton::kTitleInset + PopUpButton::kArrowWidth);
   button->addItemWithTitle("A much longer title than the others");
   EXPECT_GT(button->cellSizeForBounds(button->bounds()).width, size.width);
+}
+
+TEST_F(PopUps, TheOpenMenuIsDrawnBelowTheButtonWithItsHighlight) {
+  button->selectItemAtIndex(1);
+  input.clickView(button.get());
+  ASSERT_TRUE(button->isMenuOpen());
+  const cg::Pixel highlight{181, 213, 255, 255};  // the selected-control colour
+  // Snapshot rows count down from the window's top (200); the right end of a row holds no text.
+  const Rect menu = button->menuRect();
+  const int x = static_cast<int>(menu.maxX()) - 4;
+  const auto rowY = [&](int row) { return static_cast<int>(200 - rowCenter(row).y); };
+  const cg::Image shot = OffscreenBackend::current()->snapshot(window.get());
+  EXPECT_TRUE(test::PixelNear(shot, x, rowY(0), test::kWhite, 8));
+  EXPECT_TRUE(test::PixelNear(shot, x, rowY(1), highlight, 8));
+  EXPECT_TRUE(test::PixelNear(shot, x, rowY(2), test::kWhite, 8));
+  button->closeMenu();
+  const cg::Image closed = OffscreenBackend::current()->snapshot(window.get());
+  EXPECT_FALSE(test::PixelNear(closed, x, rowY(1), highlight, 8));
 }
 
 }  // namespace

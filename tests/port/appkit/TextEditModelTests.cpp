@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <functional>
 
 #include "port/appkit/TextEditModel.h"
@@ -81,7 +83,7 @@ const EditCase kEdits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextEditModelEdits, ::testing::ValuesIn(kEdits),
-                         [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+                         test::NameBy(&EditCase::name));
 
 TEST(TextEditModel, APasteKeepsTheFirstLineOnly) {
   EXPECT_EQ(TextEditModel::firstLineOf("abc\ndef"), Ryx::String("abc"));

@@ -8,9 +8,11 @@
 
 #include "port/appkit/Application.h"
 #include "port/appkit/EventInjector.h"
+#include "port/appkit/OffscreenBackend.h"
 #include "port/appkit/TextField.h"
 #include "port/appkit/Window.h"
 #include "port/appkit/Workspace.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/ProjectFonts.h"
 
 namespace {
@@ -199,6 +201,19 @@ TEST_F(TextFields, SizeToFitGivesOneLineAndTheInsets) {
   field->setStringValue("mmmmmmmmmmmmmmmm");
   field->sizeToFit();
   EXPECT_GT(field->frame().size.width, 16 * 5.0f);
+}
+
+TEST_F(TextFields, TheSelectionShowsOnlyWhileEditing) {
+  auto field = addField(100);  // top at 124 of 200: row 76 of the snapshot
+  field->setStringValue("mmmm");
+  const cg::Pixel selection{181, 213, 255, 255};  // the selected-control colour
+  // Just inside the text's top-left, above the letters' ink.
+  const int x = 10 + static_cast<int>(TextField::kTextInset) + 2, y = 76 + static_cast<int>(TextField::kTextInset) + 1;
+  EXPECT_TRUE(test::PixelNear(OffscreenBackend::current()->snapshot(window.get()), x, y, test::kWhite, 8));
+  window->makeFirstResponder(field.get());  // tabbing in selects all
+  EXPECT_TRUE(test::PixelNear(OffscreenBackend::current()->snapshot(window.get()), x, y, selection, 8));
+  window->makeFirstResponder(window.get());
+  EXPECT_TRUE(test::PixelNear(OffscreenBackend::current()->snapshot(window.get()), x, y, test::kWhite, 8));
 }
 
 }  // namespace

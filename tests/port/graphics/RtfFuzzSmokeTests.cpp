@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/port/graphics/RtfFuzzTarget.h"
+#include "tests/support/FuzzMutations.h"
 
 namespace {
 
@@ -25,23 +25,7 @@ std::vector<std::string> Seeds() {
 TEST(RtfFuzzSmoke, MutatedSeedsNeverCrash) {
   const std::vector<std::string> seeds = Seeds();
   ASSERT_GT(seeds.front().size(), 100u);
-  const std::string alphabet = "{}\\'*;-0123456789abcdefuc ";
-  std::mt19937 random(20261219u);
-  for (int i = 0; i < 4000; ++i) {
-    std::string input = seeds[random() % seeds.size()];
-    const int edits = 1 + static_cast<int>(random() % 4);
-    for (int e = 0; e < edits; ++e) {
-      const size_t at = input.empty() ? 0 : random() % input.size();
-      switch (random() % 5) {
-        case 0: if (!input.empty()) input[at] = static_cast<char>(random()); break;
-        case 1: input.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-        case 2: if (!input.empty()) input.erase(at, 1 + random() % 3); break;
-        case 3: input.insert(at, seeds[random() % seeds.size()].substr(0, random() % 24)); break;
-        default: input.insert(at, 1, static_cast<char>(0x80 + random() % 0x80)); break;
-      }
-    }
-    graphics_test::FuzzRtfReader(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-  }
+  test::RunSeededAndMutated(graphics_test::FuzzRtfReader, seeds, "{}\\'*;-0123456789abcdefuc ", 20261219u, 4000);
 }
 
 }  // namespace

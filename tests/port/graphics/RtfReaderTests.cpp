@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/ProjectFonts.h"
 
 namespace {
@@ -98,8 +99,7 @@ const TextCase kTexts[] = {
     {"ParameterLimits", "{\\rtf1 \\fs32767 a\\fs-32768 b}", "ab"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtfText, ::testing::ValuesIn(kTexts),
-                         [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RtfText, ::testing::ValuesIn(kTexts), test::NameBy(&TextCase::name));
 
 struct FailureCase {
   const char* name;
