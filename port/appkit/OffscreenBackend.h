@@ -38,6 +38,8 @@ class OffscreenBackend : public WindowBackend {
 
   Cursor lastCursor() const { return m_cursor; }
   const Ryx::String& lastToolTip() const { return m_toolTip; }
+  // What was last put on the clipboard (the system clipboard reader stays the base one).
+  using WindowBackend::clipboardText;
   const Ryx::String& clipboardText() const { return m_clipboard; }
   void setScreenFrame(const Rect& frame) { m_screen = frame; }
   int displayCount(Window* window) const;
