@@ -1,0 +1,204 @@
+// The connect step through the script driver against the simulated world and
+// router: its real worker and page handler, the steps around it scripted.
+
+#include "setup/ConnectToHotspotWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codes/SetupError.h"
+#include "platform/networking/DaemonProtocol.h"
+#include "port/host/Identity.h"
+#include "setup/EngineSteps.h"
+#include "setup/Metrics.h"
+#include "setup/SetupThread.h"
+#include "tests/setup/RouterOperationsWorldFixture.h"
+#include "tests/support/HeadlessSetup.h"
+#include "tests/support/ScriptedSteps.h"
+#include "tests/support/SetupDriver.h"
+
+namespace {
+
+using namespace SetupError;
+
+StepOutcome Result(int32_t code) {
+  StepOutcome outcome;
+  outcome.result = code;
+  return outcome;
+}
+
+class ConnectStepTest : public router_ops_test::RouterOperationsWorldTest {
+ protected:
+  ConnectStepTest() {
+    host::SetUserName("tester");
+    host::SetGroupLookup([](const std::string&, std::vector<std::string>& members) {
+      members = {"tester"};
+      return true;
+    });
+    Metrics::DropForTesting();
+  }
+  ~ConnectStepTest() override {
+    driver.reset();
+    setup.reset();
+    Metrics::DropForTesting();
+    host::ResetIdentity();
+  }
+
+  // The world and router with nothing joined yet, the bundle's model name,
+  // and the flow with the real connect step and a finalize step that ends on
+  // the success page.
+  void Begin(const std::string& model = "KV430") {
+    router_ops_test::RouterOperationsWorldTest::Begin();
+    if (HasFatalFailure()) return;
+    std::ofstream(test::Utf8(app.GetModelFile())) << model << "\n";
+    ops->threadInterface = nullptr;
+    steps->engine = std::make_shared<EngineSteps>(ops.get());
+    steps->engineSteps = {SetupStep::ConnectToHotspot};
+    steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
+      ShowPageRecord record{Page::SuccessPage, false};
+      return Result(thread.Notify(record));
+    };
+    steps->handlers[SetupStep::FinalizeSetup] = [this](::Setup* owner) {
+      auto handler = std::make_unique<test::ScriptedStepUI>(owner, "FinalizeSetup",
+                                                            std::vector<SetupPage>{Page::SuccessPage}, events);
+      handler->onClose = [owner](bool* accept) {
+        *accept = owner->GetCurrentPage() == Page::SuccessPage;
+        return *accept;
+      };
+      return handler;
+    };
+    setup = std::make_unique<test::HeadlessSetup>(steps, steps);
+    driver = std::make_unique<test::SetupDriver>(*setup, app);
+    driver->On("EulaPage").Check("AcceptedEula", true).Next();
+  }
+  bool Run() {
+    driver->Launch();
+    return driver->RunUntilTerminated() && driver->WaitForThreadEnd();
+  }
+  // Runs to the error page and closes it; the code shown.
+  int32_t RunToTheErrorPage() {
+    setup->sendErrorLogsAnswers = {false};
+    driver->On("ErrorPage").AfterMessage(Message::SetupFailed).Close();
+    driver->Launch();
+    EXPECT_TRUE(driver->RunUntil([&] { return !steps->CallsStartingWith("ReleaseDevice").empty(); }));
+    EXPECT_TRUE(driver->WaitForThreadEnd());
+    return setup->GetErrorCode();
+  }
+  int Shown(const std::string& page) const {
+    int count = 0;
+    for (const std::string& name : setup->PageNamesShown()) count += name == page;
+    return count;
+  }
+  bool Reached(const char* step) { return !steps->CallsStartingWith(std::string("Worker ") + step).empty(); }
+
+  std::shared_ptr<test::ScriptedSteps> steps = std::make_shared<test::ScriptedSteps>();
+  std::shared_ptr<std::vector<std::string>> events = std::make_shared<std::vector<std::string>>();
+  std::unique_ptr<test::HeadlessSetup> setup;
+  std::unique_ptr<test::SetupDriver> driver;
+};
+
+TEST_F(ConnectStepTest, TheOneFactoryNetworkIsJoinedWithoutAskingAndTheRouterIsBound) {
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(setup->CurrentPageName(), "SuccessPage");
+  EXPECT_TRUE(Reached("ValidateHotspotSettings"));
+  EXPECT_EQ(test::Utf8(ops->routerSsid), FactorySsid());
+  EXPECT_EQ(test::Utf8(ops->adapter.GetId()), wifi.id);
+  EXPECT_TRUE(ops->IsWirelessAdapter());
+  EXPECT_TRUE(ops->deviceInfoValid);
+  EXPECT_EQ(test::Utf8(ops->routerAddress.ToString()), gateway);
+  for (const char* page : {"NoUsableAdaptersFoundPage", "MultipleFactoryResetHotspotsFoundPage", "NoHotspotSsidsFoundPage",
+                           "ConnectedToMultipleNetworksPage"})
+    EXPECT_EQ(Shown(page), 0) << page;
+  const std::vector<std::string>& progress = setup->ProgressCalls();
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_EQ(progress[0], "Animate 0 5 10 IDS_PROGRESS_SCANNING");
+  EXPECT_EQ(progress[1], "Animate 5 25 30 IDS_PROGRESS_CONNECTING");
+  EXPECT_TRUE(test::HasLogLine(Log(), "ConnectToFactoryResetHotspot: succeeded!"));
+  EXPECT_TRUE(test::HasLogLine(Log(), "DiscoverAndConnectToHotspotAllowUserRetry: succeeded!"));
+}
+
+TEST_F(ConnectStepTest, AComputerWithoutWifiTakesTheWiredPathThoughNetworksAreAround) {
+  wifi.type = "Ethernet";
+  wifi.link = "home";
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(setup->CurrentPageName(), "SuccessPage");
+  EXPECT_EQ(test::Utf8(ops->adapter.GetId()), wifi.id);
+  EXPECT_FALSE(ops->IsWirelessAdapter());
+  EXPECT_TRUE(ops->deviceInfoValid);
+  EXPECT_EQ(Shown("LanCableInstructionsPage"), 0);
+  EXPECT_TRUE(test::HasLogLine(Log(), "CheckForWiredAdaptersConnectedToHotspot: succeeded!"));
+  EXPECT_FALSE(test::AnyLogLineMentions(Log(), "ConnectToFactoryResetHotspot"));
+}
+
+TEST_F(ConnectStepTest, NoAdapterShowsItsPageThreeTimesThenFailsTheRun) {
+  wifi.type = "FireWire";
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  for (int i = 0; i < 3; ++i) driver->On("NoUsableAdaptersFoundPage").Next();
+  EXPECT_EQ(RunToTheErrorPage(), S_E_NO_USABLE_ADAPTERS_FOUND);
+  // The page stays up between the prompts; each prompt is logged.
+  EXPECT_EQ(Shown("NoUsableAdaptersFoundPage"), 1);
+  EXPECT_FALSE(Reached("ValidateHotspotSettings"));
+  EXPECT_EQ(test::CountLogLines(Log(), "No usable adapters were found. Notifying user..."), 3);
+  EXPECT_TRUE(test::HasLogLine(
+      Log(), "ConnectToHotspotWorker: unable to find adapter, cannot continue (S_E_NO_USABLE_ADAPTERS_FOUND)"));
+}
+
+TEST_F(ConnectStepTest, WifiPoweredOffIsPoweredOnAndTheRouterFound) {
+  wifi.wifi.power = false;
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(setup->CurrentPageName(), "SuccessPage");
+  EXPECT_EQ(Shown("AirportDisabledPage"), 0);
+  EXPECT_EQ(daemon->Count(Ryx::Networking::DaemonCommand::SetWirelessPower), 1u);
+  EXPECT_EQ(test::Utf8(ops->routerSsid), FactorySsid());
+}
+
+// Two factory networks in range: the stronger one leads elsewhere.
+class TwoFactoryNetworksTest : public ConnectStepTest {
+ protected:
+  void AddStrongerNeighbour() {
+    builder.Lan("elsewhere", test::ProcessNetwork(3) + ".0/24");
+    sim::WorldBss& other = builder.Bss("02:7f:10:00:00:0b", "Tovel55555");
+    other.lan = "elsewhere";
+    other.rssi = -20;
+  }
+};
+
+TEST_F(TwoFactoryNetworksTest, TheChoiceListsSuffixesStrongestFirstAndTheSecondIsJoined) {
+  AddStrongerNeighbour();
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  driver->On("MultipleFactoryResetHotspotsFoundPage").Do([](test::HeadlessSetup& s) { s.selectedHotspot = 1; }).Next();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Shown("MultipleFactoryResetHotspotsFoundPage"), 1);
+  EXPECT_EQ(setup->hotspots, (std::vector<std::string>{"55555", FactorySsid().substr(5)}));
+  EXPECT_EQ(test::Utf8(ops->routerSsid), FactorySsid());
+  EXPECT_EQ(setup->CurrentPageName(), "SuccessPage");
+}
+
+TEST_F(TwoFactoryNetworksTest, NoSelectionTakesTheFirstWhoseWrongRouterIsExcludedAndTheNextJoinedUnasked) {
+  AddStrongerNeighbour();
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  driver->On("MultipleFactoryResetHotspotsFoundPage").Do([](test::HeadlessSetup& s) { s.selectedHotspot = -1; }).Next();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Shown("MultipleFactoryResetHotspotsFoundPage"), 1);
+  EXPECT_EQ(test::Utf8(ops->routerSsid), FactorySsid());
+  EXPECT_EQ(setup->CurrentPageName(), "SuccessPage");
+  const std::vector<std::string> log = Log();
+  EXPECT_TRUE(test::AnyLogLineMentions(log, "selected index -1 is not in the list"));
+  EXPECT_TRUE(test::HasLogLine(log, "ConnectToFactoryResetHotspot: Failed with S_E_GATEWAY_IS_NOT_HOTSPOT"));
+  EXPECT_TRUE(test::HasLogLine(log, "ConnectToFactoryResetHotspot: succeeded!"));
+}
+
+}  // namespace
