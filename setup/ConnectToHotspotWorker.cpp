@@ -84,11 +84,17 @@ int32_t ConnectToHotspotWorker::Execute() {
     SetupLog().Write(Error, "ConnectToHotspotWorker: unable to find adapter, cannot continue (%1)", ErrorName(result));
     return result;
   }
+  // The discovery takes a refused password as an answer (adminPasswordWorks
+  // clear, lastResult 0); a request refused later leaves the code.
+  auto refused = [this, result] {
+    return m_router.lastResult == S_E_OMRARESULT_UNAUTHORIZED ||
+           (!Failed(result) && m_router.deviceInfoValid && !m_router.adminPasswordWorks);
+  };
   if (!m_thread.routerAlreadyConfigured) {
     const int32_t wait = WaitUntilCorvanFinishedConfiguringWAN(&m_thread, &m_router);
-    if (Failed(wait) && m_router.lastResult != S_E_OMRARESULT_UNAUTHORIZED) return wait;
+    if (Failed(wait) && !refused()) return wait;
   }
-  if (m_router.lastResult == S_E_OMRARESULT_UNAUTHORIZED) {
+  if (refused()) {
     SetupLog().Write(Info, "ConnectToHotspotWorker: Authentication failure, ignoring.");
     return S_OK;
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -161,6 +162,56 @@ TEST_F(ConnectStepTest, WifiPoweredOffIsPoweredOnAndTheRouterFound) {
   EXPECT_EQ(Shown("AirportDisabledPage"), 0);
   EXPECT_EQ(daemon->Count(Ryx::Networking::DaemonCommand::SetWirelessPower), 1u);
   EXPECT_EQ(test::Utf8(ops->routerSsid), FactorySsid());
+}
+
+TEST_F(ConnectStepTest, ARouterRefusingTheFactoryPasswordIsLeftToTheNextStep) {
+  config.adminPassword = "s3cret";
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(test::Utf8(ops->routerSsid), FactorySsid());
+  EXPECT_TRUE(Reached("ValidateHotspotSettings"));
+  EXPECT_TRUE(test::HasLogLine(Log(), "ConnectToHotspotWorker: Authentication failure, ignoring."));
+  EXPECT_FALSE(LogMentions("s3cret"));
+}
+
+TEST_F(ConnectStepTest, AnAlreadyConfiguredRouterIsJoinedByTheNameAndPasswordTyped) {
+  config.ssid = "HomeNet";
+  config.security = "WPA2-Personal";
+  config.passphrase = "home passphrase";
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  setup->DeclareEdit("WrongSsidOrPasswordSsid");
+  setup->DeclareEdit("WrongSsidOrPasswordWirelessPassword");
+  const int64_t start = Now();
+  driver->On("NoHotspotSsidsFoundPage").Check("NoHotspotSsidsFoundAlreadyConfigured", true).Next();
+  driver->On("WrongSsidOrPasswordPage")
+      .Type("WrongSsidOrPasswordSsid", "HomeNet")
+      .Type("WrongSsidOrPasswordWirelessPassword", "home passphrase")
+      .Next();
+  ASSERT_TRUE(Run());
+  EXPECT_GE(Now() - start, 90000);  // the factory networks looked for first
+  EXPECT_EQ(Shown("NoHotspotSsidsFoundPage"), 1);
+  EXPECT_EQ(Shown("WrongSsidOrPasswordPage"), 1);
+  EXPECT_EQ(test::Utf8(ops->routerSsid), "HomeNet");
+  EXPECT_EQ(setup->CurrentPageName(), "SuccessPage");
+  EXPECT_TRUE(test::HasLogLine(Log(), "ConnectToConfiguredHotspotAllowUserRetry: succeeded!"));
+  EXPECT_FALSE(LogMentions("home passphrase"));
+}
+
+TEST_F(ConnectStepTest, ARouterOfAnotherModelIsExcludedAndNoOtherFactoryNetworkFailsTheRun) {
+  Begin("KV999");
+  ASSERT_FALSE(HasFatalFailure());
+  for (int i = 0; i < 3; ++i) driver->On("NoHotspotSsidsFoundPage").Next();
+  EXPECT_EQ(RunToTheErrorPage(), S_E_NO_FACTORY_RESET_SSIDS_FOUND);
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(test::CountLogLines(log, "ConnectToFactoryResetHotspot: Failed with S_E_WRONG_MODEL_NAME"), 1);
+  // Three prompts, four searches of about 90 s, none finding the excluded name again.
+  EXPECT_EQ(test::CountLogLines(log, "PollForFactoryResetWirelessNetworksAskUser: Failed with S_E_NO_FACTORY_RESET_SSIDS_FOUND"), 4);
+  const std::string found = "PollForFactoryResetWirelessNetworksAskUser: found network '" + FactorySsid() + " - ";
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.find(found) != line.npos; }),
+            1);
+  EXPECT_FALSE(Reached("ValidateHotspotSettings"));
 }
 
 // Two factory networks in range: the stronger one leads elsewhere.
