@@ -56,6 +56,25 @@ bool IsConnectingFailure(int32_t code) {
 
 }  // namespace
 
+namespace {
+
+// The first octet in the top bits, so that a mask's ones run from the top.
+uint32_t HostOrder(const Ip4Address& address) {
+  const uint8_t* octets = address.Bytes();
+  return (uint32_t{octets[0]} << 24) | (uint32_t{octets[1]} << 16) | (uint32_t{octets[2]} << 8) | octets[3];
+}
+
+}  // namespace
+
+bool IsSubnetConflict(const SubnetEnd& own, const SubnetEnd& other) {
+  const uint32_t ownMask = HostOrder(own.mask);
+  const uint32_t otherMask = HostOrder(other.mask);
+  if (!IsProperSubnetMask(ownMask) || !IsProperSubnetMask(otherMask)) return false;
+  const uint32_t longer = OneBits(ownMask) >= OneBits(otherMask) ? ownMask : otherMask;
+  if ((HostOrder(own.address) & longer) != (HostOrder(other.address) & longer)) return false;
+  return own.router != other.router || !(own.routerMac == other.routerMac);
+}
+
 template <class Record>
 int32_t ConnectToHotspotWorker::Ask(Record& record) {
   if (const int32_t sent = m_thread.Notify(record); sent != S_OK) return sent;
@@ -463,12 +482,8 @@ int32_t ConnectToHotspotWorker::EnsureNoSubnetConflicts(const IpNetworkAdapter& 
       SetupLog().Write(Info, "EnsureNoSubnetConflicts: couldn't get other router MacAddress!");
       continue;
     }
-    const uint32_t ownMask = mask.ToUInt32();
-    const uint32_t theirMask = otherMask.ToUInt32();
-    if (!IsProperSubnetMask(ownMask) || !IsProperSubnetMask(theirMask)) continue;
-    const uint32_t longer = OneBits(ownMask) >= OneBits(theirMask) ? ownMask : theirMask;
-    if ((address.ToUInt32() & longer) != (otherAddress.ToUInt32() & longer)) continue;
-    if (router == otherRouter && routerMac == otherMac) continue;
+    if (!IsSubnetConflict({address, mask, router, routerMac}, {otherAddress, otherMask, otherRouter, otherMac}))
+      continue;
     otherIsWireless = (other.GetType() & Ryx::Networking::AdapterTypeWireless) != 0;
     SetupLog().Write(Info, "EnsureNoSubnetConflicts: subnet conflict detected with %1 adapter!",
                      Ryx::String(otherIsWireless ? "wireless" : "wired"));

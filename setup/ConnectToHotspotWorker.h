@@ -13,6 +13,7 @@
 #include "app/TovelConnectWiredAdapter.h"
 #include "platform/core/Array.h"
 #include "platform/core/String.h"
+#include "platform/networking/Ip4Address.h"
 #include "platform/networking/IpNetworkAdapter.h"
 #include "platform/networking/MacAddress.h"
 #include "platform/networking/WLanBeacon.h"
@@ -21,6 +22,17 @@
 #include "setup/SetupMessage.h"
 
 class RouterOperations;
+
+// One end of a possible subnet conflict: an adapter's address, mask, router
+// address and router MAC address.
+struct SubnetEnd {
+  Ryx::Networking::Ip4Address address, mask, router;
+  Ryx::Networking::MacAddress routerMac;
+};
+// Both masks are proper (neither 0.0.0.0 nor all ones, the one bits
+// contiguous from the top), the addresses share the subnet under the longer
+// mask, and the routers differ by address or MAC address.
+bool IsSubnetConflict(const SubnetEnd& own, const SubnetEnd& other);
 class SetupThread;
 
 class ConnectToHotspotWorker {

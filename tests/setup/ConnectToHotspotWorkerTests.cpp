@@ -1,4 +1,4 @@
-// The connect step through the script driver against the simulated world and
+// The connect step: its subnet rule, and the step through the script driver against the simulated world and
 // router: its real worker and page handler, the steps around it scripted.
 
 #include "setup/ConnectToHotspotWorker.h"
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,5 +252,56 @@ TEST_F(TwoFactoryNetworksTest, NoSelectionTakesTheFirstWhoseWrongRouterIsExclude
   EXPECT_TRUE(test::HasLogLine(log, "ConnectToFactoryResetHotspot: Failed with S_E_GATEWAY_IS_NOT_HOTSPOT"));
   EXPECT_TRUE(test::HasLogLine(log, "ConnectToFactoryResetHotspot: succeeded!"));
 }
+
+struct ConflictRow {
+  const char* name;
+  const char* ownAddress;
+  const char* ownMask;
+  const char* otherAddress;
+  const char* otherMask;
+  const char* otherRouter;
+  const char* otherMac;
+  bool conflict;
+};
+
+void PrintTo(const ConflictRow& row, std::ostream* out) { *out << row.name; }
+
+class SubnetConflictTest : public ::testing::TestWithParam<ConflictRow> {};
+
+SubnetEnd End(const char* address, const char* mask, const char* router, const char* mac) {
+  return {Ryx::Networking::Ip4Address::Parse(address), Ryx::Networking::Ip4Address::Parse(mask),
+          Ryx::Networking::Ip4Address::Parse(router), Ryx::Networking::MacAddress::Parse(mac)};
+}
+
+TEST_P(SubnetConflictTest, SameSubnetUnderTheLongerMaskAndAnotherRouter) {
+  const ConflictRow& row = GetParam();
+  const SubnetEnd own = End(row.ownAddress, row.ownMask, "10.0.1.1", "02:00:00:00:01:01");
+  const SubnetEnd other = End(row.otherAddress, row.otherMask, row.otherRouter, row.otherMac);
+  EXPECT_EQ(IsSubnetConflict(own, other), row.conflict);
+  EXPECT_EQ(IsSubnetConflict(other, own), row.conflict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SubnetConflictTest,
+    ::testing::Values(
+        ConflictRow{"OtherRouterAddress", "10.0.1.5", "255.255.255.0", "10.0.1.9", "255.255.255.0", "10.0.1.254",
+                    "02:00:00:00:01:01", true},
+        ConflictRow{"OtherRouterMac", "10.0.1.5", "255.255.255.0", "10.0.1.9", "255.255.255.0", "10.0.1.1",
+                    "02:00:00:00:02:02", true},
+        ConflictRow{"TheSameRouter", "10.0.1.5", "255.255.255.0", "10.0.1.9", "255.255.255.0", "10.0.1.1",
+                    "02:00:00:00:01:01", false},
+        ConflictRow{"AnotherSubnet", "10.0.1.5", "255.255.255.0", "10.0.2.9", "255.255.255.0", "10.0.2.1",
+                    "02:00:00:00:02:02", false},
+        ConflictRow{"WiderMaskButApartUnderTheLonger", "10.0.1.5", "255.255.255.0", "10.0.2.9", "255.255.0.0",
+                    "10.0.2.1", "02:00:00:00:02:02", false},
+        ConflictRow{"WiderMaskInsideTheLonger", "10.0.1.5", "255.255.255.0", "10.0.1.200", "255.255.0.0",
+                    "10.0.0.1", "02:00:00:00:02:02", true},
+        ConflictRow{"ZeroMask", "10.0.1.5", "255.255.255.0", "10.0.1.9", "0.0.0.0", "10.0.1.254",
+                    "02:00:00:00:02:02", false},
+        ConflictRow{"AllOnesMask", "10.0.1.5", "255.255.255.0", "10.0.1.9", "255.255.255.255", "10.0.1.254",
+                    "02:00:00:00:02:02", false},
+        ConflictRow{"GappedMask", "10.0.1.5", "255.255.255.0", "10.0.1.9", "255.0.255.0", "10.0.1.254",
+                    "02:00:00:00:02:02", false}),
+    [](const ::testing::TestParamInfo<ConflictRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
