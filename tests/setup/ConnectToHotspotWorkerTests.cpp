@@ -215,6 +215,22 @@ TEST_F(ConnectStepTest, ARouterOfAnotherModelIsExcludedAndNoOtherFactoryNetworkF
   EXPECT_FALSE(Reached("ValidateHotspotSettings"));
 }
 
+TEST_F(ConnectStepTest, AWiredLinkInTheSameSubnetBehindAnotherRouterShowsTheMultipleNetworksPage) {
+  builder.Lan("other", network + ".0/24").gatewayMac = "02:7f:00:00:00:99";
+  builder.Ethernet("en0").link = "other";
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  for (int i = 0; i < 3; ++i) driver->On("ConnectedToMultipleNetworksPage").Next();
+  const int64_t start = Now();
+  EXPECT_EQ(RunToTheErrorPage(), S_E_CONNECTED_TO_MULTIPLE_NETWORKS);
+  EXPECT_GE(Now() - start, 3 * 75 * 200);  // 75 steps after each prompt
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(test::CountLogLines(log, "EnsureNoSubnetConflictsAllowUserRetry: There are multiple networks connected. Notifying user..."), 3);
+  EXPECT_EQ(test::CountLogLines(log, "EnsureNoSubnetConflicts: subnet conflict detected with wired adapter!"), 4);
+  EXPECT_TRUE(test::HasLogLine(log, "EnsureNoSubnetConflictsAllowUserRetry: Failed with S_E_CONNECTED_TO_MULTIPLE_NETWORKS"));
+  EXPECT_FALSE(Reached("ValidateHotspotSettings"));
+}
+
 // Two factory networks in range: the stronger one leads elsewhere.
 class TwoFactoryNetworksTest : public ConnectStepTest {
  protected:
