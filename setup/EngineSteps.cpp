@@ -4,6 +4,8 @@
 #include "setup/ConfigureLanWorker.h"
 #include "setup/ConfigureWanUI.h"
 #include "setup/ConfigureWanWorker.h"
+#include "setup/ConnectToHotspotUI.h"
+#include "setup/ConnectToHotspotWorker.h"
 #include "setup/ErrorReportUpload.h"
 #include "setup/ErrorReports.h"
 #include "setup/FinalizeSetup.h"
@@ -20,6 +22,7 @@ bool EngineSteps::IsBuilt(SetupStep step) {
   switch (step) {
     case SetupStep::Prepare:
     case SetupStep::WiringInstructions:
+    case SetupStep::ConnectToHotspot:
     case SetupStep::ValidateHotspotSettings:
     case SetupStep::ConfigureWan:
     case SetupStep::ConfigureLan:
@@ -36,6 +39,8 @@ std::unique_ptr<SetupUI> EngineSteps::CreateHandler(SetupStep step, Setup* setup
       return std::make_unique<PrepareSetupUI>(setup);
     case SetupStep::WiringInstructions:
       return std::make_unique<WiringInstructionsUI>(setup);
+    case SetupStep::ConnectToHotspot:
+      return std::make_unique<ConnectToHotspotUI>(setup);
     case SetupStep::ValidateHotspotSettings:
       return std::make_unique<ValidateHotspotSettingsUI>(setup);
     case SetupStep::ConfigureWan:
@@ -60,6 +65,9 @@ StepOutcome EngineSteps::RunWorker(SetupStep step, SetupThread* thread) {
     }
     case SetupStep::WiringInstructions:
       outcome.result = WiringInstructionsWorker(thread).Execute();
+      return outcome;
+    case SetupStep::ConnectToHotspot:
+      outcome.result = ConnectToHotspotWorker(*thread, *m_router).Execute();
       return outcome;
     case SetupStep::ValidateHotspotSettings:
       return ValidateHotspotSettingsWorker(*thread, *m_router).Execute();
