@@ -231,6 +231,34 @@ TEST_F(ConnectStepTest, AWiredLinkInTheSameSubnetBehindAnotherRouterShowsTheMult
   EXPECT_FALSE(Reached("ValidateHotspotSettings"));
 }
 
+TEST_F(ConnectStepTest, NoNetworksInTheAirShowTheNoNetworksPageThreeTimesAfterTenScansEach) {
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(simHost->SetBsses("router", {}));
+  for (int i = 0; i < 3; ++i) driver->On("NoSsidsFoundPage").Next();
+  const int64_t start = Now();
+  EXPECT_EQ(RunToTheErrorPage(), S_E_NO_SSIDS_FOUND);
+  // Four polls of ten scans, 25 steps between scans, 10 steps after each prompt.
+  EXPECT_GE(Now() - start, 4 * 9 * 25 * 200 + 3 * 10 * 200);
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(test::CountLogLines(log, "PollForNonEmptyListOfWirelessNetworks: No Ssids found. Retrying in 5 seconds..."),
+            4 * 9);
+  EXPECT_EQ(test::CountLogLines(
+                log, "EnsureNonEmptyListOfWirelessNetworksAllowUserRetry: No Ssids were found. Notifying user..."),
+            3);
+  EXPECT_EQ(test::CountLogLines(
+                log, "EnsureNonEmptyListOfWirelessNetworksAllowUserRetry: User claims to have fixed the problem. Retrying..."),
+            3);
+  EXPECT_TRUE(test::HasLogLine(log, "EnsureNonEmptyListOfWirelessNetworksAllowUserRetry: Failed with S_E_NO_SSIDS_FOUND"));
+  EXPECT_TRUE(test::HasLogLine(log, "DiscoverAndConnectToHotspotAllowUserRetry: Failed with S_E_NO_SSIDS_FOUND"));
+  // No search for the factory networks without any network at all.
+  EXPECT_FALSE(test::AnyLogLineMentions(log, "PollForFactoryResetWirelessNetworksAskUser"));
+  EXPECT_EQ(Shown("NoHotspotSsidsFoundPage"), 0);
+  const std::vector<std::string>& progress = setup->ProgressCalls();
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), "Animate 5 25 30 IDS_PROGRESS_CONNECTING"), 0);
+  EXPECT_FALSE(Reached("ValidateHotspotSettings"));
+}
+
 // Two factory networks in range: the stronger one leads elsewhere.
 class TwoFactoryNetworksTest : public ConnectStepTest {
  protected:
