@@ -259,6 +259,38 @@ TEST_F(ConnectStepTest, NoNetworksInTheAirShowTheNoNetworksPageThreeTimesAfterTe
   EXPECT_FALSE(Reached("ValidateHotspotSettings"));
 }
 
+TEST_F(ConnectStepTest, AnUnpluggedWiredAdapterShowsTheCablePageThreeTimesAfterTenChecksEach) {
+  wifi.type = "Ethernet";
+  wifi.link = "";
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<std::string> stillNotFixed;
+  for (int i = 0; i < 3; ++i)
+    driver->On("LanCableInstructionsPage")
+        .Do([&](test::HeadlessSetup& s) { stillNotFixed.push_back(s.Binding("ProblemStillNotFixed")); })
+        .Next();
+  const int64_t start = Now();
+  EXPECT_EQ(RunToTheErrorPage(), S_E_NO_GATEWAY_FOUND);
+  // Four polls of ten checks, 15 steps between checks, 50 steps after each prompt.
+  EXPECT_GE(Now() - start, 4 * 9 * 15 * 200 + 3 * 50 * 200);
+  EXPECT_EQ(stillNotFixed, (std::vector<std::string>{"false", "true", "true"}));
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(test::CountLogLines(
+                log, "PollForWiredAdaptersConnectedToHotspot: the selected adapter is not connected to a hotspot, retrying in 3 seconds"),
+            4 * 9);
+  EXPECT_EQ(test::CountLogLines(log, "PollForWiredAdaptersConnectedToHotspot: failed with S_E_NO_GATEWAY_FOUND"), 4);
+  EXPECT_EQ(test::CountLogLines(log,
+                                "PollWiredAdapterForConnectedToHotspotAllowUserRetry: The selected adapter is not connected "
+                                "to a hotspot. Notifying user..."),
+            3);
+  EXPECT_EQ(test::CountLogLines(
+                log, "PollWiredAdapterForConnectedToHotspotAllowUserRetry: User claims to have fixed the problem. Retrying..."),
+            3);
+  EXPECT_TRUE(test::HasLogLine(log, "PollForWiredAdaptersConnectedToHotspotAllowUserRetry: Failed with S_E_NO_GATEWAY_FOUND"));
+  EXPECT_FALSE(test::AnyLogLineMentions(log, "PollForNonEmptyListOfWirelessNetworks"));
+  EXPECT_FALSE(Reached("ValidateHotspotSettings"));
+}
+
 // Two factory networks in range: the stronger one leads elsewhere.
 class TwoFactoryNetworksTest : public ConnectStepTest {
  protected:
