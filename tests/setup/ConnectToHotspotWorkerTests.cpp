@@ -291,6 +291,29 @@ TEST_F(ConnectStepTest, AnUnpluggedWiredAdapterShowsTheCablePageThreeTimesAfterT
   EXPECT_FALSE(Reached("ValidateHotspotSettings"));
 }
 
+TEST_F(ConnectStepTest, ASecondWifiInTheSameSubnetBehindAnotherRouterFailsAtOnceWithoutAPrompt) {
+  builder.Lan("other", network + ".0/24").gatewayMac = "02:7f:00:00:00:99";
+  builder.Bss("02:7f:20:00:00:0c", "Cafe").lan = "other";
+  // Both on the other network at the start: the first one is chosen and
+  // moves to the factory network, the second stays.
+  wifi.wifi.joined = "02:7f:20:00:00:0c";
+  sim::WorldService& second = builder.Wifi("en2");
+  second.wifi.joined = "02:7f:20:00:00:0c";
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(RunToTheErrorPage(), S_E_CONNECTED_TO_MULTIPLE_NETWORKS);
+  EXPECT_EQ(Shown("ConnectedToMultipleNetworksPage"), 0);
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(test::CountLogLines(log, "EnsureNoSubnetConflicts: subnet conflict detected with wireless adapter!"), 1);
+  EXPECT_TRUE(test::AnyLogLineMentions(log, "    Selected adapter: " + wifi.id + " "));
+  EXPECT_TRUE(test::AnyLogLineMentions(log, "    Other adapter:    " + second.id + " "));
+  EXPECT_FALSE(test::AnyLogLineMentions(log, "There are multiple networks connected"));
+  EXPECT_TRUE(test::HasLogLine(log, "EnsureNoSubnetConflictsAllowUserRetry: Failed with S_E_CONNECTED_TO_MULTIPLE_NETWORKS"));
+  EXPECT_EQ(test::CountLogLines(log, "ConnectToFactoryResetHotspot: Failed with S_E_CONNECTED_TO_MULTIPLE_NETWORKS"), 1);
+  EXPECT_EQ(Shown("NoHotspotSsidsFoundPage"), 0);
+  EXPECT_FALSE(Reached("ValidateHotspotSettings"));
+}
+
 // Two factory networks in range: the stronger one leads elsewhere.
 class TwoFactoryNetworksTest : public ConnectStepTest {
  protected:
