@@ -231,6 +231,89 @@ TEST_F(ConnectStepTest, AWiredLinkInTheSameSubnetBehindAnotherRouterShowsTheMult
   EXPECT_FALSE(Reached("ValidateHotspotSettings"));
 }
 
+TEST_F(ConnectStepTest, NoNetworksInTheAirShowTheNoNetworksPageThreeTimesAfterTenScansEach) {
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(simHost->SetBsses("router", {}));
+  for (int i = 0; i < 3; ++i) driver->On("NoSsidsFoundPage").Next();
+  const int64_t start = Now();
+  EXPECT_EQ(RunToTheErrorPage(), S_E_NO_SSIDS_FOUND);
+  // Four polls of ten scans, 25 steps between scans, 10 steps after each prompt.
+  EXPECT_GE(Now() - start, 4 * 9 * 25 * 200 + 3 * 10 * 200);
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(test::CountLogLines(log, "PollForNonEmptyListOfWirelessNetworks: No Ssids found. Retrying in 5 seconds..."),
+            4 * 9);
+  EXPECT_EQ(test::CountLogLines(
+                log, "EnsureNonEmptyListOfWirelessNetworksAllowUserRetry: No Ssids were found. Notifying user..."),
+            3);
+  EXPECT_EQ(test::CountLogLines(
+                log, "EnsureNonEmptyListOfWirelessNetworksAllowUserRetry: User claims to have fixed the problem. Retrying..."),
+            3);
+  EXPECT_TRUE(test::HasLogLine(log, "EnsureNonEmptyListOfWirelessNetworksAllowUserRetry: Failed with S_E_NO_SSIDS_FOUND"));
+  EXPECT_TRUE(test::HasLogLine(log, "DiscoverAndConnectToHotspotAllowUserRetry: Failed with S_E_NO_SSIDS_FOUND"));
+  // No search for the factory networks without any network at all.
+  EXPECT_FALSE(test::AnyLogLineMentions(log, "PollForFactoryResetWirelessNetworksAskUser"));
+  EXPECT_EQ(Shown("NoHotspotSsidsFoundPage"), 0);
+  const std::vector<std::string>& progress = setup->ProgressCalls();
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), "Animate 5 25 30 IDS_PROGRESS_CONNECTING"), 0);
+  EXPECT_FALSE(Reached("ValidateHotspotSettings"));
+}
+
+TEST_F(ConnectStepTest, AnUnpluggedWiredAdapterShowsTheCablePageThreeTimesAfterTenChecksEach) {
+  wifi.type = "Ethernet";
+  wifi.link = "";
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<std::string> stillNotFixed;
+  for (int i = 0; i < 3; ++i)
+    driver->On("LanCableInstructionsPage")
+        .Do([&](test::HeadlessSetup& s) { stillNotFixed.push_back(s.Binding("ProblemStillNotFixed")); })
+        .Next();
+  const int64_t start = Now();
+  EXPECT_EQ(RunToTheErrorPage(), S_E_NO_GATEWAY_FOUND);
+  // Four polls of ten checks, 15 steps between checks, 50 steps after each prompt.
+  EXPECT_GE(Now() - start, 4 * 9 * 15 * 200 + 3 * 50 * 200);
+  EXPECT_EQ(stillNotFixed, (std::vector<std::string>{"false", "true", "true"}));
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(test::CountLogLines(
+                log, "PollForWiredAdaptersConnectedToHotspot: the selected adapter is not connected to a hotspot, retrying in 3 seconds"),
+            4 * 9);
+  EXPECT_EQ(test::CountLogLines(log, "PollForWiredAdaptersConnectedToHotspot: failed with S_E_NO_GATEWAY_FOUND"), 4);
+  EXPECT_EQ(test::CountLogLines(log,
+                                "PollWiredAdapterForConnectedToHotspotAllowUserRetry: The selected adapter is not connected "
+                                "to a hotspot. Notifying user..."),
+            3);
+  EXPECT_EQ(test::CountLogLines(
+                log, "PollWiredAdapterForConnectedToHotspotAllowUserRetry: User claims to have fixed the problem. Retrying..."),
+            3);
+  EXPECT_TRUE(test::HasLogLine(log, "PollForWiredAdaptersConnectedToHotspotAllowUserRetry: Failed with S_E_NO_GATEWAY_FOUND"));
+  EXPECT_FALSE(test::AnyLogLineMentions(log, "PollForNonEmptyListOfWirelessNetworks"));
+  EXPECT_FALSE(Reached("ValidateHotspotSettings"));
+}
+
+TEST_F(ConnectStepTest, ASecondWifiInTheSameSubnetBehindAnotherRouterFailsAtOnceWithoutAPrompt) {
+  builder.Lan("other", network + ".0/24").gatewayMac = "02:7f:00:00:00:99";
+  builder.Bss("02:7f:20:00:00:0c", "Cafe").lan = "other";
+  // Both on the other network at the start: the first one is chosen and
+  // moves to the factory network, the second stays.
+  wifi.wifi.joined = "02:7f:20:00:00:0c";
+  sim::WorldService& second = builder.Wifi("en2");
+  second.wifi.joined = "02:7f:20:00:00:0c";
+  Begin();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(RunToTheErrorPage(), S_E_CONNECTED_TO_MULTIPLE_NETWORKS);
+  EXPECT_EQ(Shown("ConnectedToMultipleNetworksPage"), 0);
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(test::CountLogLines(log, "EnsureNoSubnetConflicts: subnet conflict detected with wireless adapter!"), 1);
+  EXPECT_TRUE(test::AnyLogLineMentions(log, "    Selected adapter: " + wifi.id + " "));
+  EXPECT_TRUE(test::AnyLogLineMentions(log, "    Other adapter:    " + second.id + " "));
+  EXPECT_FALSE(test::AnyLogLineMentions(log, "There are multiple networks connected"));
+  EXPECT_TRUE(test::HasLogLine(log, "EnsureNoSubnetConflictsAllowUserRetry: Failed with S_E_CONNECTED_TO_MULTIPLE_NETWORKS"));
+  EXPECT_EQ(test::CountLogLines(log, "ConnectToFactoryResetHotspot: Failed with S_E_CONNECTED_TO_MULTIPLE_NETWORKS"), 1);
+  EXPECT_EQ(Shown("NoHotspotSsidsFoundPage"), 0);
+  EXPECT_FALSE(Reached("ValidateHotspotSettings"));
+}
+
 // Two factory networks in range: the stronger one leads elsewhere.
 class TwoFactoryNetworksTest : public ConnectStepTest {
  protected:
