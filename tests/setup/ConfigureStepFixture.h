@@ -17,6 +17,7 @@
 #include "setup/EngineSteps.h"
 #include "setup/Metrics.h"
 #include "setup/SetupThread.h"
+#include "tests/setup/EngineStepFixture.h"
 #include "tests/setup/RouterOperationsWorldFixture.h"
 #include "tests/support/HeadlessSetup.h"
 #include "tests/support/ScriptedSteps.h"
@@ -24,28 +25,14 @@
 
 namespace configure_test {
 
-inline StepOutcome Result(int32_t code) {
-  StepOutcome outcome;
-  outcome.result = code;
-  return outcome;
-}
+using test::Result;
 
-class ConfigureStepTest : public router_ops_test::RouterOperationsWorldTest {
+class ConfigureStepTest : public engine_step_test::EngineStepTest {
  protected:
-  ConfigureStepTest() {
-    Metrics::DropForTesting();
-    host::SetUserName("tester");
-    host::SetGroupLookup([](const std::string&, std::vector<std::string>& members) {
-      members = {"tester"};
-      return true;
-    });
-  }
   ~ConfigureStepTest() override {
     driver.reset();
     setup.reset();
     ConfigureLanProposals::SetRandomSource(nullptr);
-    Metrics::DropForTesting();
-    host::ResetIdentity();
   }
 
   // The world, the router discovered, the shipped word lists in the bundle,
@@ -141,11 +128,7 @@ class ConfigureStepTest : public router_ops_test::RouterOperationsWorldTest {
     return writes;
   }
 
-  std::shared_ptr<test::ScriptedSteps> steps = std::make_shared<test::ScriptedSteps>();
-  std::shared_ptr<std::vector<std::string>> events = std::make_shared<std::vector<std::string>>();
   std::shared_ptr<router_ops_test::RouterPartOfServices> services;
-  std::unique_ptr<test::HeadlessSetup> setup;
-  std::unique_ptr<test::SetupDriver> driver;
   int32_t stepResult = 1;          // the step's, once it ran
   bool internetConnected = false;  // the thread's flag after the step
 };

@@ -18,6 +18,7 @@
 #include "setup/EngineSteps.h"
 #include "setup/Metrics.h"
 #include "setup/SetupThread.h"
+#include "tests/setup/EngineStepFixture.h"
 #include "tests/setup/RouterOperationsWorldFixture.h"
 #include "tests/support/HeadlessSetup.h"
 #include "tests/support/ScriptedSteps.h"
@@ -26,30 +27,10 @@
 namespace {
 
 using namespace SetupError;
+using test::Result;
 
-StepOutcome Result(int32_t code) {
-  StepOutcome outcome;
-  outcome.result = code;
-  return outcome;
-}
-
-class ConnectStepTest : public router_ops_test::RouterOperationsWorldTest {
+class ConnectStepTest : public engine_step_test::EngineStepTest {
  protected:
-  ConnectStepTest() {
-    host::SetUserName("tester");
-    host::SetGroupLookup([](const std::string&, std::vector<std::string>& members) {
-      members = {"tester"};
-      return true;
-    });
-    Metrics::DropForTesting();
-  }
-  ~ConnectStepTest() override {
-    driver.reset();
-    setup.reset();
-    Metrics::DropForTesting();
-    host::ResetIdentity();
-  }
-
   // The world and router with nothing joined yet, the bundle's model name,
   // and the flow with the real connect step and a finalize step that ends on
   // the success page.
@@ -90,17 +71,7 @@ class ConnectStepTest : public router_ops_test::RouterOperationsWorldTest {
     EXPECT_TRUE(driver->WaitForThreadEnd());
     return setup->GetErrorCode();
   }
-  int Shown(const std::string& page) const {
-    int count = 0;
-    for (const std::string& name : setup->PageNamesShown()) count += name == page;
-    return count;
-  }
   bool Reached(const char* step) { return !steps->CallsStartingWith(std::string("Worker ") + step).empty(); }
-
-  std::shared_ptr<test::ScriptedSteps> steps = std::make_shared<test::ScriptedSteps>();
-  std::shared_ptr<std::vector<std::string>> events = std::make_shared<std::vector<std::string>>();
-  std::unique_ptr<test::HeadlessSetup> setup;
-  std::unique_ptr<test::SetupDriver> driver;
 };
 
 TEST_F(ConnectStepTest, TheOneFactoryNetworkIsJoinedWithoutAskingAndTheRouterIsBound) {

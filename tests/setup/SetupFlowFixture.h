@@ -21,12 +21,6 @@
 
 namespace test {
 
-inline StepOutcome Result(int32_t code) {
-  StepOutcome outcome;
-  outcome.result = code;
-  return outcome;
-}
-
 // A worker's page that waits for the user; the interruption check follows.
 inline StepOutcome ShowAndWait(SetupThread& thread, SetupPage page) {
   ShowPageRecord record{page, true};

@@ -21,16 +21,11 @@
 namespace {
 
 using namespace SetupError;
+using test::Result;
 using test::MainThreadQueue;
 using test::ScriptedSteps;
 using test::TestApplication;
 using test::Utf8;
-
-StepOutcome Result(int32_t code) {
-  StepOutcome outcome;
-  outcome.result = code;
-  return outcome;
-}
 
 StepOutcome Validated(bool alreadyConfigured, bool secured) {
   StepOutcome outcome;

@@ -15,6 +15,7 @@
 #include "setup/EngineSteps.h"
 #include "setup/Metrics.h"
 #include "setup/SetupThread.h"
+#include "tests/setup/EngineStepFixture.h"
 #include "tests/setup/RouterOperationsWorldFixture.h"
 #include "tests/support/HeadlessSetup.h"
 #include "tests/support/ScriptedSteps.h"
@@ -23,33 +24,13 @@
 namespace {
 
 using namespace SetupError;
+using test::Result;
 
 constexpr const char* kField = "WrongRouterPasswordPassword";
 constexpr const char* kValidation = "WrongRouterPasswordInputValidation";
 
-StepOutcome Result(int32_t code) {
-  StepOutcome outcome;
-  outcome.result = code;
-  return outcome;
-}
-
-class ValidateStepTest : public router_ops_test::RouterOperationsWorldTest {
+class ValidateStepTest : public engine_step_test::EngineStepTest {
  protected:
-  ValidateStepTest() {
-    host::SetUserName("tester");
-    host::SetGroupLookup([](const std::string&, std::vector<std::string>& members) {
-      members = {"tester"};
-      return true;
-    });
-    Metrics::DropForTesting();
-  }
-  ~ValidateStepTest() override {
-    driver.reset();
-    setup.reset();
-    Metrics::DropForTesting();
-    host::ResetIdentity();
-  }
-
   // The router discovered with the factory password; the flow with the real
   // validate step and a finalize step that ends on the success page.
   void Begin() {
@@ -83,16 +64,6 @@ class ValidateStepTest : public router_ops_test::RouterOperationsWorldTest {
     driver->Launch();
     return driver->RunUntilTerminated() && driver->WaitForThreadEnd();
   }
-  int Shown(const std::string& page) const {
-    int count = 0;
-    for (const std::string& name : setup->PageNamesShown()) count += name == page;
-    return count;
-  }
-
-  std::shared_ptr<test::ScriptedSteps> steps = std::make_shared<test::ScriptedSteps>();
-  std::shared_ptr<std::vector<std::string>> events = std::make_shared<std::vector<std::string>>();
-  std::unique_ptr<test::HeadlessSetup> setup;
-  std::unique_ptr<test::SetupDriver> driver;
 };
 
 TEST_F(ValidateStepTest, TheFactoryPasswordAsksNothingAndAFactoryRouterGetsItsWirelessStep) {

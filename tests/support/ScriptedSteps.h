@@ -19,6 +19,13 @@
 
 namespace test {
 
+// A step outcome with only its code, as scripted workers give.
+inline StepOutcome Result(int32_t code) {
+  StepOutcome outcome;
+  outcome.result = code;
+  return outcome;
+}
+
 class ScriptedSteps : public SetupStepFactory, public SetupServices {
  public:
   using Worker = std::function<StepOutcome(SetupThread& thread)>;
