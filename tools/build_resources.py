@@ -168,23 +168,186 @@ def build_images(resources_out):
 
 
 # ---- The wireless document: a one-page PDF of plain lines
+#
+# Texts that Windows-1252 can hold use the viewer's Helvetica; any other text
+# (Arabic) embeds the project's DejaVu Sans and writes glyph numbers, shaped
+# and laid out right to left here, since a PDF holds glyphs, not text.
 
-def pdf(lines):
+DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def font_tables(data):
+    count = struct.unpack_from(">H", data, 4)[0]
+    tables = {}
+    for i in range(count):
+        tag, _, offset, length = struct.unpack_from(">4sLLL", data, 12 + 16 * i)
+        tables[tag] = (offset, length)
+    return tables
+
+
+def font_cmap(data, tables):
+    """Character to glyph, from the font's Unicode BMP table (format 4)."""
+    base = tables[b"cmap"][0]
+    subtable = None
+    for i in range(struct.unpack_from(">H", data, base + 2)[0]):
+        platform, encoding, offset = struct.unpack_from(">HHL", data, base + 4 + 8 * i)
+        if (platform, encoding) == (3, 1) and struct.unpack_from(">H", data, base + offset)[0] == 4:
+            subtable = base + offset
+    if subtable is None:
+        raise BuildError("the PDF font has no Unicode character map")
+    segments = struct.unpack_from(">H", data, subtable + 6)[0] // 2
+    at = subtable + 14
+    ends = struct.unpack_from(f">{segments}H", data, at)
+    starts = struct.unpack_from(f">{segments}H", data, at + 2 * segments + 2)
+    deltas = struct.unpack_from(f">{segments}h", data, at + 4 * segments + 2)
+    ranges_at = at + 6 * segments + 2
+    ranges = struct.unpack_from(f">{segments}H", data, ranges_at)
+    glyphs = {}
+    for i in range(segments):
+        for code in range(starts[i], min(ends[i], 0xFFFE) + 1):
+            if ranges[i] == 0:
+                glyph = (code + deltas[i]) & 0xFFFF
+            else:
+                glyph = struct.unpack_from(">H", data, ranges_at + 2 * i + ranges[i] + 2 * (code - starts[i]))[0]
+                if glyph:
+                    glyph = (glyph + deltas[i]) & 0xFFFF
+            if glyph:
+                glyphs[code] = glyph
+    return glyphs
+
+
+def font_advances(data, tables):
+    """Each glyph's advance in thousandths of the text size."""
+    units = struct.unpack_from(">H", data, tables[b"head"][0] + 18)[0]
+    metrics = struct.unpack_from(">H", data, tables[b"hhea"][0] + 34)[0]
+    glyph_count = struct.unpack_from(">H", data, tables[b"maxp"][0] + 4)[0]
+    at = tables[b"hmtx"][0]
+    advances = [struct.unpack_from(">H", data, at + 4 * i)[0] for i in range(metrics)]
+    advances += [advances[-1]] * (glyph_count - metrics)
+    return [round(a * 1000 / units) for a in advances]
+
+
+def arabic_forms():
+    """Letter to its (isolated, final, initial, medial) presentation forms."""
+    import unicodedata
+    forms = {}
+    ligatures = {}
+    positions = {"<isolated>": 0, "<final>": 1, "<initial>": 2, "<medial>": 3}
+    for code in range(0xFE70, 0xFEFD):
+        parts = unicodedata.decomposition(chr(code)).split()
+        if len(parts) < 2 or parts[0] not in positions:
+            continue
+        letters = "".join(chr(int(p, 16)) for p in parts[1:])
+        if len(letters) == 1:
+            forms.setdefault(letters, [None] * 4)[positions[parts[0]]] = chr(code)
+        elif len(letters) == 2 and letters[0] == "\u0644":  # lam with alef
+            ligatures.setdefault(letters, [None] * 4)[positions[parts[0]]] = chr(code)
+    return forms, ligatures
+
+
+def is_mark(ch):
+    import unicodedata
+    return unicodedata.category(ch) == "Mn"
+
+
+def shape_arabic(text):
+    """Logical Arabic text to its joined presentation forms (marks dropped)."""
+    forms, ligatures = arabic_forms()
+    letters = [ch for ch in text if not is_mark(ch)]
+    joins_after = lambda ch: ch in forms and forms[ch][2] is not None  # noqa: E731
+    out = []
+    i = 0
+    while i < len(letters):
+        ch = letters[i]
+        joined_before = i > 0 and joins_after(letters[i - 1])
+        pair = "".join(letters[i:i + 2])
+        if pair in ligatures:
+            out.append(ligatures[pair][1 if joined_before else 0])
+            i += 2
+            continue
+        if ch not in forms:
+            out.append(ch)
+            i += 1
+            continue
+        joined_after = joins_after(ch) and i + 1 < len(letters) and letters[i + 1] in forms
+        index = (3 if joined_after else 1) if joined_before else (2 if joined_after else 0)
+        out.append(forms[ch][index] or forms[ch][0] or ch)
+        i += 1
+    return "".join(out)
+
+
+MIRRORED = {"(": ")", ")": "(", "\u00AB": "\u00BB", "\u00BB": "\u00AB", "[": "]", "]": "["}
+
+
+def visual_right_to_left(text):
+    """A right-to-left line in drawing order: reversed, with runs of Latin
+    letters and digits kept in their own order and brackets mirrored."""
+    runs = re.findall(r"[A-Za-z0-9]+(?:[.:,/-][A-Za-z0-9]+)*|.", text)
+    return "".join(run if len(run) > 1 or run.isascii() and run.isalnum() else MIRRORED.get(run, run)
+                   for run in reversed(runs))
+
+
+def pdf_text_stream(lines, font):
     def text(value):
         return value.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
-    stream = ["BT", "/F1 12 Tf", "72 740 Td", "16 TL"]
+    stream = ["BT", "/F1 12 Tf"]
+    y = 740
     for line in lines:
-        stream.append(f"({text(line)}) Tj T*")
+        if font is None:
+            stream.append(f"1 0 0 1 72 {y} Tm ({text(line)}) Tj")
+        else:
+            glyphs, advances = font
+            drawn = visual_right_to_left(shape_arabic(line))
+            numbers = [glyphs.get(ord(ch), 0) for ch in drawn]
+            width = sum(advances[g] for g in numbers) * 12 / 1000
+            hexadecimal = "".join(f"{g:04X}" for g in numbers)
+            stream.append(f"1 0 0 1 {540 - width:.2f} {y} Tm <{hexadecimal}> Tj")
+        y -= 16
     stream.append("ET")
-    content = "\n".join(stream).encode("latin-1")
+    return "\n".join(stream).encode("latin-1")
+
+
+def pdf(lines, font_path=DEFAULT_FONT):
+    try:
+        encoded = [line.encode("cp1252").decode("latin-1") for line in lines]
+        font = None
+    except UnicodeEncodeError:
+        encoded = lines
+        try:
+            with open(font_path, "rb") as f:
+                font_data = f.read()
+        except OSError as error:
+            raise BuildError(f"the PDF of a non-Latin text needs the font {font_path}: {error}")
+        tables = font_tables(font_data)
+        font = (font_cmap(font_data, tables), font_advances(font_data, tables))
+    content = pdf_text_stream(encoded, font)
+
+    def stream(data, extra=b""):
+        packed = zlib.compress(data, 9)
+        return (b"<< /Length " + str(len(packed)).encode() + b" /Filter /FlateDecode" + extra +
+                b" >>\nstream\n" + packed + b"\nendstream")
+
     objects = [
         b"<< /Type /Catalog /Pages 2 0 R >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
         b"/Contents 5 0 R >>",
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        b"<< /Length " + str(len(content)).encode() + b" >>\nstream\n" + content + b"\nendstream",
     ]
+    if font is None:
+        objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>")
+        objects.append(stream(content))
+    else:
+        _, advances = font
+        widths = " ".join(str(a) for a in advances).encode()
+        objects.append(b"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                       b"/DescendantFonts [6 0 R] >>")
+        objects.append(stream(content))
+        objects.append(b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans "
+                       b"/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                       b"/FontDescriptor 7 0 R /CIDToGIDMap /Identity /W [0 [" + widths + b"]] >>")
+        objects.append(b"<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                       b"/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 8 0 R >>")
+        objects.append(stream(font_data, b" /Length1 " + str(len(font_data)).encode()))
     out = bytearray(b"%PDF-1.4\n")
     offsets = []
     for number, body in enumerate(objects, 1):

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dirent.h>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "lib/public/WEXParser.h"
 #include "lib/util/WEXBindingExpression.h"
 #include "lib/util/WEXBindingParse.h"
+#include "platform/core/Locale.h"
 #include "port/appkit/AssertionHandler.h"
 #include "sim/router/RouterConfig.h"
 
@@ -38,8 +40,9 @@ namespace R = WizardResources;
 const std::string kResources = TCS_BUNDLE_RESOURCES_FOLDER;
 const std::string kDocumentation = TCS_BUNDLE_DOCUMENTATION_FOLDER;
 
-// The language folders shipped (3082 would be stored as 1034).
-const char* const kLanguages[] = {"1033"};
+// The language folders shipped: English, German, Spanish of Spain (LCID 3082,
+// stored as 1034) and Arabic.
+const char* const kLanguages[] = {"1033", "1031", "1034", "1025"};
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -353,9 +356,35 @@ TEST_P(ResourceLint, TheStringTableHoldsEveryKey) {
   const auto suffix = table->LocalizedStringForName("IDS_GUEST_NETWORK_SSID_SUFFIX");
   ASSERT_TRUE(suffix);
   EXPECT_LE(suffix->Length(), R::GuestSuffixMaxLength);
+  // The suffix joins a proposed name of ASCII words: it stays ASCII too, so the
+  // guest name's 32 units are also at most 32 bytes on the air.
+  for (unsigned char c : utf8(*suffix)) EXPECT_TRUE(c > 0x20 && c < 0x7F) << utf8(*suffix);
   // No code formats these texts: a placeholder would show as written.
   for (const char* key : R::StringKeys)
     EXPECT_EQ(utf8(*table->LocalizedStringForName(key)).find("%@"), std::string::npos) << key;
+}
+
+// The keys of a string table as written.
+std::set<std::string> tableKeys(const std::string& path) {
+  std::set<std::string> keys;
+  for (const MarkupElement& entry : readMarkup(path))
+    if (entry.type == "LocalizableString" && entry.attributes.count("RcFileId")) keys.insert(entry.attributes.at("RcFileId"));
+  return keys;
+}
+
+TEST_P(ResourceLint, TheStringTableHasTheKeysOfTheEnglishOneAndTranslatesThem) {
+  // A language folder replaces the table whole: a key missing here is empty
+  // in that language, and a key only here is one no code looks up.
+  const std::string english = kResources + "/lcid/1033/" + R::StringTableFile;
+  EXPECT_EQ(tableKeys(language() + "/" + R::StringTableFile), tableKeys(english));
+  if (std::string(GetParam()) == "1033") return;
+  std::unique_ptr<WXSFile> table = WXSFile::FromPath(Ryx::String::FromUtf8((language() + "/" + R::StringTableFile).c_str(), -1));
+  std::unique_ptr<WXSFile> base = WXSFile::FromPath(Ryx::String::FromUtf8(english.c_str(), -1));
+  ASSERT_TRUE(table && base);
+  int untranslated = 0;
+  for (const char* key : R::StringKeys) untranslated += *table->LocalizedStringForName(key) == *base->LocalizedStringForName(key);
+  // Only a few short words (OK, the guest suffix) may read as in English.
+  EXPECT_LE(untranslated, 2);
 }
 
 // The non-empty lines of a word list (UTF-8, with or without a byte-order mark).
@@ -432,15 +461,57 @@ TEST(ResourceModel, TheModelFileNamesTheSimulatedRoutersModel) {
   EXPECT_EQ(readFile(kResources + "/" + R::ModelFile), sim::router::RouterConfig().modelNumber);
 }
 
+// The locale of a language folder (1034 holds 3082).
+Ryx::Locale folderLocale(const std::string& folder) {
+  const unsigned long lcid = std::stoul(folder);
+  return Ryx::Locale::FromLcid(lcid == 1034 ? 3082 : lcid);
+}
+
 TEST_P(ResourceLint, EachLanguageHasItsOwnDocuments) {
   const std::string help = kDocumentation + "/Help/" + GetParam() + "/";
   EXPECT_EQ(readFile(help + R::FaqDocument).rfind("<!DOCTYPE html>", 0), 0u);
   const std::string pdf = readFile(help + R::WirelessSoftwareDocument);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+  // A viewer's built-in fonts hold Latin letters only: Arabic needs its font inside.
+  if (folderLocale(GetParam()).IsRightToLeft()) {
+    EXPECT_NE(pdf.find("/FontFile2"), std::string::npos);
+  }
   const std::string rtf = readFile(kDocumentation + "/Legal/Eula/" + GetParam() + "/" + R::LicenseAgreementDocument);
   EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
   EXPECT_TRUE(exists(kDocumentation + "/Legal/" + R::AdditionalLicenseDocument));
+}
+
+TEST_P(ResourceLint, TheFaqIsInTheFoldersLanguageAndDirection) {
+  const Ryx::Locale locale = folderLocale(GetParam());
+  ASSERT_FALSE(locale.IsNull());
+  const std::string faq = readFile(kDocumentation + "/Help/" + GetParam() + "/" + R::FaqDocument);
+  EXPECT_NE(faq.find("<html lang=\"" + utf8(locale.LanguageCode()) + "\""), std::string::npos);
+  EXPECT_EQ(faq.find("dir=\"rtl\"") != std::string::npos, locale.IsRightToLeft());
+}
+
+// The language folders the build placed are the ones linted here.
+TEST(ResourceLanguages, EveryShippedFolderIsLintedAndNamesItsLanguageInThatLanguage) {
+  std::set<std::string> folders;
+  if (DIR* dir = opendir((kResources + "/lcid").c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') folders.insert(entry->d_name);
+    closedir(dir);
+  }
+  EXPECT_EQ(folders, std::set<std::string>(std::begin(kLanguages), std::end(kLanguages)));
+  // The language list shows each language in its own language; Arabic is the
+  // one written right to left.
+  const struct {
+    const char* folder;
+    const char* language;
+    bool rightToLeft;
+  } names[] = {{"1033", "English", false}, {"1031", "Deutsch", false}, {"1034", "español", false},
+               {"1025", "\u0627\u0644\u0639\u0631\u0628\u064A\u0629", true}};
+  for (const auto& name : names) {
+    const Ryx::Locale locale = folderLocale(name.folder);
+    EXPECT_EQ(utf8(locale.LanguageDisplayName()), name.language) << name.folder;
+    EXPECT_EQ(locale.IsRightToLeft(), name.rightToLeft) << name.folder;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ResourceLint, ::testing::ValuesIn(kLanguages),
