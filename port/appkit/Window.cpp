@@ -50,20 +50,30 @@ void Window::setContentView(const Ref<View>& view) {
 }
 
 void Window::setFrame(const Rect& frame, bool shouldDisplay) {
+  const Rect old = m_frame;
   m_frame = frame;
   m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
   Application::sharedApplication().backend().setFrame(this, frame);
   setViewsNeedDisplay(true);
   if (shouldDisplay) display();
+  postFrameChanges(old);
 }
 
 void Window::frameChangedBySystem(const Rect& frame) {
   if (frame == m_frame) return;
-  const bool resized = frame.size != m_frame.size;
+  const Rect old = m_frame;
   m_frame = frame;
-  if (!resized) return;
-  m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
-  setViewsNeedDisplay(true);
+  if (frame.size != old.size) {
+    m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
+    setViewsNeedDisplay(true);
+  }
+  postFrameChanges(old);
+}
+
+void Window::postFrameChanges(const Rect& old) {
+  Ref<Window> keep(this);  // an observer may close the window
+  if (m_frame.origin != old.origin) NotificationCenter::defaultCenter().postNotificationName(WindowDidMoveNotification, this);
+  if (m_frame.size != old.size) NotificationCenter::defaultCenter().postNotificationName(WindowDidResizeNotification, this);
 }
 
 void Window::setFrameOrigin(Point origin) { setFrame({origin, m_frame.size}, false); }

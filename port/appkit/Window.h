@@ -20,6 +20,9 @@ enum WindowStyleMask : unsigned {
 
 inline constexpr char WindowWillCloseNotification[] = "NSWindowWillCloseNotification";
 inline constexpr char WindowDidBecomeKeyNotification[] = "NSWindowDidBecomeKeyNotification";
+// Posted after the frame's origin or size changed (by the program or the user).
+inline constexpr char WindowDidMoveNotification[] = "NSWindowDidMoveNotification";
+inline constexpr char WindowDidResizeNotification[] = "NSWindowDidResizeNotification";
 
 class Window;
 
@@ -120,6 +123,7 @@ class Window : public Responder {
   void setBackendData(void* data) { m_backendData = data; }
 
  private:
+  void postFrameChanges(const Rect& oldFrame);
   void updateTrackingRects(const Event& event);
   void updateCursor(Point location);
   void collectKeyViews(View* view, std::vector<View*>& views);
