@@ -134,7 +134,10 @@ WEXInspector::WEXInspector() {
 
   m_showAllButton = ns::make<ns::Button>(ns::MakeRect(0, 0, 100, 20));
   m_showAllButton->setButtonType(ns::ButtonType::Switch);
-  m_showAllButton->setTitle("Display All");
+  ns::TextAttributes small;
+  small.font = ns::Font::systemFontOfSize(10);
+  small.foregroundColor = ns::Color::whiteColor();  // on the header's colour
+  m_showAllButton->setAttributedTitle(ns::AttributedString("Display All", small));
   m_showAllButton->setAction([this](ns::Object*) { updateElement(); });
   m_sections[Properties].header->addSubview(m_showAllButton);
 
