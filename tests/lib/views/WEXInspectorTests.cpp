@@ -176,10 +176,24 @@ TEST_F(Inspector, DisplayAllListsEveryPropertyBlankWhenNotLoadedAndAnEditSetsExa
   EXPECT_EQ(Utf8(root->findElementWithId("Row")->elementId()), "Row");
 }
 
-TEST_F(Inspector, EditingWithNothingInspectedChangesNothing) {
+TEST_F(Inspector, MisuseIsReportedAndAnswersNeutrally) {
   ns::TableView* table = inspector->tableOfSection(WEXInspector::Properties);
   inspector->tableViewSetObjectValueForTableColumnRow(table, "x", table->tableColumns()[1].get(), 0);
-  EXPECT_EQ(reports.messages(), std::vector<std::string>{"Editing a nil element"});
+  // A table that is none of the four, and a column that is neither.
+  ns::Ref<ns::TableView> stranger = ns::make<ns::TableView>();
+  ns::Ref<ns::TableColumn> column = ns::make<ns::TableColumn>("Name");
+  EXPECT_EQ(inspector->numberOfRowsInTableView(stranger.get()), 0);
+  EXPECT_EQ(Utf8(inspector->tableViewObjectValueForTableColumnRow(stranger.get(), column.get(), 0)), "");
+  inspector->setInspectedElement(element("Swatch"));
+  ns::Ref<ns::TableColumn> other = ns::make<ns::TableColumn>("Other");
+  EXPECT_EQ(Utf8(inspector->tableViewObjectValueForTableColumnRow(table, other.get(), 0)), "");
+  const std::vector<std::string> messages = reports.messages();
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[0], "Editing a nil element");
+  EXPECT_EQ(messages[1], "Unhandled section in numberOfRowsInTableView");
+  EXPECT_EQ(messages[2].rfind("Unhandled section in objectValueForTableColumn 0x", 0), 0u) << messages[2];
+  EXPECT_EQ(messages[3], "Unhandled column in objectValueForTableColumn");
+  EXPECT_EQ(Utf8(reports.reports()[0].source), "lib/views/WEXInspector");
 }
 
 TEST_F(Inspector, ChildrenOneToTwelveComeInNumericOrderAndASelectedRowInspectsThatChild) {
