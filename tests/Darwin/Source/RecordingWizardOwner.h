@@ -30,6 +30,7 @@ class RecordingOwner : public WizardOwner {
   }
 
   std::map<std::string, std::string> files;  // "name.extension" (or a bare name) -> path
+  std::map<std::string, std::string> bindings;  // name -> text
   std::vector<std::string> lookups, calls, logs;
   bool answer = true;
   std::function<void()> duringBinding;
@@ -44,6 +45,8 @@ class RecordingOwner : public WizardOwner {
   wex::Value ResolveBinding(const Ryx::String& name) override {
     if (duringBinding) duringBinding();
     if (name == Ryx::String("Title")) return wex::Value(Ryx::String("Router Setup"));
+    if (const auto found = bindings.find(name.ToUtf8String()); found != bindings.end())
+      return wex::Value(path(found->second));
     return wex::Value();
   }
   bool ShouldTerminate() override { return record("ShouldTerminate"); }
