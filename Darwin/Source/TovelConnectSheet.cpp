@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "lib/elements/WEXBaseElement.h"
 #include "lib/public/WEXElement.h"
 #include "platform/system/LogFile.h"
 #include "port/appkit/Application.h"
@@ -20,6 +21,13 @@ Ryx::String describe(const ns::Window* window) {
   return Ryx::String::Format("<window %1 at (%2, %3), %4 x %5>", Ryx::String::FromInt(window->windowNumber()),
                              Ryx::String::FromDouble(f.origin.x), Ryx::String::FromDouble(f.origin.y),
                              Ryx::String::FromDouble(f.size.width), Ryx::String::FromDouble(f.size.height));
+}
+
+// No element of the tree may reach its host any more, even one still held
+// elsewhere.
+void detachHost(WEXElement* element) {
+  if (auto* base = dynamic_cast<wex::WEXBaseElement*>(element)) base->setHost(nullptr);
+  for (const auto& child : element->children()) detachHost(child.get());
 }
 
 ns::Ref<WEXElement> makeElement(wex::WEXParser& parser, const char* kind, const char* id, Properties properties) {
@@ -145,6 +153,7 @@ TovelConnectSheet::~TovelConnectSheet() {
     m_panel->orderOut();
     m_panel = nullptr;
   }
+  if (m_sheetElement) detachHost(m_sheetElement.get());
   m_sheetElement = nullptr;
   m_parser = nullptr;
 }
