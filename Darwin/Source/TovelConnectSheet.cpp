@@ -227,7 +227,11 @@ void TovelConnectSheet::end() {
   if (!m_loaded) return;
   m_loaded = false;
   ns::Application& application = ns::Application::sharedApplication();
+  // A run opened from the sheet (its message box) is innermost: it ends
+  // first, then the sheet's own.
+  const bool nested = application.modalWindow() != m_panel.get();
   application.stopModal();
+  if (nested) application.stopModal();
   application.endSheet(m_panel.get());
 }
 

@@ -52,7 +52,7 @@ class SheetRunnersTest : public ::testing::Test {
     wizard->rootElement()->setValueForProperty(wex::Value("600"), "MinHeight");
     wizard->showPaneWithId("EulaPage");
     wizard->updateWEXNow();
-    TovelConnectSheetRunners::Owner functions;
+    TovelConnectSheetRunners::Owner& functions = runnerOwner;
     functions.findLocalizedResource = [this](const Ryx::String& name, const Ryx::String& extension) {
       return owner.FindLocalizedResource(name, extension);
     };
@@ -103,6 +103,7 @@ class SheetRunnersTest : public ::testing::Test {
   ns::VirtualTime time;
   shell_test::RecordingOwner owner;
   std::unique_ptr<TovelConnectWizard> wizard;
+  TovelConnectSheetRunners::Owner runnerOwner;
   std::unique_ptr<TovelConnectSheetRunners> runners;
   std::vector<std::string> buttonHits, messageBoxes, logs;
   std::set<std::string> handledButtons;
@@ -344,6 +345,23 @@ TEST_F(SheetRunnersTest, AbortingEndsASheetWithCancelAsCancelAndOneWithoutWithNo
     EXPECT_EQ(runners->runSimpleSheet("NoCancel.wex"), Ryx::String());
     expectWizardRestored();
   }
+}
+
+TEST_F(SheetRunnersTest, AbortingWhileTheSheetsMessageBoxIsOpenEndsBothRuns) {
+  ns::Application& application = ns::Application::sharedApplication();
+  int boxAnswer = 0;
+  runnerOwner.showMessageBox = [&](const Ryx::String&, const Ryx::String&, const Ryx::String&) {
+    auto box = ns::make<ns::Panel>(ns::MakeRect(0, 0, 200, 100), ns::TitledWindowMask);
+    // The setup ends the sheet while its box is up.
+    ns::RunLoop::mainRunLoop().perform([&] { runners->abortRunningSheet(); }, 0, {ns::ModalPanelRunLoopMode});
+    boxAnswer = application.runModalForWindow(box.get());
+  };
+  runners = std::make_unique<TovelConnectSheetRunners>([this] { return wizard.get(); }, runnerOwner);
+  SheetScript script([] { clickInSheet("ReportDetails"); });
+  EXPECT_FALSE(runners->runSendErrorLogsSheet());
+  EXPECT_EQ(boxAnswer, ns::ModalResponseStop);
+  EXPECT_EQ(application.modalWindow(), nullptr);
+  expectWizardRestored();
 }
 
 TEST_F(SheetRunnersTest, AbortingWithNoSheetRunningDoesNothing) {
