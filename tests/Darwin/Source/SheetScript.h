@@ -59,6 +59,4 @@ inline void clickInSheet(wex::WEXElement* element) {
 
 inline void clickInSheet(const char* id) { clickInSheet(sheetControl(id)); }
 
-inline ns::EventInjector sheetKeys() { return ns::EventInjector(TovelConnectSheet::runningSheet()->window()); }
-
 }  // namespace shell_test

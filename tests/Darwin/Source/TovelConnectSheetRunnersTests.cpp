@@ -34,7 +34,6 @@ using shell_test::kResources;
 using shell_test::path;
 using shell_test::SheetScript;
 using shell_test::sheetControl;
-using shell_test::sheetKeys;
 
 const char* const kSheets[] = {"SetupBackPrompt.wex",  "SetupCancelPrompt.wex", "SendErrorLogsPrompt.wex",
                                "ErrorDetails.wex",     "ViewEula.wex",          "CustomerSupport.wex"};
@@ -180,9 +179,11 @@ void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 class SheetRunnerKeys : public SheetRunnersTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(SheetRunnerKeys, EscapeHitsCancelAndReturnTheDefaultButton) {
+  // Typed at the wizard's window, as a user does: the sheet over it takes them.
   const auto press = [&] {
-    if (GetParam().escape) sheetKeys().pressEscape();
-    else sheetKeys().pressReturn();
+    ns::EventInjector keys(wizard->rootElement()->window());
+    if (GetParam().escape) keys.pressEscape();
+    else keys.pressReturn();
   };
   {
     SheetScript script(press);
