@@ -112,7 +112,13 @@ TovelConnectSheet::TovelConnectSheet(const Ryx::String& contentPath, const Ryx::
     }
   }
   if (loaded) distribute(loaded.get(), content.get(), body.get(), buttons.get());
-  // The panel, sized to the tree; it shows the tree's view.
+  m_building = false;
+}
+
+// Made when the sheet is first shown: a tree only drawn elsewhere (the
+// screen walk) never gets a window of its own.
+void TovelConnectSheet::makePanel() {
+  if (m_panel) return;
   ns::View* view = m_sheetElement->view();
   const ns::Size size = view ? view->frame().size : ns::Size{};
   m_panel = ns::make<TovelConnectSheetPanel>(ns::MakeRect(0, 0, size.width, size.height), this);
@@ -121,7 +127,6 @@ TovelConnectSheet::TovelConnectSheet(const Ryx::String& contentPath, const Ryx::
   m_panel->setAcceptsMouseMovedEvents(true);
   m_panel->setBackgroundColor(ns::Color::clearColor());
   m_panel->setOpaque(false);
-  m_building = false;
 }
 
 void TovelConnectSheet::distribute(WEXElement* loaded, WEXElement* content, WEXElement* body, WEXElement* buttons) {
@@ -188,6 +193,7 @@ WEXElement* TovelConnectSheet::popupLayer() const {
 }
 
 void TovelConnectSheet::show() {
+  makePanel();
   if (WEXElement* layer = popupLayer()) {
     layer->setValueForProperty(wex::Value::boolean(false), "Collapsed");
     for (const auto& child : layer->children())
@@ -216,7 +222,7 @@ void TovelConnectSheet::start() {
   log(Ryx::LogLevel::Info, Ryx::String::Format("disableElement root window: %1", describe(parent)));
   application.beginSheet(m_panel.get(), parent, [this](int) {
     log(Ryx::LogLevel::Info, Ryx::String::Format("%1 in %2 did end", describe(m_panel.get()),
-                                                 Ryx::String("<TovelConnectSheet>")));
+                                                 Ryx::String::Format("<sheet %1>", m_contentPath)));
   });
   m_panel->makeKeyAndOrderFront();
   m_loaded = true;

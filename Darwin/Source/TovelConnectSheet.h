@@ -59,7 +59,7 @@ class TovelConnectSheet : public wex::WEXHost {
   // False when the sheet's file could not be read: such a sheet is answered
   // as cancelled, never shown.
   bool hasContent() const { return m_hasContent; }
-  // The panel the sheet shows in.
+  // The panel the sheet shows in; null until it is first shown.
   ns::Window* window() const { return m_panel.get(); }
   // The control Escape hits: the content's EscapeKeyAction, else "Cancel".
   const Ryx::String& escapeKeyAction() const { return m_escapeKeyAction; }
@@ -117,6 +117,7 @@ class TovelConnectSheet : public wex::WEXHost {
   // dialog or window to the body; any other root is the content itself.
   void distribute(wex::WEXElement* loaded, wex::WEXElement* content, wex::WEXElement* body,
                   wex::WEXElement* buttons);
+  void makePanel();
   void show();
   void start();
   void end();
