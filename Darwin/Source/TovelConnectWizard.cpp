@@ -165,15 +165,13 @@ void TovelConnectWizard::scheduleUpdate() {
 }
 
 void TovelConnectWizard::updateWEXNow() {
-  // First: a change made during the pass asks for one more.
-  const ns::RunLoop loop = ns::RunLoop::currentRunLoop();
   // A pass run directly takes the place of the pending one, which must not
   // run later (perhaps after this host has gone).
-  std::erase_if(m_updateRunLoops, [&](const auto& pending) {
-    if (!(pending.first == loop)) return false;
-    ns::RunLoop::cancelPerform(pending.second);
-    return true;
-  });
+  for (const auto& pending : m_updateRunLoops)
+    if (pending.first == ns::RunLoop::currentRunLoop()) ns::RunLoop::cancelPerform(pending.second);
+  // First: a change made during the pass asks for one more.
+  const ns::RunLoop loop = ns::RunLoop::currentRunLoop();
+  std::erase_if(m_updateRunLoops, [&](const auto& pending) { return pending.first == loop; });
   ++m_layoutPasses;
   if (m_windowElement) m_windowElement->updateLayoutAll();
 }
