@@ -60,9 +60,10 @@ void TovelConnectSheetPanel::keyDown(const ns::Event& event) {
 
 TovelConnectSheet::TovelConnectSheet(const Ryx::String& contentPath, const Ryx::String& templatePath,
                                      const Ryx::String& backgroundPath, wex::WEXHost* host,
-                                     WEXElement* disableElement)
-    : m_host(host), m_disableElement(disableElement), m_contentPath(contentPath) {
+                                     WEXElement* disableElement, wex::Localizer* localizer)
+    : m_host(host), m_disableElement(disableElement) {
   m_parser = wex::WEXParser::parserWithHost(this);
+  if (localizer) m_parser->setLocalizer(localizer);
   wex::WEXParser& parser = *m_parser;
   m_sheetElement = makeElement(parser, "OverlapPanel", "SheetElement",
                                {{"FillVertical", "true"}, {"FillHorizontal", "true"}, {"HorizontalAlignment", "Center"},
@@ -101,6 +102,7 @@ TovelConnectSheet::TovelConnectSheet(const Ryx::String& contentPath, const Ryx::
                                              {"VerticalAlignment", "Bottom"}});
   ns::Ref<WEXElement> loaded = contentPath.IsEmpty() ? ns::Ref<WEXElement>() : parser.loadFile(contentPath);
   m_hasContent = static_cast<bool>(loaded);
+  m_contentPath = contentPath;
   if (!templatePath.IsEmpty()) {
     ns::Ref<wex::WEXParser> templateParser = wex::WEXParser::parserWithHost(this);
     if (ns::Ref<WEXElement> frame = templateParser->loadFile(templatePath)) {

@@ -3,8 +3,8 @@
 // a content panel styled from the wizard's frame, holding the sheet file's
 // body and, for a dialog, a right-aligned row of its buttons) shown in a
 // borderless panel over the wizard's window, top-centred, while a nested
-// modal run waits for a control to end it. The wizard is disabled and its
-// popup layer shown meanwhile. The sheet is the host of its tree and hands
+// modal run waits for a control to end it. The wizard (the element to
+// disable) is disabled and its popup layer shown meanwhile. The sheet is the host of its tree and hands
 // most questions to the wizard's host; kinds of sheet decide which controls
 // end them and what the answer is.
 
@@ -44,10 +44,11 @@ class TovelConnectSheet : public wex::WEXHost {
   using Log = std::function<void(int level, const Ryx::String& line)>;
 
   // `templatePath` and `backgroundPath` may be empty; `disableElement` (the
-  // wizard's root, not owned) sizes the sheet to its window and is disabled
-  // while the sheet runs.
+  // wizard's root, not owned) sizes the sheet to its window. The content's
+  // texts go through `localizer` (not owned) when one is given.
   TovelConnectSheet(const Ryx::String& contentPath, const Ryx::String& templatePath,
-                    const Ryx::String& backgroundPath, wex::WEXHost* host, wex::WEXElement* disableElement);
+                    const Ryx::String& backgroundPath, wex::WEXHost* host, wex::WEXElement* disableElement,
+                    wex::Localizer* localizer = nullptr);
   ~TovelConnectSheet() override;
   TovelConnectSheet(const TovelConnectSheet&) = delete;
   TovelConnectSheet& operator=(const TovelConnectSheet&) = delete;
