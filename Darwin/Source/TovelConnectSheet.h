@@ -62,8 +62,6 @@ class TovelConnectSheet : public wex::WEXHost {
   bool hasContent() const { return m_hasContent; }
   // The panel the sheet shows in; null until it is first shown.
   ns::Window* window() const { return m_panel.get(); }
-  // The control Escape hits: the content's EscapeKeyAction, else "Cancel".
-  const Ryx::String& escapeKeyAction() const { return m_escapeKeyAction; }
 
   // ---- The modal run
   // Shows the sheet and returns when it has ended: the answer of the control
@@ -81,7 +79,8 @@ class TovelConnectSheet : public wex::WEXHost {
   void abortSheet();
   // Out of sight and the wizard enabled; the run (if any) is not ended.
   void hide();
-  // The Escape control hit, when there is one and it is enabled.
+  // The control Escape hits (the content's EscapeKeyAction, else "Cancel"),
+  // when there is one and it is enabled.
   void escapeKeyHit();
 
   // The details grid as text: one "label value" line per row of exactly two
