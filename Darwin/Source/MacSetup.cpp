@@ -1,6 +1,7 @@
 #include "Darwin/Source/MacSetup.h"
 
 #include "Darwin/Source/MacSetupThread.h"
+#include "Darwin/Source/TovelConnectSheetRunners.h"
 
 #include <algorithm>
 #include <cctype>
@@ -172,6 +173,7 @@ void MacSetup::CreateMainWindow() {
     Shutdown();
     return;
   }
+  if (!m_sheets) m_sheets = TovelConnectSheetRunners::createForSetup(*this);
   m_wizard->hideAllPanes();
   ShowPage(Page::PrepareSetupPage);
   m_wizard->showWindowCentered();

@@ -165,6 +165,10 @@ void TovelConnectWizard::scheduleUpdate() {
 }
 
 void TovelConnectWizard::updateWEXNow() {
+  // A pass run directly takes the place of the pending one, which must not
+  // run later (perhaps after this host has gone).
+  for (const auto& pending : m_updateRunLoops)
+    if (pending.first == ns::RunLoop::currentRunLoop()) ns::RunLoop::cancelPerform(pending.second);
   // First: a change made during the pass asks for one more.
   const ns::RunLoop loop = ns::RunLoop::currentRunLoop();
   std::erase_if(m_updateRunLoops, [&](const auto& pending) { return pending.first == loop; });

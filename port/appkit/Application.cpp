@@ -78,6 +78,9 @@ void Application::sendEvent(const Event& event) {
   Window* window = Window::windowWithNumber(event.windowNumber());
   if (window == nullptr && event.isKeyEvent()) window = m_keyWindow;
   if (window == nullptr) return;
+  // Keys typed at a window go to the sheet shown over it, as a screen's do.
+  if (event.isKeyEvent() || event.type() == EventType::FlagsChanged)
+    while (Window* sheet = window->attachedSheet()) window = sheet;
   const bool input = event.isMouseEvent() || event.isKeyEvent() || event.type() == EventType::FlagsChanged;
   if (input && blocks(window)) return;
   if (event.type() == EventType::KeyDown && (event.modifierFlags() & CommandKeyMask) && m_mainMenu &&

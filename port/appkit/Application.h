@@ -33,9 +33,10 @@ class Application {
   void setMainMenu(const Ref<Menu>& menu) { m_mainMenu = menu; }
   Window* modalWindow() const { return m_modal.empty() ? nullptr : m_modal.back().window; }
 
-  // Delivers an event to its window (by number; key events to the key window),
-  // except where a modal run or an attached sheet blocks that window. A key
-  // with Command is offered to the main menu first.
+  // Delivers an event to its window (by number; key events to the key window,
+  // and to the sheet attached to their window), except where a modal run or an
+  // attached sheet blocks that window. A key with Command is offered to the
+  // main menu first.
   void sendEvent(const Event& event);
 
   // Runs the main run loop in the default mode until stop() or terminate().

@@ -280,7 +280,9 @@ TEST_P(ResourceLint, TheErrorDetailsGridHasLabelAndValueRowsForEveryBinding) {
   ASSERT_TRUE(sheet);
   wex::WEXElement* grid = sheet->findElementWithId(R::DetailsGrid);
   ASSERT_NE(grid, nullptr);
-  EXPECT_EQ(grid->childCount(), 2 * static_cast<int>(std::size(R::ErrorDetailsBindings)));
+  // One row of a label and a value per binding: only such rows are copied.
+  EXPECT_EQ(grid->childCount(), static_cast<int>(std::size(R::ErrorDetailsBindings)));
+  for (const auto& row : grid->children()) EXPECT_EQ(row->childCount(), 2);
   std::string bound;
   for (const MarkupElement& element : readMarkup(language() + "/" + R::ErrorDetailsFile))
     for (const auto& [name, value] : element.attributes) bound += value + "\n";

@@ -14,6 +14,7 @@
 #include "port/appkit/Application.h"
 #include "port/appkit/Workspace.h"
 #include "tests/Darwin/Source/RecordingWindow.h"
+#include "tests/Darwin/Source/SheetScript.h"
 #include "tests/Darwin/Source/ScopedAdmin.h"
 #include "tests/lib/support/FakeTextLayout.h"
 #include "tests/lib/support/WEXTestKinds.h"
@@ -342,6 +343,33 @@ TEST_F(MacSetupTest, TheRouterFactsAreLeftAloneWhileTheSetupThreadWorks) {
   setup.ShowErrorDetailsSheet(static_cast<int32_t>(0x80004005));
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(Utf8(*setup.GetBindingValue("FirmwareVersion")), "1.0.2");
+}
+
+// ---- The sheets
+
+TEST_F(MacSetupTest, TheWindowItMakesGetsTheSheetsOverIt) {
+  ASSERT_TRUE(test::WriteFileAt(Resources() + "/lcid/1033/SetupBackPrompt.wex",
+                                "<QuenDialog><Button Id=\"Cancel\" Text=\"Cancel\"/>"
+                                "<Button Id=\"Ok\" Text=\"Go back\"/></QuenDialog>"));
+  setup.SetWindowFactory([this](const Ryx::String&, const Ryx::String&) {
+    auto made = std::make_unique<test::RecordingWindow>(kTree);
+    window = made.get();
+    return made;
+  });
+  setup.CreateMainWindow();
+  ASSERT_EQ(setup.GetWizard(), window);
+  {
+    shell_test::SheetScript script([] { shell_test::clickInSheet("Ok"); });
+    EXPECT_TRUE(setup.ConfirmBack());
+  }
+  {
+    shell_test::SheetScript script([] { shell_test::clickInSheet("Cancel"); });
+    EXPECT_FALSE(setup.ConfirmBack());
+  }
+  // Without its file the cancel prompt is answered as cancelled.
+  setup.SetConfirmOnClose(true);
+  EXPECT_FALSE(setup.ConfirmCancel());
+  ns::Application::sharedApplication().setMainMenu(nullptr);
 }
 
 // ---- Addresses

@@ -1,25 +1,56 @@
 // A sheet's tree over the bundle's English sheets and the wizard's frame:
 // buttons of a dialog in the right-aligned row, a window's children all in the
 // body, the frame's sheet paddings, never larger than the wizard's window, and
-// the details grid copied as text.
+// the details grid copied as text; the sheet's panel over the wizard while it
+// runs, and its tree cut off from it once it has gone.
 
 #include "Darwin/Source/TovelConnectSheet.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "lib/public/WEXInitialize.h"
+#include "port/appkit/Application.h"
 #include "port/appkit/RunLoop.h"
+#include "port/appkit/View.h"
 #include "port/appkit/Window.h"
 #include "tests/Darwin/Source/RecordingWizardOwner.h"
+#include "tests/Darwin/Source/SheetScript.h"
 
 namespace {
 
 using shell_test::kLanguage;
 using shell_test::kResources;
 using shell_test::path;
+
+// Ends on "Cancel", answering "ended".
+class ClosingSheet : public TovelConnectSheet {
+ public:
+  using TovelConnectSheet::TovelConnectSheet;
+
+ protected:
+  bool shouldControlHitCloseSheet(wex::WEXElement* element) override {
+    return element->elementId() == Ryx::String("Cancel");
+  }
+  wex::Value sheetFinishedByControlHit(wex::WEXElement*) override { return wex::Value("ended"); }
+};
+
+// A perform in the modal mode, dropped when it never ran.
+class ModalStep {
+ public:
+  explicit ModalStep(std::function<void()> step)
+      : m_number(ns::RunLoop::mainRunLoop().perform(std::move(step), 0, {ns::ModalPanelRunLoopMode})) {}
+  ~ModalStep() { ns::RunLoop::cancelPerform(m_number); }
+  ModalStep(const ModalStep&) = delete;
+  ModalStep& operator=(const ModalStep&) = delete;
+
+ private:
+  uint64_t m_number;
+};
 
 class SheetTest : public ::testing::Test {
  protected:
@@ -151,6 +182,91 @@ TEST_F(SheetTest, TheSheetAsksTheWizardsHostForBindingsAndFiles) {
   EXPECT_EQ(prompt->resourceFileWithName("SupportLinks.wex"), path(kLanguage + "SupportLinks.wex"));
   EXPECT_EQ(prompt->resolveBinding("Title"), wex::Value(Ryx::String("Router Setup")));
   EXPECT_TRUE(prompt->windowElementShouldClose(prompt->rootElement()));
+}
+
+// ---- Running
+
+class RunningSheetTest : public SheetTest {
+ protected:
+  RunningSheetTest() {
+    // The window takes its content's size at every pass: a fixed one here.
+    wizard->rootElement()->setValueForProperty(wex::Value("800"), "MinWidth");
+    wizard->rootElement()->setValueForProperty(wex::Value("600"), "MinHeight");
+    wizard->updateWEXNow();
+  }
+
+  std::unique_ptr<TovelConnectSheet> closing(const Ryx::String& file) {
+    auto made = std::make_unique<ClosingSheet>(file, path(kLanguage + "QuenDialogFrame.wex"), Ryx::String(),
+                                               wizard.get(), wizard->rootElement());
+    made->setLog([this](int, const Ryx::String& line) { logs.push_back(line.ToUtf8String()); });
+    return made;
+  }
+
+  std::vector<std::string> logs;
+};
+
+TEST_F(RunningSheetTest, ThePanelIsTheTreesSizeAtTheWizardsTopCentreAndKeepsItsTopLeftCornerAsItGrows) {
+  auto prompt = closing(path(kLanguage + "SetupBackPrompt.wex"));
+  ns::Window* parent = wizard->rootElement()->window();
+  ns::Rect first, grown;
+  ns::Size treeFirst, treeGrown;
+  ModalStep grow([&] {
+    first = prompt->window()->frame();
+    treeFirst = prompt->rootElement()->view()->frame().size;
+    // A body of many lines: the update is laid out in the sheet's own run.
+    std::string lines = "Line";
+    for (int i = 0; i < 20; ++i) lines += "\nLine";
+    wex::WEXElement* body = prompt->rootElement()->findElementWithId("SheetVertical");
+    body->childAtIndex(1)->setValueForProperty(wex::Value(path(lines)), "Text");
+    ns::RunLoop::mainRunLoop().perform(
+        [&] {
+          grown = prompt->window()->frame();
+          treeGrown = prompt->rootElement()->view()->frame().size;
+          shell_test::clickInSheet("Cancel");
+        },
+        0, {ns::ModalPanelRunLoopMode});
+  });
+  EXPECT_EQ(prompt->runSheet(), wex::Value("ended"));
+  const ns::Rect p = parent->frame();
+  EXPECT_EQ(first.size, treeFirst);
+  EXPECT_EQ(first.maxY(), p.maxY());
+  EXPECT_EQ(first.origin.x, p.origin.x + std::floor((p.size.width - first.size.width) / 2));
+  EXPECT_EQ(grown.size, treeGrown);
+  EXPECT_GT(grown.size.height, first.size.height);
+  EXPECT_EQ(grown.origin.x, first.origin.x);
+  EXPECT_EQ(grown.maxY(), first.maxY());
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0].rfind("disableElement root window: <window ", 0), 0u) << logs[0];
+  EXPECT_NE(logs[1].find(" did end"), std::string::npos) << logs[1];
+}
+
+TEST_F(RunningSheetTest, AWindowRootsCancelInTheBodyEndsTheRunAndTheTreeLetsGoOfTheSheet) {
+  const std::string file = ::testing::TempDir() + "running-window-root.wex";
+  std::ofstream(file) << "<Window><Button Id=\"Cancel\" Text=\"Close\"/></Window>";
+  auto sheet = closing(path(file));
+  ns::Ref<wex::WEXElement> cancel(sheet->rootElement()->findElementWithId("Cancel"));
+  ASSERT_EQ(cancel->parent()->elementId(), Ryx::String("SheetVertical"));
+  shell_test::SheetScript script([] { shell_test::clickInSheet("Cancel"); });
+  EXPECT_EQ(sheet->runSheet(), wex::Value("ended"));
+  EXPECT_EQ(cancel->host(), sheet.get());
+  sheet.reset();
+  // Held past the sheet's end, it reaches no host.
+  EXPECT_EQ(cancel->host(), nullptr);
+}
+
+TEST_F(RunningSheetTest, WithoutAPopupLayerTheWizardIsStillDisabledAndEnabledAgain) {
+  wex::WEXElement* layer = wizard->findElementWithId("PopupLayer");
+  ns::Ref<wex::WEXElement> keep(layer);
+  layer->parent()->removeChild(layer);
+  auto prompt = closing(path(kLanguage + "SetupBackPrompt.wex"));
+  bool disabled = false;
+  shell_test::SheetScript script([&] {
+    disabled = wizard->rootElement()->boolValueForProperty("Disabled");
+    shell_test::clickInSheet("Cancel");
+  });
+  EXPECT_EQ(prompt->runSheet(), wex::Value("ended"));
+  EXPECT_TRUE(disabled);
+  EXPECT_FALSE(wizard->rootElement()->boolValueForProperty("Disabled"));
 }
 
 }  // namespace

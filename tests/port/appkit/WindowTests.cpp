@@ -286,6 +286,29 @@ TEST_F(Windows, SheetsAndModalRunsBlockTheWindowsBehind) {
   EXPECT_EQ(view->log.size(), 4u);
 }
 
+TEST_F(Windows, KeysTypedAtAWindowGoToTheSheetOverIt) {
+  struct Keys : View {
+    using View::View;
+    bool acceptsFirstResponder() override { return true; }
+    void keyDown(const Event& e) override { log.push_back(e.characters().ToUtf8String()); }
+    std::vector<std::string> log;
+  };
+  auto behind = make<Keys>(MakeRect(0, 0, 300, 200));
+  window->contentView()->addSubview(behind);
+  ASSERT_TRUE(window->makeFirstResponder(behind.get()));
+  auto sheet = make<Panel>(MakeRect(0, 0, 100, 50), BorderlessWindowMask);
+  auto front = make<Keys>(MakeRect(0, 0, 100, 50));
+  sheet->contentView()->addSubview(front);
+  ASSERT_TRUE(sheet->makeFirstResponder(front.get()));
+  Application& app = Application::sharedApplication();
+  app.beginSheet(sheet.get(), window.get());
+  input.key("a");
+  app.endSheet(sheet.get());
+  input.key("b");
+  EXPECT_EQ(front->log, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(behind->log, (std::vector<std::string>{"b"}));
+}
+
 TEST_F(Windows, TheSnapshotShowsTheBackgroundAndTheViews) {
   struct Fill : View {
     Fill(const Rect& r, Color c) : View(r), color(c) {}
