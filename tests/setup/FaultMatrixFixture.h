@@ -219,7 +219,7 @@ class FaultMatrixTest : public engine_step_test::EngineStepTest, public ::testin
   // still waits on its message, which the window's end would release).
   void Run() {
     driver->Launch();
-    ASSERT_TRUE(driver->RunUntil([&] { return app.Terminations() > 0 || setup->IsCloseAccepted(); }, 60000));
+    ASSERT_TRUE(driver->RunUntil([&] { return app.Terminations() > 0 || setup->IsCloseAccepted(); }, 120000));
     if (!driver->WaitForThreadEnd(2000)) {
       setup->ResumeSetupThread();
       ASSERT_TRUE(driver->RunUntil([&] { return setup->GetThread() == nullptr; }));

@@ -164,6 +164,9 @@ TEST_P(FaultMatrixTest, EndsOnThePageAndWithTheCodeOfItsCell) {
     EXPECT_EQ(Count(calls, "ZipErrorLogs " + name), 1);
     EXPECT_EQ(Count(calls, "SendErrorLogs"), 0);
   }
+  // A router never found behind the factory network: it is excluded, and
+  // the user is asked three times whether the router is set up already.
+  EXPECT_EQ(Shown("NoHotspotSsidsFoundPage"), cell.code == S_E_NO_FACTORY_RESET_SSIDS_FOUND ? 3 : 0);
   // A revert runs after every failure; only a changed router is reset.
   EXPECT_EQ(Count(calls, "RevertRouter changed"), cell.reset == Reset::None ? 0 : 1);
   EXPECT_EQ(Count(methods, "FactoryReset"), cell.reset == Reset::Done ? 1 : 0);
