@@ -25,6 +25,7 @@
 #include "platform/system/Folder.h"
 #include "platform/system/PlistSettings.h"
 #include "setup/EngineSteps.h"
+#include "setup/SetupSteps.h"
 #include "sim/internet/InternetCheckPeer.h"
 #include "sim/update/UpdatePeer.h"
 #include "tests/setup/EngineStepFixture.h"
@@ -32,9 +33,18 @@
 
 namespace {
 
+constexpr SetupStep kSteps[] = {SetupStep::Prepare,          SetupStep::WiringInstructions,
+                                SetupStep::ConnectToHotspot, SetupStep::ValidateHotspotSettings,
+                                SetupStep::ConfigureWan,     SetupStep::ConfigureLan,
+                                SetupStep::FinalizeSetup};
+constexpr size_t kStepCount = sizeof kSteps / sizeof kSteps[0];
+
 struct Figures {
   double wallMs = 0;
   int64_t virtualMs = 0;
+  // Each step's worker, pages answered included.
+  double stepWallMs[kStepCount] = {};
+  int64_t stepVirtualMs[kStepCount] = {};
 };
 
 std::vector<Figures>& Runs() {
@@ -91,10 +101,21 @@ class SetupFlowBench : public engine_step_test::EngineStepTest {
     ASSERT_TRUE(Ryx::PlistFile::SetString(ApplicationBase::GetDebugFile(), "RedirDomainOverride",
                                           Text("127.0.0.1:" + std::to_string(update.Port()))));
 
-    steps->engine = std::make_shared<EngineSteps>(ops.get());
-    steps->engineSteps = {SetupStep::Prepare,         SetupStep::WiringInstructions, SetupStep::ConnectToHotspot,
-                          SetupStep::ValidateHotspotSettings, SetupStep::ConfigureWan, SetupStep::ConfigureLan,
-                          SetupStep::FinalizeSetup};
+    // Every step the engine's own, each worker timed.
+    auto engine = std::make_shared<EngineSteps>(ops.get());
+    for (size_t i = 0; i < kStepCount; ++i) {
+      const SetupStep step = kSteps[i];
+      steps->workers[step] = [this, engine, step, i](SetupThread& thread) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        const int64_t virtualStart = host::MonotonicMilliseconds();
+        StepOutcome outcome = engine->RunWorker(step, &thread);
+        current.stepWallMs[i] +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+        current.stepVirtualMs[i] += host::MonotonicMilliseconds() - virtualStart;
+        return outcome;
+      };
+      steps->handlers[step] = [engine, step](::Setup* owner) { return engine->CreateHandler(step, owner); };
+    }
     services = std::make_shared<router_ops_test::RouterPartOfServices>(ops.get());
     setup = std::make_unique<test::HeadlessSetup>(steps, services);
     for (const char* edit : {"ConfigureLanSsid", "ConfigureLanWirelessPassword", "ConfigureLanRouterPassword"})
@@ -111,6 +132,7 @@ class SetupFlowBench : public engine_step_test::EngineStepTest {
   std::shared_ptr<router_ops_test::RouterPartOfServices> services;
   std::unique_ptr<sim::internet::InternetCheckPeer> internet;
   sim::update::UpdatePeer update{"127.0.0.1"};
+  Figures current;  // the steps' figures, written by the setup thread, read after its end
 };
 
 TEST_F(SetupFlowBench, HappyPath) {
@@ -121,7 +143,7 @@ TEST_F(SetupFlowBench, HappyPath) {
   driver->Launch();
   ASSERT_TRUE(driver->RunUntilTerminated(120000));
   ASSERT_TRUE(driver->WaitForThreadEnd(120000));
-  Figures run;
+  Figures run = current;
   run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
   run.virtualMs = host::MonotonicMilliseconds() - virtualStart;
   // Only a run that went the whole happy way counts.
@@ -187,5 +209,16 @@ int main(int argc, char** argv) {
               *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()));
   std::printf("  virtual time of its waits  %10.1f s\n", static_cast<double>(Median(virtualTime)) / 1000.0);
   std::printf("  peak resident set          %10.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("  per step (median)          wall ms    virtual s\n");
+  for (size_t i = 0; i < kStepCount; ++i) {
+    std::vector<double> stepWall;
+    std::vector<int64_t> stepVirtual;
+    for (const Figures& run : Runs()) {
+      stepWall.push_back(run.stepWallMs[i]);
+      stepVirtual.push_back(run.stepVirtualMs[i]);
+    }
+    std::printf("    %-24s %9.1f %12.1f\n", test::Utf8(GetSetupStepName(kSteps[i])).c_str(), Median(stepWall),
+                static_cast<double>(Median(stepVirtual)) / 1000.0);
+  }
   return 0;
 }
