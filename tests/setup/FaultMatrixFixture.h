@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -134,10 +135,12 @@ struct Cell {
   Reset reset;
 };
 
-inline std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
-  return std::string(StepName(info.param.step)) + "_" + FaultName(info.param.fault) + "_" +
-         (info.param.forever ? "ForEver" : "Once");
+inline std::string CellText(const Cell& cell) {
+  return std::string(StepName(cell.step)) + "_" + FaultName(cell.fault) + "_" + (cell.forever ? "ForEver" : "Once");
 }
+inline std::string CellName(const ::testing::TestParamInfo<Cell>& info) { return CellText(info.param); }
+// A failing cell is named, not shown as its bytes.
+inline void PrintTo(const Cell& cell, std::ostream* out) { *out << CellText(cell); }
 
 class FaultMatrixTest : public engine_step_test::EngineStepTest, public ::testing::WithParamInterface<Cell> {
  protected:
