@@ -27,6 +27,8 @@ constexpr int32_t kNotReady = S_E_OMRARESULT_NOTREADY;
 // The cells, from the dispatcher's rules (a missing or generic result and a
 // lost connection are tried twice, "_ErrorNotReady" and a failing GetDevices
 // up to 30 times, any other named result once) and each step's own handling.
+// Only the wireless step asks for the device list; the steps without a write
+// meet the apply-then-drop fault on their read, where it is a lost answer.
 const Cell kCells[] = {
     // Connect: the discovery is checked three times a join; a router never
     // found behind the factory network is excluded, and with none left the
@@ -47,6 +49,8 @@ const Cell kCells[] = {
     {Step::Connect, Fault::ExtraMember, kForEver, S_E_NO_FACTORY_RESET_SSIDS_FOUND, Reset::None},
     {Step::Connect, Fault::MissingMember, kOnce, kOk, Reset::None},
     {Step::Connect, Fault::MissingMember, kForEver, S_E_NO_FACTORY_RESET_SSIDS_FOUND, Reset::None},
+    {Step::Connect, Fault::ApplyThenDrop, kOnce, kOk, Reset::None},
+    {Step::Connect, Fault::ApplyThenDrop, kForEver, S_E_NO_FACTORY_RESET_SSIDS_FOUND, Reset::None},
     {Step::Connect, Fault::Restart, kOnce, kOk, Reset::None},
     {Step::Connect, Fault::Restart, kForEver, S_E_ADAPTER_NO_IP_TIMEOUT, Reset::None},
     // Validate: a failing radio read ends the step with its code.
@@ -66,6 +70,8 @@ const Cell kCells[] = {
     {Step::Validate, Fault::ExtraMember, kForEver, kUnexpected, Reset::None},
     {Step::Validate, Fault::MissingMember, kOnce, kOk, Reset::None},
     {Step::Validate, Fault::MissingMember, kForEver, kUnexpected, Reset::None},
+    {Step::Validate, Fault::ApplyThenDrop, kOnce, kOk, Reset::None},
+    {Step::Validate, Fault::ApplyThenDrop, kForEver, kUnexpected, Reset::None},
     {Step::Validate, Fault::Restart, kOnce, kUnexpected, Reset::None},
     {Step::Validate, Fault::Restart, kForEver, kUnexpected, Reset::None},
     // Internet: the cable check waits for the router and checks again on any
@@ -86,6 +92,8 @@ const Cell kCells[] = {
     {Step::Wan, Fault::ExtraMember, kForEver, kUnexpected, Reset::None},
     {Step::Wan, Fault::MissingMember, kOnce, kOk, Reset::None},
     {Step::Wan, Fault::MissingMember, kForEver, kUnexpected, Reset::None},
+    {Step::Wan, Fault::ApplyThenDrop, kOnce, kOk, Reset::None},
+    {Step::Wan, Fault::ApplyThenDrop, kForEver, kUnexpected, Reset::None},
     {Step::Wan, Fault::Restart, kOnce, kOk, Reset::None},
     {Step::Wan, Fault::Restart, kForEver, kUnexpected, Reset::None},
     // Wireless: the guest write is the run's first; a refusal leaves the
