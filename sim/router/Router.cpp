@@ -339,6 +339,10 @@ RouterReply Router::Handle(const RouterRequest& request) {
       case Kind::MalformedJson:
         reply.body = "{\"result\": \"OK\", \"outp";
         return finish("malformed");
+      case Kind::Restart:
+        BeginRestart(m_config.restart);
+        reply.drop = true;
+        return finish("restarted");
       default:
         break;  // the others change the real answer
     }

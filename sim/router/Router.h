@@ -51,6 +51,7 @@ struct RouterFault {
     MissingMember,  // the real answer without its first required member
     ApplyThenDrop,  // do the method, then close without an answer
     SideEffects,    // do the method, announcing sideEffects instead of its own
+    Restart,        // power-cycle at this call: no answer, doing nothing, then the restart's windows
   };
   Kind kind = Kind::Result;
   std::string result;
@@ -73,7 +74,7 @@ struct RequestRecord {
   Json body;             // the parsed body
   std::string problem;   // why the body was refused, "" when it fit the schema
   std::string result;    // the result answered, "" when none was
-  std::string outcome;   // "answered", "dropped", "http 401", "http 500", "malformed", "http 400", "http 404", "http 405"
+  std::string outcome;   // "answered", "dropped", "restarted", "http 401", "http 500", "malformed", "http 400", "http 404", "http 405"
 };
 
 enum class Availability { Up, Down, NotReady };

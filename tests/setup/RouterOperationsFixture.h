@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "codes/SetupError.h"
 #include "platform/system/PlistSettings.h"
 #include "setup/RouterOperations.h"
 #include "setup/RouterSetupServices.h"
@@ -22,17 +24,47 @@
 
 namespace router_ops_test {
 
-// The loop's services with the router's part only.
+// The loop's services with the router's part only; the error reports and
+// the error's metrics record are only recorded ("ZipErrorLogs <code name>",
+// "RecordSetupError <name>", "SendErrorLogs", "SendMetrics <event>"), and so
+// is whether a revert after a cancel or failure found the router changed
+// ("RevertRouter changed" or "RevertRouter unchanged").
 class RouterPartOfServices : public RouterSetupServices {
  public:
   using RouterSetupServices::RouterSetupServices;
-  bool ZipErrorLogs(SetupThread*, int32_t) override { return false; }
-  bool SendErrorLogs(SetupThread*) override { return false; }
+  int32_t RevertRouter() override {
+    Record(Router().routerChanged ? "RevertRouter changed" : "RevertRouter unchanged");
+    return RouterSetupServices::RevertRouter();
+  }
+  bool ZipErrorLogs(SetupThread*, int32_t code) override {
+    Record("ZipErrorLogs " + test::Utf8(GetSetupErrorName(code)));
+    return false;
+  }
+  bool SendErrorLogs(SetupThread*) override {
+    Record("SendErrorLogs");
+    return false;
+  }
   void SetMetricsString(int, const Ryx::String&) override {}
   void SetMetricsNumber(int, int) override {}
   bool IsMetricsTrue(int) override { return false; }
-  void RecordSetupError(const Ryx::String&) override {}
-  bool SendMetrics(int) override { return false; }
+  void RecordSetupError(const Ryx::String& name) override { Record("RecordSetupError " + test::Utf8(name)); }
+  bool SendMetrics(int event) override {
+    Record("SendMetrics " + std::to_string(event));
+    return false;
+  }
+
+  std::vector<std::string> Calls() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+  }
+
+ private:
+  void Record(const std::string& call) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.push_back(call);
+  }
+  mutable std::mutex m_mutex;  // the setup thread records, the test reads
+  std::vector<std::string> m_calls;
 };
 
 // The methods the router was asked, in order.

@@ -62,6 +62,24 @@ TEST_F(RouterRestart, AFactoryResetRefusesThenIsNotReadyThenComesBackInFactorySt
   EXPECT_FALSE(settings.contains("wpaPersonalSettings"));
 }
 
+TEST_F(RouterRestart, ARestartFaultPowerCyclesAtTheCallWithoutAnAnswerOrAChange) {
+  Core().InjectFault("SetRemoteSetting", sim::router::RouterFault::Of(sim::router::RouterFault::Kind::Restart), 1);
+  OmraAnswer lost = Admin("ui", "SetRemoteSetting", {{"isEnabled", true}});
+  EXPECT_EQ(lost.http.outcome, Outcome::NoAnswer);
+  EXPECT_FALSE(Core().State().remoteEnabled);
+  EXPECT_EQ(Core().GetAvailability(), Availability::Down);
+  EXPECT_EQ(Connect(), Outcome::Refused);
+  clock.Advance(20000);
+  EXPECT_EQ(DeviceInfoResult(), "_ErrorNotReady");
+  clock.Advance(5000);
+  // Used up: the next call is answered.
+  EXPECT_EQ(Admin("ui", "SetRemoteSetting", {{"isEnabled", true}}).Result(), "OK");
+  EXPECT_TRUE(Core().State().remoteEnabled);
+  const std::vector<sim::router::RequestRecord> log = Core().Requests();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front().outcome, "restarted");
+}
+
 TEST_F(RouterRestart, ASleepPastTheDeadlineFindsTheRouterBackWhenItReturns) {
   ASSERT_EQ(Admin("core", "Reboot").Result(), "OK");
   // As the setup thread waits: whoever sleeps past the restart sees it over.
