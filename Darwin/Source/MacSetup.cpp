@@ -10,6 +10,8 @@
 #include "codes/SetupPage.h"
 #include "lib/public/WEXParser.h"
 #include "app/TovelConnectWifiAdapter.h"
+#include "platform/core/Guid.h"
+#include "platform/system/InstanceLock.h"
 #include "platform/system/System.h"
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
@@ -408,5 +410,11 @@ void MacSetup::Terminate() {
 }
 
 void MacSetup::ActivateOtherInstance() {
+  if (!Ryx::InstanceLock::SendActivation(Ryx::Guid::Parse(kSingleInstanceGuid)))
+    GetLog().Write(Error, "The other instance could not be asked to come to the front.");
+}
+
+void MacSetup::OnActivationRequested() {
+  GetLog().Write(Info, "Another instance asked this one to come to the front.");
   if (m_wizard) m_wizard->present();
 }

@@ -110,7 +110,10 @@ class MacSetup : public Setup, public ApplicationBase {
   void RelaunchUpdatedApplication(const Ryx::String& folder) override;
   int RunApplication() override;
   void Terminate() override;
+  // Asks the instance that holds the lock to come to the front.
   void ActivateOtherInstance() override;
+  // A second instance asked: the window comes to the front.
+  void OnActivationRequested() override;
 
   // ---- Its own
   // The value stored for the name; nothing when none is.

@@ -10,9 +10,12 @@
 
 #include "codes/SetupError.h"
 #include "codes/SetupPage.h"
+#include "platform/core/Guid.h"
+#include "platform/system/InstanceLock.h"
 #include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
 #include "port/appkit/Workspace.h"
+#include "port/cf/CFDate.h"
 #include "tests/Darwin/Source/RecordingWindow.h"
 #include "tests/Darwin/Source/ScopedAdmin.h"
 #include "tests/lib/support/FakeTextLayout.h"
@@ -367,6 +370,26 @@ TEST_F(MacSetupTest, OnlyWebAndFileAddressesAreOpened) {
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'javascript:alert(1)'."));
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'ftp://files.invalid/x'."));
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'no%20address'."));
+}
+
+// ---- Another instance
+
+TEST_F(MacSetupTest, ASecondInstanceAsksTheHolderAndTheHoldersWindowComesToTheFront) {
+  const Ryx::Guid guid = Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid);
+  // Nobody holds the lock yet: nothing to reach, and the log says so.
+  setup.ActivateOtherInstance();
+  EXPECT_TRUE(test::HasLogLine(Log(), "The other instance could not be asked to come to the front."));
+  // The holder: this object, listening as the run does.
+  ASSERT_TRUE(setup.TakeSingleInstanceLock());
+  Ryx::InstanceLock holder(guid);
+  EXPECT_FALSE(holder.TryLock());
+  EXPECT_TRUE(Ryx::InstanceLock::SendActivation(guid));
+  for (int i = 0; i < 100 && window->calls.empty(); ++i)
+    ns::RunLoop::mainRunLoop().runModeBeforeDate(ns::DefaultRunLoopMode, cf::CFAbsoluteTimeGetCurrent() + 0.1);
+  EXPECT_EQ(window->calls, (std::vector<std::string>{"present"}));
+  EXPECT_TRUE(test::HasLogLine(Log(), "Another instance asked this one to come to the front."));
+  setup.ReleaseSingleInstanceLock();
+  EXPECT_FALSE(Ryx::InstanceLock::SendActivation(guid));
 }
 
 // ---- The message box
