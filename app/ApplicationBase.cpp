@@ -90,7 +90,7 @@ int ApplicationBase::Run(const String& commandLine) {
       ReleaseSingleInstanceLock();
     }
   }
-  ShutdownLogging();
+  if (!m_keepLogAfterRun) ShutdownLogging();
   return result;
 }
 

@@ -196,6 +196,9 @@ class ApplicationBase {
 
  protected:
   void SetLocale(const Ryx::Locale& locale) { m_locale = locale; }
+  // Run's end leaves the log open; the platform's object then ends logging
+  // itself (ShutdownLogging) once its teardown, which logs, is done.
+  void KeepLogAfterRun() { m_keepLogAfterRun = true; }
 
  private:
   Ryx::LogFile m_log;
@@ -204,6 +207,7 @@ class ApplicationBase {
   Ryx::InstanceLock m_lock;
   Ryx::Locale m_locale;
   bool m_isUpdate = false;
+  bool m_keepLogAfterRun = false;
   Ryx::PlistSettings m_settings;
   Ryx::PlistSettings m_debugList;
 

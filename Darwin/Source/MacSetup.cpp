@@ -3,6 +3,7 @@
 #include "Darwin/Source/MacSetupThread.h"
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <string>
 
@@ -42,11 +43,21 @@ MacSetup::MacSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<Setu
       [this](const String& name, int value) { SetIntBinding(name, value); }});
   m_animator = animator.get();
   SetProgressAnimator(std::move(animator));
+  KeepLogAfterRun();
 }
 
-// In this order; the daemon client, a member of the base, goes last and
-// removes the daemon this run installed.
+// In this order, after the event loop and the run's end (main deletes the
+// object once). While the setup thread is quiet (it waits, has ended or never
+// ran) the object is published again for its teardown, so that the network
+// settings are restored through its daemon client; the daemon this run
+// installed goes last. The log stays open until the end, so all of it is
+// logged.
 MacSetup::~MacSetup() {
+  SetupThread* thread = GetThread();
+  const bool quiet = !thread || thread->HasFinished() || GetPendingMessage() != Message::None;
+  std::optional<ScopedInstance> published;
+  if (quiet && !Instance()) published.emplace(this);
+  GetLog().Write(Info, "Restoring the network settings this run changed.");
   ClearCaptiveNetworkSsids();
   RestoreRememberRecentNetworks();
   {
@@ -58,7 +69,13 @@ MacSetup::~MacSetup() {
   if (m_wizard) m_wizard->invalidate();
   m_wizard.reset();
   m_sheets.reset();
+  m_bindings.clear();
+  m_resources.Release();
   ReleaseSingleInstanceLock();
+  if (GetDaemonClient().IsInstalled()) GetLog().Write(Info, "Removing the daemon this run installed.");
+  SetDaemonClient(nullptr);  // its destructor removes the daemon
+  published.reset();
+  ShutdownLogging();
 }
 
 // ---- Elements
