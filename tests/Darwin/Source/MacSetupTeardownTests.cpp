@@ -5,6 +5,7 @@
 // the sheets and the daemon client.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/networking/DaemonClient.h"
 #include "platform/networking/DaemonProtocol.h"
 #include "platform/system/InstanceLock.h"
+#include "platform/system/Task.h"
 #include "port/cf/CFBoolean.h"
 #include "tests/Darwin/Source/RecordingWindow.h"
 #include "tests/lib/support/FakeTextLayout.h"
@@ -181,6 +183,29 @@ TEST_F(MacSetupTeardownTest, AnEndedRunIsTornDownOnceInOrderAndAllOfItLogged) {
   EXPECT_TRUE(test::HasLogLine(lines, "Restoring the network settings this run changed."));
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("The daemon client's last line."), std::string::npos) << lines.back();
+}
+
+// The user closes the window on the success page while the setup thread
+// waits there: the thread is never woken (woken, it would take the failure
+// path: the router reset and the error archive), and the process ends with 0.
+TEST(MacSetupShutdown, AnAcceptedCloseWhileTheThreadWaitsEndsTheProcessWithZeroAndWakesNothing) {
+  test::TempRoots roots;
+  const std::string bundleParent = roots.Root() + "/dist";
+  ASSERT_TRUE(test::MakeTestFolder(bundleParent + "/Setup.app/Contents/MacOS"));
+  ASSERT_TRUE(test::MakeTestFolder(bundleParent + "/Setup.app/Contents/Resources/lcid/1033"));
+  Ryx::Array<Ryx::String> arguments;
+  for (const std::string& argument : {roots.Root(), roots.Home(), bundleParent})
+    arguments.Append(Ryx::String::FromUtf8(argument.c_str()));
+  Ryx::Io::Task process(SHUTDOWN_HELPER_PATH, arguments);
+  ASSERT_NE(process.Run(), 0);
+  const std::string output = Utf8(process.GetStandardOutput());
+  EXPECT_EQ(process.GetExitCode(), 0) << output << Utf8(process.GetStandardError());
+  EXPECT_EQ(output.find("waiting on SuccessPage\nterminated\ncalls: "), 0u) << output;
+  EXPECT_NE(output.find("Worker FinalizeSetup"), std::string::npos) << output;
+  for (const char* woken : {"Revert", "ZipErrorLogs", "SendErrorLogs"})
+    EXPECT_EQ(output.find(woken), std::string::npos) << woken << " in " << output;
+  EXPECT_NE(output.find("\nthread left waiting\n"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(roots.Home() + "/.local/share/Tovel Systems/Tovel Connect Setup/ErrorReports"));
 }
 
 }  // namespace
