@@ -2,6 +2,8 @@
 
 #include "Darwin/Source/MacSetupThread.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <optional>
 #include <cctype>
@@ -19,6 +21,7 @@
 #include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
 #include "port/appkit/Workspace.h"
+#include "port/host/HostBackend.h"
 
 using Ryx::String;
 using Ryx::LogLevel::Error;
@@ -29,6 +32,25 @@ namespace {
 const char* BoolText(bool value) { return value ? "true" : "false"; }
 
 String Direction(const Ryx::Locale& locale) { return locale.IsRightToLeft() ? "RightToLeft" : "LeftToRight"; }
+
+// Whether a web address names this machine's loopback: 127.0.0.0/8,
+// localhost or [::1].
+bool IsLoopbackAddress(const std::string& url) {
+  const size_t start = url.find("://");
+  if (start == std::string::npos) return false;
+  std::string authority = url.substr(start + 3, url.find_first_of("/?#", start + 3) - (start + 3));
+  if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  std::string hostName;
+  if (!authority.empty() && authority[0] == '[') {
+    hostName = authority.substr(0, authority.find(']') + 1);
+  } else {
+    hostName = authority.substr(0, authority.find(':'));
+  }
+  std::transform(hostName.begin(), hostName.end(), hostName.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (hostName == "localhost" || hostName == "[::1]") return true;
+  in_addr address{};
+  return inet_pton(AF_INET, hostName.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
 
 }  // namespace
 
@@ -353,14 +375,37 @@ String MacSetup::GetLocalizedString(const String& name) {
 }
 
 // Only web and file addresses leave the application, each as one argument.
+// A file address is "file://" and a local path as the application builds it
+// (with an optional "#topic"); it is made again by the URI encoder, so that
+// no character of the path changes what the address says. Under the
+// simulated host only file and loopback addresses are opened.
 void MacSetup::OpenUrl(const String& url) {
   std::string text = url.ToUtf8String();
-  for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 3)) text.replace(at, 1, "%20");
   const size_t colon = text.find(':');
   std::string scheme = colon == std::string::npos ? std::string() : text.substr(0, colon);
   std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (scheme != "http" && scheme != "https" && scheme != "file") {
+  if (scheme == "file") {
+    std::string path = text.substr(colon + 1);
+    if (path.rfind("//", 0) == 0) path.erase(0, 2);
+    const size_t hash = path.find('#');
+    const std::string topic = hash == std::string::npos ? std::string() : path.substr(hash + 1);
+    if (hash != std::string::npos) path.erase(hash);
+    const String address = ns::Workspace::fileURLWithPath(String::FromUtf8(path.c_str()), String::FromUtf8(topic.c_str()));
+    if (address.IsEmpty()) {
+      GetLog().Write(Error, "Refusing to open the address '%1'.", url);
+      return;
+    }
+    ns::Workspace::sharedWorkspace().openURL(address);
+    return;
+  }
+  for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 3)) text.replace(at, 1, "%20");
+  if (scheme != "http" && scheme != "https") {
     GetLog().Write(Error, "Refusing to open the address '%1'.", String::FromUtf8(text.c_str()));
+    return;
+  }
+  if (host::HostIsSimulated() && !IsLoopbackAddress(text)) {
+    GetLog().Write(Info, "Not opening '%1': the simulated host opens loopback addresses only.",
+                   String::FromUtf8(text.c_str()));
     return;
   }
   ns::Workspace::sharedWorkspace().openURL(String::FromUtf8(text.c_str()));

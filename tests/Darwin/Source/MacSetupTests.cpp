@@ -16,6 +16,7 @@
 #include "port/appkit/Application.h"
 #include "port/appkit/Workspace.h"
 #include "port/cf/CFDate.h"
+#include "port/host/HostBackend.h"
 #include "tests/Darwin/Source/RecordingWindow.h"
 #include "tests/Darwin/Source/ScopedAdmin.h"
 #include "tests/lib/support/FakeTextLayout.h"
@@ -349,12 +350,23 @@ TEST_F(MacSetupTest, TheRouterFactsAreLeftAloneWhileTheSetupThreadWorks) {
 
 // ---- Addresses
 
-TEST_F(MacSetupTest, OnlyWebAndFileAddressesAreOpened) {
+// Records what the workspace is given.
+class RecordingWorkspace {
+ public:
+  RecordingWorkspace() {
+    ns::Workspace::sharedWorkspace().setOpener([this](const std::string& uri) {
+      opened.push_back(uri);
+      return true;
+    });
+  }
+  ~RecordingWorkspace() { ns::Workspace::sharedWorkspace().setOpener(nullptr); }
+  RecordingWorkspace(const RecordingWorkspace&) = delete;
+  RecordingWorkspace& operator=(const RecordingWorkspace&) = delete;
   std::vector<std::string> opened;
-  ns::Workspace::sharedWorkspace().setOpener([&](const std::string& uri) {
-    opened.push_back(uri);
-    return true;
-  });
+};
+
+TEST_F(MacSetupTest, OnlyWebAndFileAddressesAreOpened) {
+  RecordingWorkspace workspace;
   setup.OpenUrl("http://support.invalid/faq page.html#a b");
   setup.OpenUrl("HTTPS://support.invalid/");
   setup.OpenUrl("file:///opt/Setup/Documentation/Help/1033/FAQ.html");
@@ -362,14 +374,54 @@ TEST_F(MacSetupTest, OnlyWebAndFileAddressesAreOpened) {
   setup.OpenUrl("ftp://files.invalid/x");
   setup.OpenUrl("no address");
   setup.OpenFile("/opt/Setup/Legal/license notice.html", "");
-  ns::Workspace::sharedWorkspace().setOpener(nullptr);
-  EXPECT_EQ(opened, (std::vector<std::string>{"http://support.invalid/faq%20page.html#a%20b", "HTTPS://support.invalid/",
-                                              "file:///opt/Setup/Documentation/Help/1033/FAQ.html",
-                                              "file:///opt/Setup/Legal/license%20notice.html"}));
+  EXPECT_EQ(workspace.opened,
+            (std::vector<std::string>{"http://support.invalid/faq%20page.html#a%20b", "HTTPS://support.invalid/",
+                                      "file:///opt/Setup/Documentation/Help/1033/FAQ.html",
+                                      "file:///opt/Setup/Legal/license%20notice.html"}));
   const auto lines = Log();
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'javascript:alert(1)'."));
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'ftp://files.invalid/x'."));
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'no%20address'."));
+}
+
+// The path of a file address is a path: the URI encoder writes each of its
+// characters so that none changes what the address says.
+TEST_F(MacSetupTest, FileAddressesAreMadeByTheUriEncoder) {
+  RecordingWorkspace workspace;
+  setup.OpenUrl("file:///opt/My Setup/Help/1033/FAQ.html#Reset Router");
+  setup.OpenUrl("file:///opt/100%/a?b/FAQ.html#x");
+  setup.OpenUrl("file:FAQ.html");
+  EXPECT_EQ(workspace.opened, (std::vector<std::string>{"file:///opt/My%20Setup/Help/1033/FAQ.html#Reset%20Router",
+                                                        "file:///opt/100%25/a%3Fb/FAQ.html#x"}));
+  EXPECT_TRUE(test::HasLogLine(Log(), "Refusing to open the address 'file:FAQ.html'."));
+}
+
+// A host backend that says it is simulated, and nothing more.
+class SimulatedHostOnly : public host::HostBackend {
+ public:
+  const char* Name() const override { return "SimulatedHostOnly"; }
+  bool IsSimulated() const override { return true; }
+};
+
+TEST_F(MacSetupTest, UnderTheSimulatedHostOnlyFileAndLoopbackAddressesAreOpened) {
+  RecordingWorkspace workspace;
+  const std::shared_ptr<host::HostBackend> previous = host::InstallHost(std::make_shared<SimulatedHostOnly>());
+  setup.OpenUrl("http://127.20.1.1/");
+  setup.OpenUrl("http://localhost:8080/check");
+  setup.OpenUrl("https://[::1]/");
+  setup.OpenUrl("https://www.kestrun.invalid/support/KV540?lcid=1033");
+  setup.OpenUrl("http://127.0.0.1@files.invalid/");
+  setup.OpenUrl("http://10.0.0.1/");
+  setup.OpenUrl("file:///opt/Setup/FAQ.html");
+  host::InstallHost(previous);
+  EXPECT_EQ(workspace.opened, (std::vector<std::string>{"http://127.20.1.1/", "http://localhost:8080/check",
+                                                        "https://[::1]/", "file:///opt/Setup/FAQ.html"}));
+  const auto lines = Log();
+  for (const char* refused : {"https://www.kestrun.invalid/support/KV540?lcid=1033", "http://127.0.0.1@files.invalid/",
+                              "http://10.0.0.1/"})
+    EXPECT_TRUE(test::HasLogLine(
+        lines, std::string("Not opening '") + refused + "': the simulated host opens loopback addresses only."))
+        << refused;
 }
 
 // ---- Another instance
