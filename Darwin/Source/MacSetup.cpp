@@ -20,6 +20,8 @@
 #include "platform/system/PlistSettings.h"
 #include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
+#include "port/appkit/Control.h"
+#include "port/appkit/TextField.h"
 #include "port/appkit/Workspace.h"
 #include "port/host/HostBackend.h"
 
@@ -416,8 +418,25 @@ void MacSetup::OpenFile(const String& path, const String&) { ns::Workspace::shar
 void MacSetup::ShowMessageBox(const String& title, const String& message, const String& button) {
   ns::Ref<ns::Panel> panel = ns::GetAlertPanel(title, message, button);
   if (!panel) return;
+  if (GetLocale().IsRightToLeft())
+    AlignSubviews(panel->contentView(), ns::TextAlignment::Right, ns::WritingDirection::RightToLeft);
   ns::Application::sharedApplication().runModalForWindow(panel.get());
   ns::ReleaseAlertPanel(panel.get());
+}
+
+void MacSetup::AlignSubviews(ns::View* view, ns::TextAlignment alignment, ns::WritingDirection direction) {
+  if (!view) return;
+  for (const auto& child : view->subviews()) {
+    ns::View* subview = child.get();
+    AlignSubviews(subview, alignment, direction);
+    if (auto* label = dynamic_cast<ns::Label*>(subview)) {
+      label->setAlignment(alignment);
+      label->setBaseWritingDirection(direction);
+    } else if (auto* field = dynamic_cast<ns::TextField*>(subview)) {
+      field->setAlignment(alignment);
+      field->setBaseWritingDirection(direction);
+    }
+  }
 }
 
 bool MacSetup::InstallDaemonAtStart() {

@@ -20,6 +20,8 @@ class WindowBackend {
   virtual void destroyWindow(Window* window) = 0;
   virtual void showWindow(Window* window, bool makeKey) = 0;
   virtual void hideWindow(Window* window) = 0;
+  // Into the desktop's dock or task bar; nothing where there is none.
+  virtual void miniaturizeWindow(Window*) {}
   virtual void setTitle(Window* window, const Ryx::String& title) = 0;
   // Screen coordinates, y up from the screen's bottom-left; the content's size.
   virtual void setFrame(Window* window, const Rect& frame) = 0;

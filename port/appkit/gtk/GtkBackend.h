@@ -29,6 +29,7 @@ class GtkBackend : public WindowBackend {
   void destroyWindow(Window* window) override;
   void showWindow(Window* window, bool makeKey) override;
   void hideWindow(Window* window) override;
+  void miniaturizeWindow(Window* window) override;
   void setTitle(Window* window, const Ryx::String& title) override;
   void setFrame(Window* window, const Rect& frame) override;
   void invalidate(Window* window, const Rect& rect) override;

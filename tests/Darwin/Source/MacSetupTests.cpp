@@ -14,6 +14,8 @@
 #include "platform/system/InstanceLock.h"
 #include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
+#include "port/appkit/Control.h"
+#include "port/appkit/TextField.h"
 #include "port/appkit/Workspace.h"
 #include "port/cf/CFDate.h"
 #include "port/host/HostBackend.h"
@@ -446,23 +448,67 @@ TEST_F(MacSetupTest, ASecondInstanceAsksTheHolderAndTheHoldersWindowComesToTheFr
 
 // ---- The message box
 
-TEST_F(MacSetupTest, TheMessageBoxShowsItsTextsAsTheyAre) {
-  std::vector<std::string> shown;
+// What the alert shows while it runs: each text with its alignment and
+// writing direction.
+struct ShownText {
+  std::string text;
+  ns::TextAlignment alignment;
+  ns::WritingDirection direction;
+  bool operator==(const ShownText& other) const {
+    return text == other.text && alignment == other.alignment && direction == other.direction;
+  }
+};
+void PrintTo(const ShownText& shown, std::ostream* os) {
+  *os << shown.text << " " << static_cast<int>(shown.alignment) << " " << static_cast<int>(shown.direction);
+}
+
+std::vector<ShownText> RunMessageBox(MacSetup& setup, const char* title, const char* message) {
+  std::vector<ShownText> shown;
   ns::RunLoop::mainRunLoop().perform(
       [&] {
         ns::Application& application = ns::Application::sharedApplication();
         ns::Window* alert = application.modalWindow();
         if (!alert) return;
         std::function<void(ns::View*)> collect = [&](ns::View* view) {
-          if (auto* label = dynamic_cast<ns::Label*>(view)) shown.push_back(Utf8(label->stringValue()));
+          if (auto* label = dynamic_cast<ns::Label*>(view))
+            shown.push_back({Utf8(label->stringValue()), label->alignment(), label->baseWritingDirection()});
           for (const auto& child : view->subviews()) collect(child.get());
         };
         collect(alert->contentView());
         application.stopModal();
       },
       0, {ns::ModalPanelRunLoopMode});
-  setup.ShowMessageBox("Report %1", "%s %n 100%", "OK");
-  EXPECT_EQ(shown, (std::vector<std::string>{"Report %1", "%s %n 100%"}));
+  setup.ShowMessageBox(title, message, "OK");
+  return shown;
+}
+
+TEST_F(MacSetupTest, TheMessageBoxShowsItsTextsAsTheyAre) {
+  EXPECT_EQ(RunMessageBox(setup, "Report %1", "%s %n 100%"),
+            (std::vector<ShownText>{{"Report %1", ns::TextAlignment::Natural, ns::WritingDirection::Natural},
+                                    {"%s %n 100%", ns::TextAlignment::Natural, ns::WritingDirection::Natural}}));
+}
+
+TEST_F(MacSetupTest, InARightToLeftLanguageTheMessageBoxReadsFromTheRight) {
+  setup.UseLocale(Ryx::Locale::FromLcid(1037));  // Hebrew
+  ASSERT_TRUE(setup.GetLocale().IsRightToLeft());
+  EXPECT_EQ(RunMessageBox(setup, "Title", "Message"),
+            (std::vector<ShownText>{{"Title", ns::TextAlignment::Right, ns::WritingDirection::RightToLeft},
+                                    {"Message", ns::TextAlignment::Right, ns::WritingDirection::RightToLeft}}));
+}
+
+TEST_F(MacSetupTest, AligningReachesTheTextsAtEveryDepth) {
+  auto root = ns::make<ns::View>();
+  auto group = ns::make<ns::View>();
+  auto deep = ns::make<ns::Label>(ns::Rect{}, "deep");
+  auto field = ns::make<ns::TextField>();
+  root->addSubview(group);
+  group->addSubview(deep);
+  root->addSubview(field);
+  MacSetup::AlignSubviews(root.get(), ns::TextAlignment::Right, ns::WritingDirection::RightToLeft);
+  EXPECT_EQ(deep->alignment(), ns::TextAlignment::Right);
+  EXPECT_EQ(deep->baseWritingDirection(), ns::WritingDirection::RightToLeft);
+  EXPECT_EQ(field->alignment(), ns::TextAlignment::Right);
+  EXPECT_EQ(field->baseWritingDirection(), ns::WritingDirection::RightToLeft);
 }
 
 // ---- The daemon at start
