@@ -20,8 +20,6 @@ class WindowBackend {
   virtual void destroyWindow(Window* window) = 0;
   virtual void showWindow(Window* window, bool makeKey) = 0;
   virtual void hideWindow(Window* window) = 0;
-  // Into the desktop's dock or task bar; nothing where there is none.
-  virtual void miniaturizeWindow(Window*) {}
   virtual void setTitle(Window* window, const Ryx::String& title) = 0;
   // Screen coordinates, y up from the screen's bottom-left; the content's size.
   virtual void setFrame(Window* window, const Rect& frame) = 0;
@@ -35,6 +33,8 @@ class WindowBackend {
   virtual void attachSheet(Window* sheet, Window* parent) = 0;
   virtual void detachSheet(Window* sheet, Window* parent) = 0;
   virtual Rect screenFrame() = 0;
+  // Into the desktop's dock or task bar; nothing where there is none.
+  virtual void miniaturizeWindow(Window*) {}
   // The system clipboard, where there is one.
   virtual void setClipboardText(const Ryx::String&) {}
   // The system clipboard's text; false where there is none (ours is used).

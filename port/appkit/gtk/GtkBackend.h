@@ -29,7 +29,6 @@ class GtkBackend : public WindowBackend {
   void destroyWindow(Window* window) override;
   void showWindow(Window* window, bool makeKey) override;
   void hideWindow(Window* window) override;
-  void miniaturizeWindow(Window* window) override;
   void setTitle(Window* window, const Ryx::String& title) override;
   void setFrame(Window* window, const Rect& frame) override;
   void invalidate(Window* window, const Rect& rect) override;
@@ -39,6 +38,7 @@ class GtkBackend : public WindowBackend {
   void attachSheet(Window* sheet, Window* parent) override;
   void detachSheet(Window* sheet, Window* parent) override;
   Rect screenFrame() override;
+  void miniaturizeWindow(Window* window) override;
   void setClipboardText(const Ryx::String& text) override;
   bool clipboardText(Ryx::String& text) override;
 
