@@ -14,6 +14,7 @@
 #include "lib/public/WEXParser.h"
 #include "app/TovelConnectWifiAdapter.h"
 #include "platform/core/Guid.h"
+#include "platform/networking/Library.h"
 #include "platform/system/InstanceLock.h"
 #include "platform/system/System.h"
 #include "platform/system/Path.h"
@@ -68,6 +69,7 @@ MacSetup::MacSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<Setu
   m_animator = animator.get();
   SetProgressAnimator(std::move(animator));
   KeepLogAfterRun();
+  m_libraryInitialized = Ryx::Initialize();
 }
 
 // In this order, after the event loop and the run's end (main deletes the
@@ -96,6 +98,7 @@ MacSetup::~MacSetup() {
   m_bindings.clear();
   m_resources.Release();
   ReleaseSingleInstanceLock();
+  if (m_libraryInitialized) Ryx::Uninitialize();
   if (GetDaemonClient().IsInstalled()) GetLog().Write(Info, "Removing the daemon this run installed.");
   SetDaemonClient(nullptr);  // its destructor removes the daemon
   published.reset();
@@ -463,6 +466,7 @@ bool MacSetup::InstallDaemonAtStart() {
 }
 
 int MacSetup::RunApplication() {
+  if (!m_libraryInitialized) return 1;
   if (m_openDisplay && !m_openDisplay()) {
     GetLog().Write(Error, "No display could be opened.");
     return 1;

@@ -185,5 +185,6 @@ class MacSetup : public Setup, public ApplicationBase {
   Spawner m_spawner;
   std::function<int()> m_runLoop;
   int m_exitResult = 0;  // the run's result when the window could not be made
+  bool m_libraryInitialized = false;
   std::function<void()> m_quitLoop;
 };

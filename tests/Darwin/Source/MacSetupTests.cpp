@@ -562,4 +562,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DaemonCase{"UnsupportedSystem", false, true, 0, false, true, kNotElevated}),
     test::NameBy(&DaemonCase::name));
 
+// The library starts with the one application object; a second object finds
+// it started and runs nothing.
+TEST_F(MacSetupTest, WithoutTheLibrarysStartTheRunEndsWithOneAndNoWindow) {
+  MacSetup second(steps, steps);
+  bool loopRan = false;
+  bool installed = false;
+  second.SetDaemonInstaller([&] { return installed = true, 0; });
+  second.SetEventLoop([&] { return loopRan = true, 0; }, [] {});
+  EXPECT_EQ(second.RunApplication(), 1);
+  EXPECT_FALSE(loopRan);
+  EXPECT_FALSE(installed);
+}
+
 }  // namespace
