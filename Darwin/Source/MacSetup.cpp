@@ -5,8 +5,8 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "codes/SetupError.h"
@@ -98,7 +98,9 @@ MacSetup::~MacSetup() {
   m_bindings.clear();
   m_resources.Release();
   ReleaseSingleInstanceLock();
-  if (m_libraryInitialized) Ryx::Uninitialize();
+  // A thread at work may still use the library: the process ends without
+  // its shut-down then.
+  if (m_libraryInitialized && quiet) Ryx::Uninitialize();
   if (GetDaemonClient().IsInstalled()) GetLog().Write(Info, "Removing the daemon this run installed.");
   SetDaemonClient(nullptr);  // its destructor removes the daemon
   published.reset();

@@ -26,9 +26,8 @@
 
 namespace {
 
-const char* const kTree =
-    R"(<OverlapPanel Id="Root"><Button Id="BackButton"/><Button Id="NextButton"/><Button Id="CancelButton"/>)"
-    R"(<VerticalPanel Id="EulaPage"><CheckBox Id="AcceptedEula"/></VerticalPanel></OverlapPanel>)";
+// No text in it: nothing starts the font machinery (and its thread).
+const char* const kTree = R"(<OverlapPanel Id="Root"/>)";
 
 // Lets go of the thread first (as the setup object's end does), then waits a
 // while: woken, the thread would go on within moments (the failure path, the
@@ -94,7 +93,7 @@ std::unique_ptr<ApplicationBase> MakeSetup(const std::string& bundleParent) {
           const SetupPage page = s.GetCurrentPage();
           if (page == Page::EulaPage && !accepted) {
             accepted = true;
-            s.SetCheckBoxChecked("AcceptedEula", true);
+            s.HandleSetupCheckBoxChecked("AcceptedEula", true);
             s.HandleSetupNext();
           } else if (page == Page::SuccessPage && s.GetPendingMessage() != Message::None && !closed) {
             closed = true;

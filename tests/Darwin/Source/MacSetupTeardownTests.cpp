@@ -32,9 +32,8 @@ namespace {
 using test::Utf8;
 using Events = std::vector<std::string>;
 
-const char* const kTree =
-    R"(<OverlapPanel Id="Root"><Button Id="BackButton"/><Button Id="NextButton"/><Button Id="CancelButton"/>)"
-    R"(<VerticalPanel Id="EulaPage"><CheckBox Id="AcceptedEula"/></VerticalPanel></OverlapPanel>)";
+// No text in it: nothing starts the font machinery (and its thread).
+const char* const kTree = R"(<OverlapPanel Id="Root"/>)";
 
 bool LockIsFree() {
   Ryx::InstanceLock probe(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
