@@ -1,8 +1,10 @@
 #include "app/ApplicationBase.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -243,6 +245,41 @@ TEST_F(ApplicationTest, TheLockIsTheUsersOwnAndItsSocketOnlyTheUsers) {
   EXPECT_NE(lstat(socket.c_str(), &info), 0);
   EXPECT_FALSE(Ryx::InstanceLock::SendActivation(guid));
   EXPECT_TRUE(second.TryLock());
+}
+
+// A holder that dies holds nothing: the system lets go of its lock, and the
+// next holder listens where the dead one's socket was left behind.
+TEST_F(ApplicationTest, AKilledHoldersLockAndSocketAreTakenOver) {
+  const Ryx::Guid guid = Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Ryx::InstanceLock held(guid);
+    const char answer = held.TryLock() && held.ListenForActivation([] {}) ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(2);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(answer, 'y');
+  Ryx::InstanceLock next(guid);
+  EXPECT_FALSE(next.TryLock());
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  struct stat info {};
+  EXPECT_EQ(lstat(Utf8(Ryx::InstanceLock::SocketPathFor(guid)).c_str(), &info), 0);
+  ASSERT_TRUE(next.TryLock());
+  int requests = 0;
+  ASSERT_TRUE(next.ListenForActivation([&] { ++requests; }));
+  EXPECT_TRUE(Ryx::InstanceLock::SendActivation(guid));
+  for (int i = 0; i < 100 && requests == 0; ++i) cf::CFRunLoopRunInMode(cf::kCFRunLoopDefaultMode, 0.1, true);
+  EXPECT_EQ(requests, 1);
 }
 
 // ---- Language
