@@ -23,6 +23,7 @@ std::atomic<ApplicationBase*> g_instance{nullptr};
 using Ryx::LogLevel::Error;
 using Ryx::LogLevel::Info;
 using Ryx::LogLevel::Verbose;
+using Ryx::LogLevel::Warning;
 using Ryx::Path;
 using Ryx::String;
 
@@ -71,8 +72,7 @@ int ApplicationBase::Run(const String& commandLine) {
   InstallBundledDefaults();
   int result = SetupError::E_FAIL;
   if (ParseCommandLine(commandLine)) {
-    m_lock.TryLock();
-    if (!m_lock.IsLocked()) {
+    if (!TakeSingleInstanceLock()) {
       m_log.Write(Info, "Detected another instance of the application already running. Activating it...");
       ActivateOtherInstance();
       result = 1;
@@ -90,7 +90,7 @@ int ApplicationBase::Run(const String& commandLine) {
       ReleaseSingleInstanceLock();
     }
   }
-  ShutdownLogging();
+  if (!m_keepLogAfterRun) ShutdownLogging();
   return result;
 }
 
@@ -183,15 +183,22 @@ void ApplicationBase::PublishApplicationProperties() {
   SetStringBinding("LayoutDirection", m_locale.IsRightToLeft() ? "RightToLeft" : "LeftToRight");
 }
 
+bool ApplicationBase::TakeSingleInstanceLock() {
+  if (!m_lock.TryLock()) return false;
+  if (!m_lock.ListenForActivation([this] { OnActivationRequested(); }))
+    m_log.Write(Warning, "No other instance will be able to bring this one to the front.");
+  return true;
+}
+
 void ApplicationBase::ReleaseSingleInstanceLock() {
   if (m_lock.IsLocked()) m_lock.Unlock();
-  m_lock = Ryx::SystemMutex();
+  m_lock = Ryx::InstanceLock();
 }
 
 bool ApplicationBase::RetakeSingleInstanceLock() {
   if (m_lock.IsLocked()) return true;
-  m_lock = Ryx::SystemMutex(Ryx::Guid::Parse(kSingleInstanceGuid));
-  return m_lock.TryLock();
+  m_lock = Ryx::InstanceLock(Ryx::Guid::Parse(kSingleInstanceGuid));
+  return TakeSingleInstanceLock();
 }
 
 void ApplicationBase::ShutdownLogging() {

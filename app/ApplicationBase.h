@@ -22,7 +22,7 @@
 #include "platform/core/String.h"
 #include "platform/networking/DaemonClient.h"
 #include "platform/system/LogFile.h"
-#include "platform/system/NamedMutex.h"
+#include "platform/system/InstanceLock.h"
 #include "platform/system/PlistSettings.h"
 
 class ApplicationBase {
@@ -60,6 +60,9 @@ class ApplicationBase {
   // Asks the event loop to end; the orderly end follows when it has returned.
   virtual void Terminate() = 0;
   virtual void ActivateOtherInstance() = 0;
+  // This instance holds the lock and a second one asked it to come to the
+  // front (main thread). Nothing by default.
+  virtual void OnActivationRequested() {}
 
   // ---- The run
   // Publishes the instance for the length of Run; Run's result.
@@ -79,6 +82,9 @@ class ApplicationBase {
   // False when an option lacks its argument.
   bool ParseCommandLine(const Ryx::String& commandLine);
   void PublishApplicationProperties();
+  // Takes the lock; while held, a second instance's "activate" reaches
+  // OnActivationRequested. False when another instance holds it.
+  bool TakeSingleInstanceLock();
   void ReleaseSingleInstanceLock();
   // Takes the lock again after a release (a relaunch that did not start);
   // false when another instance holds it meanwhile.
@@ -190,13 +196,18 @@ class ApplicationBase {
 
  protected:
   void SetLocale(const Ryx::Locale& locale) { m_locale = locale; }
+  // Run's end leaves the log open; the platform's object then ends logging
+  // itself (ShutdownLogging) once its teardown, which logs, is done.
+  void KeepLogAfterRun() { m_keepLogAfterRun = true; }
 
  private:
   Ryx::LogFile m_log;
   std::atomic<bool> m_shutdownStarted{false};
-  Ryx::SystemMutex m_lock;
+  // Per user: another user's instance neither sees nor blocks this one.
+  Ryx::InstanceLock m_lock;
   Ryx::Locale m_locale;
   bool m_isUpdate = false;
+  bool m_keepLogAfterRun = false;
   Ryx::PlistSettings m_settings;
   Ryx::PlistSettings m_debugList;
 

@@ -19,6 +19,8 @@ class LocalizedResources {
   // The path of the first candidate that exists, empty when none does. A
   // name beginning with "file:" is a path of its own.
   Ryx::String FindLocalizedResource(const Ryx::String& name, const Ryx::String& extension);
+  // Lets go of the table; the next lookup loads it again.
+  void Release() { m_table.reset(); }
 
  private:
   ApplicationBase& m_application;

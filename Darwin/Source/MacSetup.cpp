@@ -3,20 +3,29 @@
 #include "Darwin/Source/MacSetupThread.h"
 #include "Darwin/Source/TovelConnectSheetRunners.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "codes/SetupError.h"
 #include "codes/SetupPage.h"
 #include "lib/public/WEXParser.h"
 #include "app/TovelConnectWifiAdapter.h"
+#include "platform/core/Guid.h"
+#include "platform/networking/Library.h"
+#include "platform/system/InstanceLock.h"
 #include "platform/system/System.h"
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
 #include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
+#include "port/appkit/Control.h"
+#include "port/appkit/TextField.h"
 #include "port/appkit/Workspace.h"
+#include "port/host/HostBackend.h"
 
 using Ryx::String;
 using Ryx::LogLevel::Error;
@@ -27,6 +36,25 @@ namespace {
 const char* BoolText(bool value) { return value ? "true" : "false"; }
 
 String Direction(const Ryx::Locale& locale) { return locale.IsRightToLeft() ? "RightToLeft" : "LeftToRight"; }
+
+// Whether a web address names this machine's loopback: 127.0.0.0/8,
+// localhost or [::1].
+bool IsLoopbackAddress(const std::string& url) {
+  const size_t start = url.find("://");
+  if (start == std::string::npos) return false;
+  std::string authority = url.substr(start + 3, url.find_first_of("/?#", start + 3) - (start + 3));
+  if (const size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  std::string hostName;
+  if (!authority.empty() && authority[0] == '[') {
+    hostName = authority.substr(0, authority.find(']') + 1);
+  } else {
+    hostName = authority.substr(0, authority.find(':'));
+  }
+  std::transform(hostName.begin(), hostName.end(), hostName.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (hostName == "localhost" || hostName == "[::1]") return true;
+  in_addr address{};
+  return inet_pton(AF_INET, hostName.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
 
 }  // namespace
 
@@ -41,11 +69,22 @@ MacSetup::MacSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<Setu
       [this](const String& name, int value) { SetIntBinding(name, value); }});
   m_animator = animator.get();
   SetProgressAnimator(std::move(animator));
+  KeepLogAfterRun();
+  m_libraryInitialized = Ryx::Initialize();
 }
 
-// In this order; the daemon client, a member of the base, goes last and
-// removes the daemon this run installed.
+// In this order, after the event loop and the run's end (main deletes the
+// object once). While the setup thread is quiet (it waits, has ended or never
+// ran) the object is published again for its teardown, so that the network
+// settings are restored through its daemon client; the daemon this run
+// installed goes last. The log stays open until the end, so all of it is
+// logged.
 MacSetup::~MacSetup() {
+  SetupThread* thread = GetThread();
+  const bool quiet = !thread || thread->HasFinished() || GetPendingMessage() != Message::None;
+  std::optional<ScopedInstance> published;
+  if (quiet && !Instance()) published.emplace(this);
+  GetLog().Write(Info, "Restoring the network settings this run changed.");
   ClearCaptiveNetworkSsids();
   RestoreRememberRecentNetworks();
   {
@@ -57,7 +96,16 @@ MacSetup::~MacSetup() {
   if (m_wizard) m_wizard->invalidate();
   m_wizard.reset();
   m_sheets.reset();
+  m_bindings.clear();
+  m_resources.Release();
   ReleaseSingleInstanceLock();
+  // A thread at work may still use the library: the process ends without
+  // its shut-down then.
+  if (m_libraryInitialized && quiet) Ryx::Uninitialize();
+  if (GetDaemonClient().IsInstalled()) GetLog().Write(Info, "Removing the daemon this run installed.");
+  SetDaemonClient(nullptr);  // its destructor removes the daemon
+  published.reset();
+  ShutdownLogging();
 }
 
 // ---- Elements
@@ -336,14 +384,37 @@ String MacSetup::GetLocalizedString(const String& name) {
 }
 
 // Only web and file addresses leave the application, each as one argument.
+// A file address is "file://" and a local path as the application builds it
+// (with an optional "#topic"); it is made again by the URI encoder, so that
+// no character of the path changes what the address says. Under the
+// simulated host only file and loopback addresses are opened.
 void MacSetup::OpenUrl(const String& url) {
   std::string text = url.ToUtf8String();
-  for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 3)) text.replace(at, 1, "%20");
   const size_t colon = text.find(':');
   std::string scheme = colon == std::string::npos ? std::string() : text.substr(0, colon);
   std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (scheme != "http" && scheme != "https" && scheme != "file") {
+  if (scheme == "file") {
+    std::string path = text.substr(colon + 1);
+    if (path.rfind("//", 0) == 0) path.erase(0, 2);
+    const size_t hash = path.find('#');
+    const std::string topic = hash == std::string::npos ? std::string() : path.substr(hash + 1);
+    if (hash != std::string::npos) path.erase(hash);
+    const String address = ns::Workspace::fileURLWithPath(String::FromUtf8(path.c_str()), String::FromUtf8(topic.c_str()));
+    if (address.IsEmpty()) {
+      GetLog().Write(Error, "Refusing to open the address '%1'.", url);
+      return;
+    }
+    ns::Workspace::sharedWorkspace().openURL(address);
+    return;
+  }
+  for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 3)) text.replace(at, 1, "%20");
+  if (scheme != "http" && scheme != "https") {
     GetLog().Write(Error, "Refusing to open the address '%1'.", String::FromUtf8(text.c_str()));
+    return;
+  }
+  if (host::HostIsSimulated() && !IsLoopbackAddress(text)) {
+    GetLog().Write(Info, "Not opening '%1': the simulated host opens loopback addresses only.",
+                   String::FromUtf8(text.c_str()));
     return;
   }
   ns::Workspace::sharedWorkspace().openURL(String::FromUtf8(text.c_str()));
@@ -354,8 +425,25 @@ void MacSetup::OpenFile(const String& path, const String&) { ns::Workspace::shar
 void MacSetup::ShowMessageBox(const String& title, const String& message, const String& button) {
   ns::Ref<ns::Panel> panel = ns::GetAlertPanel(title, message, button);
   if (!panel) return;
+  if (GetLocale().IsRightToLeft())
+    AlignSubviews(panel->contentView(), ns::TextAlignment::Right, ns::WritingDirection::RightToLeft);
   ns::Application::sharedApplication().runModalForWindow(panel.get());
   ns::ReleaseAlertPanel(panel.get());
+}
+
+void MacSetup::AlignSubviews(ns::View* view, ns::TextAlignment alignment, ns::WritingDirection direction) {
+  if (!view) return;
+  for (const auto& child : view->subviews()) {
+    ns::View* subview = child.get();
+    AlignSubviews(subview, alignment, direction);
+    if (auto* label = dynamic_cast<ns::Label*>(subview)) {
+      label->setAlignment(alignment);
+      label->setBaseWritingDirection(direction);
+    } else if (auto* field = dynamic_cast<ns::TextField*>(subview)) {
+      field->setAlignment(alignment);
+      field->setBaseWritingDirection(direction);
+    }
+  }
 }
 
 bool MacSetup::InstallDaemonAtStart() {
@@ -382,6 +470,7 @@ bool MacSetup::InstallDaemonAtStart() {
 }
 
 int MacSetup::RunApplication() {
+  if (!m_libraryInitialized) return 1;
   if (m_openDisplay && !m_openDisplay()) {
     GetLog().Write(Error, "No display could be opened.");
     return 1;
@@ -410,5 +499,11 @@ void MacSetup::Terminate() {
 }
 
 void MacSetup::ActivateOtherInstance() {
+  if (!Ryx::InstanceLock::SendActivation(Ryx::Guid::Parse(kSingleInstanceGuid)))
+    GetLog().Write(Error, "The other instance could not be asked to come to the front.");
+}
+
+void MacSetup::OnActivationRequested() {
+  GetLog().Write(Info, "Another instance asked this one to come to the front.");
   if (m_wizard) m_wizard->present();
 }

@@ -19,6 +19,7 @@
 #include "Darwin/Source/TovelConnectApp.h"
 #include "Darwin/Source/WizardWindow.h"
 #include "app/ApplicationBase.h"
+#include "port/appkit/View.h"
 #include "setup/Setup.h"
 #include "setup/SetupThread.h"
 
@@ -110,7 +111,10 @@ class MacSetup : public Setup, public ApplicationBase {
   void RelaunchUpdatedApplication(const Ryx::String& folder) override;
   int RunApplication() override;
   void Terminate() override;
+  // Asks the instance that holds the lock to come to the front.
   void ActivateOtherInstance() override;
+  // A second instance asked: the window comes to the front.
+  void OnActivationRequested() override;
 
   // ---- Its own
   // The value stored for the name; nothing when none is.
@@ -132,7 +136,12 @@ class MacSetup : public Setup, public ApplicationBase {
   void SetSpawner(Spawner spawner) { m_spawner = std::move(spawner); }
   // A toolkit alert with one button, run modally; the texts are shown as
   // they are (never used as a format).
+  // In a right-to-left language its texts are right-aligned and read from
+  // the right (AlignSubviews).
   void ShowMessageBox(const Ryx::String& title, const Ryx::String& message, const Ryx::String& button);
+  // Every text below the view, depth first, gets the alignment and the
+  // writing direction (buttons have neither).
+  static void AlignSubviews(ns::View* view, ns::TextAlignment alignment, ns::WritingDirection direction);
   // False when the user refused the authorization (no window then).
   bool InstallDaemonAtStart();
   MacProgressAnimator& GetAnimator() { return *m_animator; }
@@ -176,5 +185,6 @@ class MacSetup : public Setup, public ApplicationBase {
   Spawner m_spawner;
   std::function<int()> m_runLoop;
   int m_exitResult = 0;  // the run's result when the window could not be made
+  bool m_libraryInitialized = false;
   std::function<void()> m_quitLoop;
 };

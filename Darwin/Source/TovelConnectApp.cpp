@@ -30,7 +30,8 @@ ns::Ref<ns::Menu> TovelConnectApp::BuildMainMenu() {
   application->addItem(ns::MenuItem::separatorItem());
   item(*application, "Hide @@Title@@", 2, "h",
        [](ns::Object*) {
-         if (ns::Window* window = ns::Application::sharedApplication().keyWindow()) window->orderOut();
+         // Iconified: this desktop has no hiding of a whole application.
+         if (ns::Window* window = ns::Application::sharedApplication().keyWindow()) window->miniaturize();
        },
        true);
   // Nothing on this desktop to hide or show beside the own window.

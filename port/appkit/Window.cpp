@@ -110,9 +110,16 @@ void Window::setBackgroundColor(const Color& color) {
 void Window::orderFront() {
   const bool first = !m_visible;
   m_visible = true;
+  m_miniaturized = false;
   Application::sharedApplication().backend().showWindow(this, false);
   if (first && m_firstResponder == this && m_initialFirstResponder) makeFirstResponder(m_initialFirstResponder);
   setViewsNeedDisplay(true);
+}
+
+void Window::miniaturize() {
+  if (!m_visible || m_miniaturized) return;
+  m_miniaturized = true;
+  Application::sharedApplication().backend().miniaturizeWindow(this);
 }
 
 void Window::makeKeyWindow() {

@@ -74,6 +74,9 @@ class Window : public Responder {
   void orderFront();
   void orderFrontRegardless() { orderFront(); }
   void orderOut();
+  // Iconified: still visible to the application, shown again by orderFront.
+  void miniaturize();
+  bool isMiniaturized() const { return m_miniaturized; }
   void makeKeyWindow();
   virtual bool canBecomeKeyWindow() const { return true; }
   bool isVisible() const { return m_visible; }
@@ -138,6 +141,7 @@ class Window : public Responder {
   bool m_opaque = true;
   bool m_acceptsMouseMoved = false;
   bool m_visible = false;
+  bool m_miniaturized = false;
   bool m_needsDisplay = true;
   bool m_cursorRectsValid = false;
   bool m_created = false;

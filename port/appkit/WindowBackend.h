@@ -33,6 +33,8 @@ class WindowBackend {
   virtual void attachSheet(Window* sheet, Window* parent) = 0;
   virtual void detachSheet(Window* sheet, Window* parent) = 0;
   virtual Rect screenFrame() = 0;
+  // Into the desktop's dock or task bar; nothing where there is none.
+  virtual void miniaturizeWindow(Window*) {}
   // The system clipboard, where there is one.
   virtual void setClipboardText(const Ryx::String&) {}
   // The system clipboard's text; false where there is none (ours is used).

@@ -28,13 +28,24 @@ bool Workspace::openURL(const Ryx::String& url) {
 }
 
 bool Workspace::openFile(const Ryx::String& path) {
+  const Ryx::String uri = fileURLWithPath(path);
+  return !uri.IsEmpty() && openURL(uri);
+}
+
+Ryx::String Workspace::fileURLWithPath(const Ryx::String& path, const Ryx::String& fragment) {
   const std::string file = path.ToUtf8String();
-  if (file.empty()) return false;
+  if (file.empty()) return Ryx::String();
   gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
-  if (uri == nullptr) return false;
-  const bool opened = openURL(Ryx::String::FromUtf8(uri));
+  if (uri == nullptr) return Ryx::String();
+  std::string text = uri;
   g_free(uri);
-  return opened;
+  if (!fragment.IsEmpty()) {
+    gchar* escaped = g_uri_escape_string(fragment.ToUtf8String().c_str(), nullptr, FALSE);
+    text += "#";
+    text += escaped;
+    g_free(escaped);
+  }
+  return Ryx::String::FromUtf8(text.c_str());
 }
 
 Pasteboard& Pasteboard::generalPasteboard() {

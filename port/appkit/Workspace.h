@@ -19,6 +19,9 @@ class Workspace {
   // handler; false when it refused or the text is no address.
   bool openURL(const Ryx::String& url);
   bool openFile(const Ryx::String& path);
+  // The file address of an absolute path, made by the URI encoder, with the
+  // fragment (when not empty) escaped after "#"; empty for a relative path.
+  static Ryx::String fileURLWithPath(const Ryx::String& path, const Ryx::String& fragment = Ryx::String());
 
   // Test hook: what receives the addresses instead of the desktop (null puts
   // the desktop back). It answers whether it opened them.

@@ -1,9 +1,17 @@
 #include "app/ApplicationBase.h"
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,9 +23,11 @@
 #include "platform/networking/DaemonProtocol.h"
 #include "platform/system/Blowfish.h"
 #include "platform/system/File.h"
-#include "platform/system/NamedMutex.h"
+#include "platform/system/InstanceLock.h"
 #include "platform/system/System.h"
 #include "platform/system/Task.h"
+#include "port/cf/CFDate.h"
+#include "port/cf/CFRunLoop.h"
 #include "tests/support/TempRoots.h"
 #include "tests/support/TestApplication.h"
 
@@ -110,7 +120,7 @@ TEST_F(ApplicationTest, LcidArgumentNotANumberIsIgnoredSilently) {
 
 TEST_F(ApplicationTest, MissingLcidArgumentEndsTheRunBeforeTheSingleInstanceTest) {
   ASSERT_TRUE(app.MakeBundle());
-  Ryx::SystemMutex other(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
+  Ryx::InstanceLock other(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
   ASSERT_TRUE(other.TryLock());
   bool ran = false;
   app.runApplication = [&] { return ran = true, 0; };
@@ -122,7 +132,7 @@ TEST_F(ApplicationTest, MissingLcidArgumentEndsTheRunBeforeTheSingleInstanceTest
 
 TEST_F(ApplicationTest, AnotherInstanceIsActivatedAndTheRunEndsWithOne) {
   ASSERT_TRUE(app.MakeBundle());
-  Ryx::SystemMutex other(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
+  Ryx::InstanceLock other(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
   ASSERT_TRUE(other.TryLock());
   bool ran = false;
   app.runApplication = [&] { return ran = true, 0; };
@@ -131,7 +141,7 @@ TEST_F(ApplicationTest, AnotherInstanceIsActivatedAndTheRunEndsWithOne) {
   EXPECT_EQ(app.Activations(), 1);
   other.Unlock();
   // The first instance is still holding it; this one took nothing to release.
-  Ryx::SystemMutex later(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
+  Ryx::InstanceLock later(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
   EXPECT_TRUE(later.TryLock());
   later.Unlock();
 }
@@ -142,7 +152,7 @@ TEST_F(ApplicationTest, TheRunHoldsTheLockAndPublishesItselfAroundTheEventLoop) 
   ApplicationBase* published = nullptr;
   std::string logPath;
   app.runApplication = [&] {
-    Ryx::SystemMutex probe(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
+    Ryx::InstanceLock probe(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
     lockedMeanwhile = !probe.TryLock();
     published = ApplicationBase::Instance();
     logPath = Utf8(app.GetLog().GetPath());
@@ -154,7 +164,7 @@ TEST_F(ApplicationTest, TheRunHoldsTheLockAndPublishesItselfAroundTheEventLoop) 
   EXPECT_EQ(published, &app);
   EXPECT_EQ(ApplicationBase::Instance(), nullptr);
   EXPECT_TRUE(app.GetLog().IsNull());
-  Ryx::SystemMutex after(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
+  Ryx::InstanceLock after(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
   EXPECT_TRUE(after.TryLock());
   after.Unlock();
   // Both lists were created empty in the application folder.
@@ -182,11 +192,94 @@ TEST_F(ApplicationTest, ASecondProcessFindsTheFirstAndEndsWithOne) {
     Ryx::Io::Task second(INSTANCE_HELPER_PATH, arguments);
     if (second.Run() != 0) exitCode = second.GetExitCode();
     output = Utf8(second.GetStandardOutput());
+    // Its message waits on this instance's socket for the main run loop.
+    const double limit = cf::CFAbsoluteTimeGetCurrent() + 10.0;
+    while (app.ActivationRequests() == 0 && cf::CFAbsoluteTimeGetCurrent() < limit)
+      cf::CFRunLoopRunInMode(cf::kCFRunLoopDefaultMode, 0.1, true);
     return 0;
   };
   EXPECT_EQ(app.Execute(""), 0);
   EXPECT_EQ(exitCode, 1);
   EXPECT_EQ(output, "activated\n");
+  EXPECT_EQ(app.ActivationRequests(), 1);
+}
+
+// The lock and its socket lie in the user's private folder (so another
+// user's instance has a lock of its own).
+TEST_F(ApplicationTest, TheLockIsTheUsersOwnAndItsSocketOnlyTheUsers) {
+  const Ryx::Guid guid = Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid);
+  Ryx::InstanceLock lock(guid);
+  ASSERT_TRUE(lock.TryLock());
+  int requests = 0;
+  ASSERT_TRUE(lock.ListenForActivation([&] { ++requests; }));
+  const std::string path = Utf8(Ryx::InstanceLock::LockPathFor(guid));
+  const std::string socket = Utf8(Ryx::InstanceLock::SocketPathFor(guid));
+  const std::string folder = path.substr(0, path.rfind('/'));
+  EXPECT_EQ(path.substr(folder.size()), "/{720FB1FF-9101-4CFE-A7AE-E1421B05918A}.lock");
+  EXPECT_EQ(socket, folder + "/{720FB1FF-9101-4CFE-A7AE-E1421B05918A}.socket");
+  struct stat info {};
+  ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_uid, geteuid());
+  ASSERT_EQ(lstat(socket.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // A second holder of the same user is refused; anything but "activate" is ignored.
+  Ryx::InstanceLock second(guid);
+  EXPECT_FALSE(second.TryLock());
+  EXPECT_FALSE(second.ListenForActivation([] {}));
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket.c_str());
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(send(fd, "quit", 4, MSG_NOSIGNAL), 4);
+    close(fd);
+  }
+  EXPECT_TRUE(Ryx::InstanceLock::SendActivation(guid));
+  for (int i = 0; i < 100 && requests == 0; ++i) cf::CFRunLoopRunInMode(cf::kCFRunLoopDefaultMode, 0.1, true);
+  EXPECT_EQ(requests, 1);
+  // Let go: the socket goes, nobody listens, and the next one may take it.
+  lock.Unlock();
+  EXPECT_NE(lstat(socket.c_str(), &info), 0);
+  EXPECT_FALSE(Ryx::InstanceLock::SendActivation(guid));
+  EXPECT_TRUE(second.TryLock());
+}
+
+// A holder that dies holds nothing: the system lets go of its lock, and the
+// next holder listens where the dead one's socket was left behind.
+TEST_F(ApplicationTest, AKilledHoldersLockAndSocketAreTakenOver) {
+  const Ryx::Guid guid = Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Ryx::InstanceLock held(guid);
+    const char answer = held.TryLock() && held.ListenForActivation([] {}) ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(2);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(answer, 'y');
+  Ryx::InstanceLock next(guid);
+  EXPECT_FALSE(next.TryLock());
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  struct stat info {};
+  EXPECT_EQ(lstat(Utf8(Ryx::InstanceLock::SocketPathFor(guid)).c_str(), &info), 0);
+  ASSERT_TRUE(next.TryLock());
+  int requests = 0;
+  ASSERT_TRUE(next.ListenForActivation([&] { ++requests; }));
+  EXPECT_TRUE(Ryx::InstanceLock::SendActivation(guid));
+  for (int i = 0; i < 100 && requests == 0; ++i) cf::CFRunLoopRunInMode(cf::kCFRunLoopDefaultMode, 0.1, true);
+  EXPECT_EQ(requests, 1);
 }
 
 // ---- Language

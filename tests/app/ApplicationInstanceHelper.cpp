@@ -1,7 +1,8 @@
 // A second copy of the application for the single-instance test: the test
 // process runs the first one and starts this with its machine root and home
-// (never through the environment). It prints "activated" when it finds the
-// other instance and "running" when it gets as far as its event loop.
+// (never through the environment). It prints "activated" when it has told
+// the other instance to come to the front, and "running" when it gets as far
+// as its event loop.
 
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,8 @@
 
 #include "app/ApplicationBase.h"
 #include "app/ApplicationMain.h"
+#include "platform/core/Guid.h"
+#include "platform/system/InstanceLock.h"
 #include "port/host/Folders.h"
 
 namespace {
@@ -30,7 +33,10 @@ class HelperApplication : public ApplicationBase {
     return 0;
   }
   void Terminate() override {}
-  void ActivateOtherInstance() override { std::puts("activated"); }
+  void ActivateOtherInstance() override {
+    std::puts(Ryx::InstanceLock::SendActivation(Ryx::Guid::Parse(kSingleInstanceGuid)) ? "activated"
+                                                                                     : "nobody listens");
+  }
 };
 
 }  // namespace

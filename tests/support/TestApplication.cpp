@@ -124,6 +124,16 @@ int TestApplication::Activations() const {
   return m_activations;
 }
 
+void TestApplication::OnActivationRequested() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  ++m_activationRequests;
+}
+
+int TestApplication::ActivationRequests() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_activationRequests;
+}
+
 std::vector<std::string> LogLines(const Ryx::LogFile& log) {
   std::vector<std::string> lines;
   if (log.IsNull()) return lines;

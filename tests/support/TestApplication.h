@@ -55,6 +55,8 @@ class TestApplication : public ApplicationBase {
   int OsUpdateLaunches() const;
   int Terminations() const;
   int Activations() const;
+  // "activate" received from a second instance.
+  int ActivationRequests() const;
 
   // ---- ApplicationBase
   bool IsOperatingSystemSupported() override;
@@ -71,6 +73,7 @@ class TestApplication : public ApplicationBase {
   int RunApplication() override;
   void Terminate() override;
   void ActivateOtherInstance() override;
+  void OnActivationRequested() override;
 
  private:
   void Record(std::vector<std::string>& list, const Ryx::String& value);
@@ -86,6 +89,7 @@ class TestApplication : public ApplicationBase {
   int m_osUpdates = 0;
   int m_terminations = 0;
   int m_activations = 0;
+  int m_activationRequests = 0;
 };
 
 // The lines of a log file, as UTF-8.

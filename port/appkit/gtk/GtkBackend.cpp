@@ -472,6 +472,11 @@ void GtkBackend::hideWindow(Window* window) {
   gtk_widget_hide(n->toplevel);
 }
 
+void GtkBackend::miniaturizeWindow(Window* window) {
+  Native* n = nativeOf(window);
+  if (n && !window->sheetParent()) gtk_window_iconify(GTK_WINDOW(n->toplevel));
+}
+
 void GtkBackend::setTitle(Window* window, const Ryx::String& title) {
   if (Native* n = nativeOf(window)) gtk_window_set_title(GTK_WINDOW(n->toplevel), title.ToUtf8String().c_str());
 }

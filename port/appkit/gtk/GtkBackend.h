@@ -38,6 +38,7 @@ class GtkBackend : public WindowBackend {
   void attachSheet(Window* sheet, Window* parent) override;
   void detachSheet(Window* sheet, Window* parent) override;
   Rect screenFrame() override;
+  void miniaturizeWindow(Window* window) override;
   void setClipboardText(const Ryx::String& text) override;
   bool clipboardText(Ryx::String& text) override;
 

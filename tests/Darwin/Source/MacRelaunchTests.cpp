@@ -12,7 +12,7 @@
 
 #include "Darwin/Source/MacSetup.h"
 #include "platform/core/Guid.h"
-#include "platform/system/NamedMutex.h"
+#include "platform/system/InstanceLock.h"
 #include "tests/support/ScriptedSteps.h"
 #include "tests/support/TempRoots.h"
 #include "tests/support/TestApplication.h"
@@ -56,7 +56,7 @@ class MacRelaunchTest : public ::testing::Test {
     return lines;
   }
   bool LockIsFree() {
-    Ryx::SystemMutex probe(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
+    Ryx::InstanceLock probe(Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid));
     const bool free = probe.TryLock();
     if (free) probe.Unlock();
     return free;

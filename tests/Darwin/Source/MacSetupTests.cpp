@@ -10,9 +10,15 @@
 
 #include "codes/SetupError.h"
 #include "codes/SetupPage.h"
+#include "platform/core/Guid.h"
+#include "platform/system/InstanceLock.h"
 #include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
+#include "port/appkit/Control.h"
+#include "port/appkit/TextField.h"
 #include "port/appkit/Workspace.h"
+#include "port/cf/CFDate.h"
+#include "port/host/HostBackend.h"
 #include "tests/Darwin/Source/RecordingWindow.h"
 #include "tests/Darwin/Source/SheetScript.h"
 #include "tests/Darwin/Source/ScopedAdmin.h"
@@ -374,12 +380,23 @@ TEST_F(MacSetupTest, TheWindowItMakesGetsTheSheetsOverIt) {
 
 // ---- Addresses
 
-TEST_F(MacSetupTest, OnlyWebAndFileAddressesAreOpened) {
+// Records what the workspace is given.
+class RecordingWorkspace {
+ public:
+  RecordingWorkspace() {
+    ns::Workspace::sharedWorkspace().setOpener([this](const std::string& uri) {
+      opened.push_back(uri);
+      return true;
+    });
+  }
+  ~RecordingWorkspace() { ns::Workspace::sharedWorkspace().setOpener(nullptr); }
+  RecordingWorkspace(const RecordingWorkspace&) = delete;
+  RecordingWorkspace& operator=(const RecordingWorkspace&) = delete;
   std::vector<std::string> opened;
-  ns::Workspace::sharedWorkspace().setOpener([&](const std::string& uri) {
-    opened.push_back(uri);
-    return true;
-  });
+};
+
+TEST_F(MacSetupTest, OnlyWebAndFileAddressesAreOpened) {
+  RecordingWorkspace workspace;
   setup.OpenUrl("http://support.invalid/faq page.html#a b");
   setup.OpenUrl("HTTPS://support.invalid/");
   setup.OpenUrl("file:///opt/Setup/Documentation/Help/1033/FAQ.html");
@@ -387,35 +404,139 @@ TEST_F(MacSetupTest, OnlyWebAndFileAddressesAreOpened) {
   setup.OpenUrl("ftp://files.invalid/x");
   setup.OpenUrl("no address");
   setup.OpenFile("/opt/Setup/Legal/license notice.html", "");
-  ns::Workspace::sharedWorkspace().setOpener(nullptr);
-  EXPECT_EQ(opened, (std::vector<std::string>{"http://support.invalid/faq%20page.html#a%20b", "HTTPS://support.invalid/",
-                                              "file:///opt/Setup/Documentation/Help/1033/FAQ.html",
-                                              "file:///opt/Setup/Legal/license%20notice.html"}));
+  EXPECT_EQ(workspace.opened,
+            (std::vector<std::string>{"http://support.invalid/faq%20page.html#a%20b", "HTTPS://support.invalid/",
+                                      "file:///opt/Setup/Documentation/Help/1033/FAQ.html",
+                                      "file:///opt/Setup/Legal/license%20notice.html"}));
   const auto lines = Log();
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'javascript:alert(1)'."));
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'ftp://files.invalid/x'."));
   EXPECT_TRUE(test::HasLogLine(lines, "Refusing to open the address 'no%20address'."));
 }
 
+// The path of a file address is a path: the URI encoder writes each of its
+// characters so that none changes what the address says.
+TEST_F(MacSetupTest, FileAddressesAreMadeByTheUriEncoder) {
+  RecordingWorkspace workspace;
+  setup.OpenUrl("file:///opt/My Setup/Help/1033/FAQ.html#Reset Router");
+  setup.OpenUrl("file:///opt/100%/a?b/FAQ.html#x");
+  setup.OpenUrl("file:FAQ.html");
+  EXPECT_EQ(workspace.opened, (std::vector<std::string>{"file:///opt/My%20Setup/Help/1033/FAQ.html#Reset%20Router",
+                                                        "file:///opt/100%25/a%3Fb/FAQ.html#x"}));
+  EXPECT_TRUE(test::HasLogLine(Log(), "Refusing to open the address 'file:FAQ.html'."));
+}
+
+// A host backend that says it is simulated, and nothing more.
+class SimulatedHostOnly : public host::HostBackend {
+ public:
+  const char* Name() const override { return "SimulatedHostOnly"; }
+  bool IsSimulated() const override { return true; }
+};
+
+TEST_F(MacSetupTest, UnderTheSimulatedHostOnlyFileAndLoopbackAddressesAreOpened) {
+  RecordingWorkspace workspace;
+  const std::shared_ptr<host::HostBackend> previous = host::InstallHost(std::make_shared<SimulatedHostOnly>());
+  setup.OpenUrl("http://127.20.1.1/");
+  setup.OpenUrl("http://localhost:8080/check");
+  setup.OpenUrl("https://[::1]/");
+  setup.OpenUrl("https://www.kestrun.invalid/support/KV540?lcid=1033");
+  setup.OpenUrl("http://127.0.0.1@files.invalid/");
+  setup.OpenUrl("http://10.0.0.1/");
+  setup.OpenUrl("file:///opt/Setup/FAQ.html");
+  host::InstallHost(previous);
+  EXPECT_EQ(workspace.opened, (std::vector<std::string>{"http://127.20.1.1/", "http://localhost:8080/check",
+                                                        "https://[::1]/", "file:///opt/Setup/FAQ.html"}));
+  const auto lines = Log();
+  for (const char* refused : {"https://www.kestrun.invalid/support/KV540?lcid=1033", "http://127.0.0.1@files.invalid/",
+                              "http://10.0.0.1/"})
+    EXPECT_TRUE(test::HasLogLine(
+        lines, std::string("Not opening '") + refused + "': the simulated host opens loopback addresses only."))
+        << refused;
+}
+
+// ---- Another instance
+
+TEST_F(MacSetupTest, ASecondInstanceAsksTheHolderAndTheHoldersWindowComesToTheFront) {
+  const Ryx::Guid guid = Ryx::Guid::Parse(ApplicationBase::kSingleInstanceGuid);
+  // Nobody holds the lock yet: nothing to reach, and the log says so.
+  setup.ActivateOtherInstance();
+  EXPECT_TRUE(test::HasLogLine(Log(), "The other instance could not be asked to come to the front."));
+  // The holder: this object, listening as the run does.
+  ASSERT_TRUE(setup.TakeSingleInstanceLock());
+  Ryx::InstanceLock holder(guid);
+  EXPECT_FALSE(holder.TryLock());
+  EXPECT_TRUE(Ryx::InstanceLock::SendActivation(guid));
+  for (int i = 0; i < 100 && window->calls.empty(); ++i)
+    ns::RunLoop::mainRunLoop().runModeBeforeDate(ns::DefaultRunLoopMode, cf::CFAbsoluteTimeGetCurrent() + 0.1);
+  EXPECT_EQ(window->calls, (std::vector<std::string>{"present"}));
+  EXPECT_TRUE(test::HasLogLine(Log(), "Another instance asked this one to come to the front."));
+  setup.ReleaseSingleInstanceLock();
+  EXPECT_FALSE(Ryx::InstanceLock::SendActivation(guid));
+}
+
 // ---- The message box
 
-TEST_F(MacSetupTest, TheMessageBoxShowsItsTextsAsTheyAre) {
-  std::vector<std::string> shown;
+// What the alert shows while it runs: each text with its alignment and
+// writing direction.
+struct ShownText {
+  std::string text;
+  ns::TextAlignment alignment;
+  ns::WritingDirection direction;
+  bool operator==(const ShownText& other) const {
+    return text == other.text && alignment == other.alignment && direction == other.direction;
+  }
+};
+void PrintTo(const ShownText& shown, std::ostream* os) {
+  *os << shown.text << " " << static_cast<int>(shown.alignment) << " " << static_cast<int>(shown.direction);
+}
+
+std::vector<ShownText> RunMessageBox(MacSetup& setup, const char* title, const char* message) {
+  std::vector<ShownText> shown;
   ns::RunLoop::mainRunLoop().perform(
       [&] {
         ns::Application& application = ns::Application::sharedApplication();
         ns::Window* alert = application.modalWindow();
         if (!alert) return;
         std::function<void(ns::View*)> collect = [&](ns::View* view) {
-          if (auto* label = dynamic_cast<ns::Label*>(view)) shown.push_back(Utf8(label->stringValue()));
+          if (auto* label = dynamic_cast<ns::Label*>(view))
+            shown.push_back({Utf8(label->stringValue()), label->alignment(), label->baseWritingDirection()});
           for (const auto& child : view->subviews()) collect(child.get());
         };
         collect(alert->contentView());
         application.stopModal();
       },
       0, {ns::ModalPanelRunLoopMode});
-  setup.ShowMessageBox("Report %1", "%s %n 100%", "OK");
-  EXPECT_EQ(shown, (std::vector<std::string>{"Report %1", "%s %n 100%"}));
+  setup.ShowMessageBox(title, message, "OK");
+  return shown;
+}
+
+TEST_F(MacSetupTest, TheMessageBoxShowsItsTextsAsTheyAre) {
+  EXPECT_EQ(RunMessageBox(setup, "Report %1", "%s %n 100%"),
+            (std::vector<ShownText>{{"Report %1", ns::TextAlignment::Natural, ns::WritingDirection::Natural},
+                                    {"%s %n 100%", ns::TextAlignment::Natural, ns::WritingDirection::Natural}}));
+}
+
+TEST_F(MacSetupTest, InARightToLeftLanguageTheMessageBoxReadsFromTheRight) {
+  setup.UseLocale(Ryx::Locale::FromLcid(1037));  // Hebrew
+  ASSERT_TRUE(setup.GetLocale().IsRightToLeft());
+  EXPECT_EQ(RunMessageBox(setup, "Title", "Message"),
+            (std::vector<ShownText>{{"Title", ns::TextAlignment::Right, ns::WritingDirection::RightToLeft},
+                                    {"Message", ns::TextAlignment::Right, ns::WritingDirection::RightToLeft}}));
+}
+
+TEST_F(MacSetupTest, AligningReachesTheTextsAtEveryDepth) {
+  auto root = ns::make<ns::View>();
+  auto group = ns::make<ns::View>();
+  auto deep = ns::make<ns::Label>(ns::Rect{}, "deep");
+  auto field = ns::make<ns::TextField>();
+  root->addSubview(group);
+  group->addSubview(deep);
+  root->addSubview(field);
+  MacSetup::AlignSubviews(root.get(), ns::TextAlignment::Right, ns::WritingDirection::RightToLeft);
+  EXPECT_EQ(deep->alignment(), ns::TextAlignment::Right);
+  EXPECT_EQ(deep->baseWritingDirection(), ns::WritingDirection::RightToLeft);
+  EXPECT_EQ(field->alignment(), ns::TextAlignment::Right);
+  EXPECT_EQ(field->baseWritingDirection(), ns::WritingDirection::RightToLeft);
 }
 
 // ---- The daemon at start
@@ -468,5 +589,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DaemonCase{"NoAdministrator", true, false, 0, false, true, kNotElevated},
                       DaemonCase{"UnsupportedSystem", false, true, 0, false, true, kNotElevated}),
     test::NameBy(&DaemonCase::name));
+
+// The library starts with the one application object; a second object finds
+// it started and runs nothing.
+TEST_F(MacSetupTest, WithoutTheLibrarysStartTheRunEndsWithOneAndNoWindow) {
+  MacSetup second(steps, steps);
+  bool loopRan = false;
+  bool installed = false;
+  second.SetDaemonInstaller([&] { return installed = true, 0; });
+  second.SetEventLoop([&] { return loopRan = true, 0; }, [] {});
+  EXPECT_EQ(second.RunApplication(), 1);
+  EXPECT_FALSE(loopRan);
+  EXPECT_FALSE(installed);
+}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "codes/SetupPage.h"
 #include "port/appkit/Application.h"
 #include "port/appkit/Event.h"
+#include "port/appkit/Window.h"
 #include "tests/Darwin/Source/RecordingWindow.h"
 #include "tests/Darwin/Source/ScopedAdmin.h"
 #include "tests/lib/support/FakeTextLayout.h"
@@ -119,6 +120,28 @@ TEST_F(TovelConnectAppTest, QuitAsksTheEngineAndARefusalKeepsTheApplicationRunni
   // After the loop: the wizard's buttons are off.
   for (const char* binding : {"BackButtonEnabled", "NextButtonEnabled", "CancelButtonEnabled"})
     EXPECT_EQ(Utf8(setup.GetBindingValue(binding).value_or("")), "false") << binding;
+}
+
+TEST_F(TovelConnectAppTest, HideIconifiesTheWindowAndTheDesktopsOtherItemsAreOff) {
+  setup.LocalizeMenus();
+  ns::Menu* main = ns::Application::sharedApplication().mainMenu();
+  ASSERT_TRUE(main);
+  ns::Menu* application = main->itemAtIndex(0)->submenu();
+  auto window = ns::make<ns::Window>(ns::Rect{{0, 0}, {200, 100}}, 0u);
+  window->makeKeyAndOrderFront();
+  ASSERT_EQ(ns::Application::sharedApplication().keyWindow(), window.get());
+  ns::MenuItem* hide = application->itemWithTag(2);
+  ASSERT_TRUE(hide && hide->isEnabled());
+  hide->action()(hide);
+  EXPECT_TRUE(window->isMiniaturized());
+  EXPECT_TRUE(window->isVisible());
+  window->orderFront();
+  EXPECT_FALSE(window->isMiniaturized());
+  for (int tag : {3, 4}) EXPECT_FALSE(application->itemWithTag(tag)->isEnabled()) << tag;
+  const ns::MenuItem* palette = setup.GetDelegate().CharacterPaletteItem();
+  ASSERT_TRUE(palette);
+  EXPECT_FALSE(palette->isEnabled());
+  window->close();
 }
 
 TEST_F(TovelConnectAppTest, TheMenuBarIsLocalizedByTag) {

@@ -33,6 +33,22 @@ TEST(Services, WorkspaceHandsAddressesToTheOpener) {
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/help?x=1", "file:///tmp/a%20b.txt"}));
 }
 
+TEST(Services, FileAddressesAreMadeByTheUriEncoder) {
+  struct Case {
+    const char* path;
+    const char* fragment;
+    const char* address;
+  };
+  for (const Case& c : {Case{"/opt/Setup/FAQ.html", "", "file:///opt/Setup/FAQ.html"},
+                        Case{"/opt/My Setup/FAQ.html", "Reset Router", "file:///opt/My%20Setup/FAQ.html#Reset%20Router"},
+                        Case{"/opt/50%#?/FAQ.html", "a#b", "file:///opt/50%25%23%3F/FAQ.html#a%23b"},
+                        Case{"/opt/caf\xC3\xA9.html", "", "file:///opt/caf%C3%A9.html"},
+                        Case{"FAQ.html", "x", ""}, Case{"", "", ""}})
+    EXPECT_EQ(Workspace::fileURLWithPath(Ryx::String::FromUtf8(c.path), Ryx::String::FromUtf8(c.fragment)).ToUtf8String(),
+              c.address)
+        << c.path;
+}
+
 TEST(Services, PasteboardHoldsDeclaredTypesAndFeedsTheClipboard) {
   Pasteboard& board = Pasteboard::generalPasteboard();
   const int before = board.changeCount();
