@@ -23,9 +23,10 @@ ns::Ref<WEXElement> makeElement(wex::WEXParser& parser, const char* kind, const 
 
 TovelConnectSheet::TovelConnectSheet(const Ryx::String& contentPath, const Ryx::String& templatePath,
                                      const Ryx::String& backgroundPath, wex::WEXHost* host,
-                                     WEXElement* disableElement)
+                                     WEXElement* disableElement, wex::Localizer* localizer)
     : m_host(host), m_disableElement(disableElement) {
   m_parser = wex::WEXParser::parserWithHost(this);
+  if (localizer) m_parser->setLocalizer(localizer);
   wex::WEXParser& parser = *m_parser;
   m_sheetElement = makeElement(parser, "OverlapPanel", "SheetElement",
                                {{"FillVertical", "true"}, {"FillHorizontal", "true"}, {"HorizontalAlignment", "Center"},

@@ -12,9 +12,11 @@
 class TovelConnectSheet : public wex::WEXHost {
  public:
   // `templatePath` and `backgroundPath` may be empty; `disableElement` (the
-  // wizard's root, not owned) sizes the sheet to its window.
+  // wizard's root, not owned) sizes the sheet to its window. The content's
+  // texts go through `localizer` (not owned) when one is given.
   TovelConnectSheet(const Ryx::String& contentPath, const Ryx::String& templatePath,
-                    const Ryx::String& backgroundPath, wex::WEXHost* host, wex::WEXElement* disableElement);
+                    const Ryx::String& backgroundPath, wex::WEXHost* host, wex::WEXElement* disableElement,
+                    wex::Localizer* localizer = nullptr);
   ~TovelConnectSheet() override;
 
   wex::WEXElement* rootElement() const { return m_sheetElement.get(); }
