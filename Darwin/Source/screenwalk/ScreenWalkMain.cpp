@@ -107,8 +107,12 @@ struct Walk {
   int faulty = 0;
 };
 
-// One language: every state (or the one asked for) in every mode.
-bool walkLanguage(const Options& options, int lcid, Walk& walk, std::string& manifest) {
+// One language: every state (or the one asked for) in every mode, with its
+// manifest in OUT/<lcid>/manifest.json.
+bool walkLanguage(const Options& options, int lcid, Walk& walk) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string manifest;
+  const int faultyBefore = walk.faulty, statesBefore = walk.states;
   ScreenWalkMacSetup application(Ryx::String::FromUtf8((options.bundle + "/Contents/MacOS/Setup").c_str()));
   if (!application.UseLcid(lcid)) {
     std::fprintf(stderr, "screenwalk: the bundle has no language %d\n", lcid);
@@ -165,7 +169,13 @@ bool walkLanguage(const Options& options, int lcid, Walk& walk, std::string& man
       }
     }
   }
-  (void)opening;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string folder = options.out + "/" + std::to_string(lcid);
+  if (!makeFolders(folder)) return false;
+  std::ofstream(folder + "/manifest.json") << "{\"lcid\": " << lcid << ", \"states\": " << walk.states - statesBefore
+                                           << ", \"faulty\": " << walk.faulty - faultyBefore << ", \"seconds\": "
+                                           << seconds << ", \"opening\": " << jsonList(opening)
+                                           << ", \"results\": [\n" << manifest << "\n]}\n";
   return true;
 }
 
@@ -201,17 +211,12 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   wex::WEXInitialize();
   Walk walk;
-  std::string manifest;
   bool complete = true;
-  for (const int lcid : options.lcids) complete = walkLanguage(options, lcid, walk, manifest) && complete;
+  for (const int lcid : options.lcids) complete = walkLanguage(options, lcid, walk) && complete;
   wex::WEXUninitialize();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-  std::ofstream(options.out + "/manifest.json") << "{\"states\": " << walk.states << ", \"faulty\": " << walk.faulty
-                                                << ", \"seconds\": " << seconds << ", \"results\": [\n"
-                                                << manifest << "\n]}\n";
-  std::printf("screenwalk: %d states drawn in %.1f s, %d with faults; manifest %s/manifest.json\n", walk.states,
-              seconds, walk.faulty, options.out.c_str());
+  std::printf("screenwalk: %d states drawn in %.1f s, %d with faults; manifests in %s/<lcid>/manifest.json\n",
+              walk.states, seconds, walk.faulty, options.out.c_str());
   if (!complete) return 2;
   return walk.faulty == 0 ? 0 : 1;
 }
