@@ -29,6 +29,15 @@ std::string describe(WEXElement* element) {
   return text;
 }
 
+// A shown element that holds text (directly or as a control's label) but
+// was given no room: the layout squeezed it out of sight.
+bool squeezed(WEXElement* element, const ns::Rect& rect) {
+  if (rect.size.width >= 1 && rect.size.height >= 1) return false;
+  for (const auto& child : element->children())
+    if (child->boolValueForProperty("Visible") && !child->boolValueForProperty("Collapsed")) return false;
+  return !element->text().IsEmpty();
+}
+
 bool inside(const ns::Rect& inner, const ns::Rect& outer) {
   return inner.origin.x >= outer.origin.x - kSlack && inner.origin.y >= outer.origin.y - kSlack &&
          inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width + kSlack &&
@@ -50,8 +59,7 @@ void forEachShown(WEXElement* element, ns::View* top,
   if (!element->boolValueForProperty("Visible") || element->boolValueForProperty("Collapsed")) return;
   ns::View* view = element->view();
   if (view && view->isHiddenOrHasHiddenAncestor()) return;
-  if (view && view->bounds().size.width > 0 && view->bounds().size.height > 0)
-    visit(element, view->convertRectToView(view->bounds(), top));
+  if (view) visit(element, view->convertRectToView(view->bounds(), top));
   if (view && view->enclosingScrollView()) return;
   for (const auto& child : element->children()) forEachShown(child.get(), top, visit);
 }
@@ -120,7 +128,8 @@ std::vector<std::string> checkState(TovelConnectShowAllScreensController& contro
     const ns::Rect content = window->contentView()->frame();
     const ns::Rect bounds = ns::MakeRect(0, 0, content.size.width, content.size.height);
     forEachShown(root, nullptr, [&](WEXElement* element, const ns::Rect& rect) {
-      if (!inside(rect, bounds))
+      if (squeezed(element, rect)) faults.push_back("squeezed out: " + describe(element) + " at " + rectText(rect));
+      else if (rect.size.width > 0 && rect.size.height > 0 && !inside(rect, bounds))
         faults.push_back("outside the window: " + describe(element) + " at " + rectText(rect) + " in " +
                          rectText(bounds));
     });
@@ -140,7 +149,9 @@ std::vector<std::string> checkState(TovelConnectShowAllScreensController& contro
       const ns::Rect bounds = top->bounds();
       for (const auto& child : sheetRoot->children())
         forEachShown(child.get(), top, [&](WEXElement* element, const ns::Rect& rect) {
-          if (!inside(rect, bounds))
+          if (squeezed(element, rect))
+            faults.push_back("squeezed out of the sheet: " + describe(element) + " at " + rectText(rect));
+          else if (rect.size.width > 0 && rect.size.height > 0 && !inside(rect, bounds))
             faults.push_back("outside the sheet: " + describe(element) + " at " + rectText(rect) + " in " +
                              rectText(bounds));
         });

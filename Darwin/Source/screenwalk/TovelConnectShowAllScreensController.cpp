@@ -116,6 +116,10 @@ void TovelConnectShowAllScreensController::loadItemState(const String& item, con
   root->setValueForProperty(wex::Value(String::Format("Test: %1 / %2", item, state)), "Title");
   root->setValueForProperty(wex::Value("true"), "CanClose");
   applyForcedBindings(root);
+  // A sheet takes its largest size from the window: the window first gets
+  // the size of this state's page.
+  if (!m_currentPage.IsEmpty()) m_wizard->showPaneWithId(m_currentPage);
+  m_wizard->updateWEXNow();
 
   if (stateNode) loadSubItemsFrom(stateNode, root, root, parser.get());
 
