@@ -5,7 +5,10 @@
 // a fault, 2 for a bad command line or a missing language or file.
 //
 //   screenwalk --render-all OUT [--lcid N]... [--pseudo M]... [--item I --state S]
-//              [--bundle Setup.app] [--fonts fonts.conf]
+//              [--theme-controls] [--bundle Setup.app] [--fonts fonts.conf]
+//
+// --theme-controls also draws the controls page (ThemeControls.wex) to
+// OUT/<lcid>/ThemeControls.png.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +24,10 @@
 #include "Darwin/Source/screenwalk/ScreenWalkRenderer.h"
 #include "Darwin/Source/screenwalk/TovelConnectShowAllScreensController.h"
 #include "lib/public/WEXInitialize.h"
+#include "lib/public/WEXElement.h"
 #include "port/appkit/AssertionHandler.h"
+#include "port/appkit/OffscreenBackend.h"
+#include "port/appkit/Window.h"
 #include "port/graphics/Font.h"
 
 // Fontconfig keeps what it matched for pango for the life of the process;
@@ -37,13 +43,14 @@ struct Options {
   std::string item, state;
   std::string bundle;
   std::string fonts = SCREENWALK_FONTS_CONF;
+  bool themeControls = false;
 };
 
 int usage(const char* message) {
   std::fprintf(stderr, "screenwalk: %s\n", message);
   std::fprintf(stderr,
                "usage: screenwalk --render-all OUT [--lcid N]... [--pseudo 0|1|3|4|5]... "
-               "[--item I --state S] [--bundle PATH.app] [--fonts FILE]\n");
+               "[--item I --state S] [--theme-controls] [--bundle PATH.app] [--fonts FILE]\n");
   return 2;
 }
 
@@ -169,9 +176,29 @@ bool walkLanguage(const Options& options, int lcid, Walk& walk) {
       }
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::string folder = options.out + "/" + std::to_string(lcid);
   if (!makeFolders(folder)) return false;
+  if (options.themeControls) {
+    log.clear();
+    assertions.failures.clear();
+    controller.loadWEX("ThemeControls");
+    std::vector<std::string> faults;
+    for (const auto& failure : assertions.failures) faults.push_back("assertion: " + failure.message.ToUtf8String());
+    for (const Ryx::String& name : controller.missingResources())
+      faults.push_back("resource not found: '" + name.ToUtf8String() + "'");
+    wex::WEXElement* root = controller.wexWizard() ? controller.wexWizard()->rootElement() : nullptr;
+    ns::Window* window = root ? root->window() : nullptr;
+    const cg::Image picture = window ? ns::OffscreenBackend::current()->snapshot(window) : cg::Image();
+    if (!picture || !picture.writePNG(folder + "/ThemeControls.png")) faults.push_back("picture: not written");
+    ++walk.states;
+    if (!faults.empty()) ++walk.faulty;
+    for (const std::string& fault : faults) std::fprintf(stderr, "screenwalk: %d/ThemeControls: %s\n", lcid, fault.c_str());
+    if (!manifest.empty()) manifest += ",\n";
+    manifest += "  {\"lcid\": " + std::to_string(lcid) + ", \"item\": \"ThemeControls\", \"png\": " +
+                json(std::to_string(lcid) + "/ThemeControls.png") + ", \"failures\": " + jsonList(faults) +
+                ", \"log\": " + jsonList(log) + "}";
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ofstream(folder + "/manifest.json") << "{\"lcid\": " << lcid << ", \"states\": " << walk.states - statesBefore
                                            << ", \"faulty\": " << walk.faulty - faultyBefore << ", \"seconds\": "
                                            << seconds << ", \"opening\": " << jsonList(opening)
@@ -194,6 +221,7 @@ int main(int argc, char** argv) {
     else if (option == "--state" && hasValue) options.state = argv[++i];
     else if (option == "--bundle" && hasValue) options.bundle = argv[++i];
     else if (option == "--fonts" && hasValue) options.fonts = argv[++i];
+    else if (option == "--theme-controls") options.themeControls = true;
     else return usage(("unknown or incomplete option " + option).c_str());
   }
   if (options.out.empty()) return usage("--render-all OUT is needed");

@@ -127,6 +127,13 @@ std::vector<std::string> checkState(TovelConnectShowAllScreensController& contro
   if (WEXElement* root = controller.WEX(); root && window && window->contentView()) {
     const ns::Rect content = window->contentView()->frame();
     const ns::Rect bounds = ns::MakeRect(0, 0, content.size.width, content.size.height);
+    // The frame's tree covers the whole window; else part of it stays empty.
+    if (WEXElement* frame = root->childAtIndex(0); frame && frame->view()) {
+      const ns::Rect rect = frame->view()->convertRectToView(frame->view()->bounds(), nullptr);
+      if (std::fabs(rect.size.width - bounds.size.width) > kSlack || std::fabs(rect.size.height - bounds.size.height) > kSlack)
+        faults.push_back("the frame does not fill the window: " + describe(frame) + " at " + rectText(rect) + " in " +
+                         rectText(bounds));
+    }
     forEachShown(root, nullptr, [&](WEXElement* element, const ns::Rect& rect) {
       if (squeezed(element, rect)) faults.push_back("squeezed out: " + describe(element) + " at " + rectText(rect));
       else if (rect.size.width > 0 && rect.size.height > 0 && !inside(rect, bounds))

@@ -312,6 +312,7 @@ void TovelConnectShowAllScreensController::hideCachedSheet() {
 // ---- Windows
 
 void TovelConnectShowAllScreensController::loadWEX(const String& name) {
+  m_missingResources.clear();
   m_wexWizard.reset();
   m_wexWizard = std::make_unique<TovelConnectWizard>(owner(), m_application.FindLocalizedResource(name, "wex"), String());
   m_wexWizard->scheduleUpdate();

@@ -55,6 +55,14 @@ TEST_F(ScreenWalkCheck, APaneOtherThanTheStatesIsAFault) {
   EXPECT_EQ(faults(), std::vector<std::string>{"pane: 'SecondPage' is shown, the state's is 'FirstPage'"});
 }
 
+TEST_F(ScreenWalkCheck, AWindowLargerThanItsFrameIsAFault) {
+  load("Pages", "First");
+  root()->setValueForProperty(wex::Value("900"), "MinWidth");
+  root()->updateLayoutAll();
+  EXPECT_TRUE(hasFault("the frame does not fill the window: OverlapPanel at (0, 0, 400 x 300) in (0, 0, 900 x 300)"))
+      << (faults().empty() ? "" : faults().front());
+}
+
 TEST_F(ScreenWalkCheck, ASheetTallerThanItsWindowAllowsIsAFault) {
   load("Pages", "TallSheet");
   // The layout gives the lines beyond the largest height no room at all.
