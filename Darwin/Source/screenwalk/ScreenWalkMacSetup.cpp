@@ -17,8 +17,9 @@ ScreenWalkMacSetup::~ScreenWalkMacSetup() {
 bool ScreenWalkMacSetup::UseLcid(int lcid) {
   const Ryx::Locale requested = Ryx::Locale::FromLcid(static_cast<unsigned long>(lcid));
   const Ryx::Locale chosen = m_setup->ChooseUsableLocale(requested);
-  if (chosen.Lcid() != requested.Lcid()) return false;
   m_setup->UseLocale(chosen);
+  // Spanish may be asked for by its folder's number (1034) or its own (3082).
+  if (chosen.Lcid() != requested.Lcid() && m_setup->GetLcid() != lcid) return false;
   // As at launch: the published values, the first bindings, the handlers'
   // defaults, the progress bar's.
   m_setup->PublishApplicationProperties();

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
+#include "lib/elements/WEXBaseElement.h"
 #include "lib/public/WEXElement.h"
 #include "port/appkit/OffscreenBackend.h"
 #include "port/appkit/View.h"
@@ -36,6 +38,19 @@ bool squeezed(WEXElement* element, const ns::Rect& rect) {
   for (const auto& child : element->children())
     if (child->boolValueForProperty("Visible") && !child->boolValueForProperty("Collapsed")) return false;
   return !element->text().IsEmpty();
+}
+
+// A text whose lines, laid out at the width it was given, are taller than
+// the room it has: the last lines are cut off.
+bool clipped(WEXElement* element, const ns::Rect& rect) {
+  if (element->elementName() != Ryx::String("Text") || element->text().IsEmpty()) return false;
+  if (rect.size.width < 1 || rect.size.height < 1) return false;
+  auto* base = dynamic_cast<wex::WEXBaseElement*>(element);
+  if (!base) return false;
+  const ns::Rect content = base->contentRectFromBorderSize(rect.size);
+  const ns::Size desired =
+      base->desiredContentSizeWithMax(ns::MakeSize(content.size.width, std::numeric_limits<float>::max()));
+  return desired.height > content.size.height + 1;
 }
 
 bool inside(const ns::Rect& inner, const ns::Rect& outer) {
@@ -136,6 +151,7 @@ std::vector<std::string> checkState(TovelConnectShowAllScreensController& contro
     }
     forEachShown(root, nullptr, [&](WEXElement* element, const ns::Rect& rect) {
       if (squeezed(element, rect)) faults.push_back("squeezed out: " + describe(element) + " at " + rectText(rect));
+      else if (clipped(element, rect)) faults.push_back("clipped: " + describe(element) + " '" + element->text().ToUtf8String() + "' at " + rectText(rect));
       else if (rect.size.width > 0 && rect.size.height > 0 && !inside(rect, bounds))
         faults.push_back("outside the window: " + describe(element) + " at " + rectText(rect) + " in " +
                          rectText(bounds));
@@ -158,6 +174,9 @@ std::vector<std::string> checkState(TovelConnectShowAllScreensController& contro
         forEachShown(child.get(), top, [&](WEXElement* element, const ns::Rect& rect) {
           if (squeezed(element, rect))
             faults.push_back("squeezed out of the sheet: " + describe(element) + " at " + rectText(rect));
+          else if (clipped(element, rect))
+            faults.push_back("clipped in the sheet: " + describe(element) + " '" + element->text().ToUtf8String() +
+                             "' at " + rectText(rect));
           else if (rect.size.width > 0 && rect.size.height > 0 && !inside(rect, bounds))
             faults.push_back("outside the sheet: " + describe(element) + " at " + rectText(rect) + " in " +
                              rectText(bounds));

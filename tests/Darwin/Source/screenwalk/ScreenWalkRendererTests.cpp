@@ -67,6 +67,9 @@ TEST_F(ScreenWalkCheck, ASheetTallerThanItsWindowAllowsIsAFault) {
   load("Pages", "TallSheet");
   // The layout gives the lines beyond the largest height no room at all.
   EXPECT_TRUE(hasFault("squeezed out of the sheet: Text at")) << faults().size();
+  // The one between keeps part of its line.
+  EXPECT_TRUE(hasFault("clipped in the sheet: Text 'Line 14' at"));
+  EXPECT_FALSE(hasFault("clipped in the sheet: Text 'Line 13' at"));
 }
 
 TEST_F(ScreenWalkCheck, TheDrawnStateHasTheWindowsSizeWithTheSheetOverIt) {
