@@ -7,19 +7,25 @@
 //   screenwalk --render-all OUT [--lcid N]... [--pseudo M]... [--item I --state S]
 //              [--theme-controls] [--bundle Setup.app] [--fonts fonts.conf]
 //
-// --theme-controls also draws the controls page (ThemeControls.wex) to
+//   screenwalk --interactive [--lcid N] [--pseudo M] [--item I]
+//
+// --interactive shows the states in a window instead (Ctrl+Left and
+// Ctrl+Right step, Ctrl+Q ends). --theme-controls also draws the controls page (ThemeControls.wex) to
 // OUT/<lcid>/ThemeControls.png.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Darwin/Source/screenwalk/ScreenWalkInteractive.h"
 #include "Darwin/Source/screenwalk/ScreenWalkMacSetup.h"
 #include "Darwin/Source/screenwalk/ScreenWalkRenderer.h"
 #include "Darwin/Source/screenwalk/TovelConnectShowAllScreensController.h"
@@ -28,6 +34,7 @@
 #include "port/appkit/AssertionHandler.h"
 #include "port/appkit/OffscreenBackend.h"
 #include "port/appkit/Window.h"
+#include "port/appkit/gtk/GtkBackend.h"
 #include "port/graphics/Font.h"
 
 // Fontconfig keeps what it matched for pango for the life of the process;
@@ -44,13 +51,15 @@ struct Options {
   std::string bundle;
   std::string fonts = SCREENWALK_FONTS_CONF;
   bool themeControls = false;
+  bool interactive = false;
 };
 
 int usage(const char* message) {
   std::fprintf(stderr, "screenwalk: %s\n", message);
   std::fprintf(stderr,
                "usage: screenwalk --render-all OUT [--lcid N]... [--pseudo 0|1|3|4|5]... "
-               "[--item I --state S] [--theme-controls] [--bundle PATH.app] [--fonts FILE]\n");
+               "[--item I --state S] [--theme-controls] [--bundle PATH.app] [--fonts FILE]\n"
+               "       screenwalk --interactive [--lcid N] [--pseudo M] [--item I] [--bundle PATH.app]\n");
   return 2;
 }
 
@@ -138,6 +147,15 @@ bool walkLanguage(const Options& options, int lcid, Walk& walk) {
     std::fprintf(stderr, "screenwalk: no readable ShowAll.xml in the bundle\n");
     return false;
   }
+  if (options.interactive) {
+    controller.setPseudoLocalized(options.modes.front());
+    screenwalk::StateList states;
+    for (const auto& [item, names] : controller.pagesDictionary())
+      if (options.item.empty() || item.ToUtf8String() == options.item)
+        for (const Ryx::String& state : names) states.emplace_back(item, state);
+    screenwalk::runInteractive(controller, states);
+    return true;
+  }
   // What the index and the string table said belongs to no one state.
   const std::vector<std::string> opening = log;
   for (const auto& failure : assertions.failures)
@@ -222,9 +240,19 @@ int main(int argc, char** argv) {
     else if (option == "--bundle" && hasValue) options.bundle = argv[++i];
     else if (option == "--fonts" && hasValue) options.fonts = argv[++i];
     else if (option == "--theme-controls") options.themeControls = true;
+    else if (option == "--interactive") options.interactive = true;
     else return usage(("unknown or incomplete option " + option).c_str());
   }
-  if (options.out.empty()) return usage("--render-all OUT is needed");
+  if (options.out.empty() && !options.interactive) return usage("--render-all OUT or --interactive is needed");
+  std::unique_ptr<ns::GtkBackend> display;
+  if (options.interactive) {
+    display = ns::GtkBackend::Create();
+    if (!display) {
+      std::fprintf(stderr, "screenwalk: --interactive needs a display\n");
+      return 2;
+    }
+    options.lcids.resize(std::min<size_t>(options.lcids.size(), 1));
+  }
   if (options.lcids.empty()) options.lcids.push_back(1033);
   if (options.modes.empty()) options.modes = {0, 4};
   for (const int mode : options.modes)
@@ -234,7 +262,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screenwalk: the fonts of %s did not load\n", options.fonts.c_str());
     return 2;
   }
-  if (!makeFolders(options.out)) return usage("OUT cannot be made");
+  if (!options.interactive && !makeFolders(options.out)) return usage("OUT cannot be made");
 
   const auto start = std::chrono::steady_clock::now();
   wex::WEXInitialize();

@@ -8,6 +8,7 @@
 // The sheet of a state is laid out over the wizard, never run modally: a walk
 // must never wait for an answer. Main thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -62,6 +63,8 @@ class TovelConnectShowAllScreensController : public wex::WEXHost, public wex::Lo
   // Whether the cached sheet is laid out over the wizard.
   bool isSheetShown() const { return m_sheetShown; }
   bool handleControlInController(wex::WEXElement*) { return true; }
+  // What closing the test wizard's window does besides (nothing by default).
+  void setCloseAction(std::function<void()> action) { m_closeAction = std::move(action); }
 
   // WEXHost
   void scheduleUpdate() override {}
@@ -99,7 +102,10 @@ class TovelConnectShowAllScreensController : public wex::WEXHost, public wex::Lo
   // every event as handled (a walk drives nothing).
   Ryx::String FindLocalizedResource(const Ryx::String& name, const Ryx::String& extension) override;
   wex::Value ResolveBinding(const Ryx::String& name) override { return resolveBinding(name); }
-  bool ShouldTerminate() override { return true; }
+  bool ShouldTerminate() override {
+    if (m_closeAction) m_closeAction();
+    return true;
+  }
   bool HandleFocusChanged(const Ryx::String&, bool) override { return true; }
   bool HandleTextChanged(const Ryx::String&, const Ryx::String&) override { return true; }
   bool HandleCheckBoxHit(wex::WEXElement*) override { return true; }
@@ -124,4 +130,5 @@ class TovelConnectShowAllScreensController : public wex::WEXHost, public wex::Lo
   std::vector<Ryx::String> m_missingResources;
   std::vector<Ryx::String> m_stateBindings;  // set on the frame's root by the shown state
   bool m_sheetShown = false;
+  std::function<void()> m_closeAction;
 };
