@@ -55,6 +55,21 @@ TEST_F(ScreenWalkCheck, APaneOtherThanTheStatesIsAFault) {
   EXPECT_EQ(faults(), std::vector<std::string>{"pane: 'SecondPage' is shown, the state's is 'FirstPage'"});
 }
 
+TEST_F(ScreenWalkCheck, AnElementMovedOutOfTheWindowIsAFault) {
+  load("Pages", "First");
+  ns::View* view = find("Greeting")->view();
+  ASSERT_NE(view, nullptr);
+  view->setFrameOrigin({1000, view->frame().origin.y});
+  EXPECT_TRUE(hasFault("outside the window: Text 'Greeting' at (1000, "));
+}
+
+TEST_F(ScreenWalkCheck, ASheetLargerThanItsLargestSizeIsAFault) {
+  load("Pages", "Sheet");
+  wex::WEXElement* sheetRoot = controller->cachedSheet()->rootElement();
+  sheetRoot->setValueForProperty(wex::Value("50"), "MaxWidth");  // after its layout
+  EXPECT_TRUE(hasFault("sheet over its largest size: (0, 0, ")) << (faults().empty() ? "" : faults().front());
+}
+
 TEST_F(ScreenWalkCheck, AWindowLargerThanItsFrameIsAFault) {
   load("Pages", "First");
   root()->setValueForProperty(wex::Value("900"), "MinWidth");
