@@ -49,6 +49,11 @@ class TovelConnectWizard : public WizardWindow, public wex::WEXHost {
   // Loads a content file into the frame's panels (emptied first); its root,
   // or null when it cannot be read.
   ns::Ref<wex::WEXElement> loadContent(const Ryx::String& path);
+  // The same with another parser (not owned), whose host and localizer the
+  // loaded elements keep.
+  ns::Ref<wex::WEXElement> loadContent(const Ryx::String& path, wex::WEXParser* parser) {
+    return loadContentWithParser(path, parser);
+  }
 
   // WizardWindow
   wex::WEXElement* rootElement() override { return m_windowElement.get(); }

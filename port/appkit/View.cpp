@@ -76,6 +76,9 @@ cg::Context* GraphicsContext::currentContext() { return g_currentContext; }
 View::View(const Rect& frame) : m_frame(frame), m_bounds{{0, 0}, frame.size} {}
 
 View::~View() {
+  // No key view may go on pointing at a view that is gone.
+  if (m_previousKeyView && m_previousKeyView->m_nextKeyView == this) m_previousKeyView->m_nextKeyView = nullptr;
+  if (m_nextKeyView && m_nextKeyView->m_previousKeyView == this) m_nextKeyView->m_previousKeyView = nullptr;
   for (const Ref<View>& view : m_subviews) {
     view->m_superview = nullptr;
     view->setWindowForTree(nullptr);
@@ -342,7 +345,11 @@ bool View::canBecomeKeyView() {
 void View::setNextKeyView(View* view) {
   if (m_nextKeyView && m_nextKeyView->m_previousKeyView == this) m_nextKeyView->m_previousKeyView = nullptr;
   m_nextKeyView = view;
-  if (view) view->m_previousKeyView = this;
+  if (!view) return;
+  // The links stay mutual: the view's former predecessor no longer leads to it.
+  if (View* former = view->m_previousKeyView; former && former != this && former->m_nextKeyView == view)
+    former->m_nextKeyView = nullptr;
+  view->m_previousKeyView = this;
 }
 
 View* View::nextValidKeyView() const {

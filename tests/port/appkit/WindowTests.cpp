@@ -206,6 +206,25 @@ TEST_F(Windows, TabCyclesThroughTheKeyViewsTopToBottom) {
   EXPECT_EQ(window->firstResponder(), middle.get());
 }
 
+TEST_F(Windows, AKeyViewThatGoesLeavesNoKeyViewPointingAtIt) {
+  auto top = make<Recorder>(MakeRect(10, 150, 50, 20), true);
+  auto bottom = make<Recorder>(MakeRect(10, 10, 50, 20), true);
+  {
+    auto middle = make<Recorder>(MakeRect(10, 100, 50, 20), true);
+    for (const Ref<Recorder>& v : {bottom, middle, top}) window->contentView()->addSubview(v);
+    window->recalculateKeyViewLoop();
+    ASSERT_EQ(top->nextKeyView(), middle.get());
+    middle->removeFromSuperview();
+  }
+  // The loop is made again over the views that are left, as a page change does.
+  EXPECT_EQ(top->nextKeyView(), nullptr);
+  EXPECT_EQ(bottom->previousKeyView(), nullptr);
+  window->recalculateKeyViewLoop();
+  EXPECT_EQ(top->nextKeyView(), bottom.get());
+  EXPECT_EQ(bottom->nextKeyView(), top.get());
+  EXPECT_EQ(top->previousKeyView(), bottom.get());
+}
+
 TEST_F(Windows, FocusChangesAskBothSides) {
   auto a = make<Recorder>(MakeRect(0, 0, 10, 10), true);
   auto b = make<Recorder>(MakeRect(20, 0, 10, 10), true);
