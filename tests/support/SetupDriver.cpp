@@ -127,6 +127,8 @@ bool SetupDriver::RunUntil(const std::function<bool()>& done, int64_t realMillis
     } else {
       m_messages.push_back(item.id);
       m_lastMessage = item.id;
+      if (item.id == Message::SetupFinished && item.data != nullptr)
+        m_finishedCodes.push_back(static_cast<const SetupFinishedRecord*>(item.data)->code);
       m_setup.OnSetupThreadMessage(item.id, item.data);
     }
     RunRules();
