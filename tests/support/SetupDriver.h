@@ -58,7 +58,8 @@ class SetupDriver {
   SetupDriver& operator=(const SetupDriver&) = delete;
 
   Rule& On(const std::string& pageName);
-  // Milliseconds of virtual time after Launch.
+  // Milliseconds of virtual time after Launch; from now when called later
+  // (by a rule's action, say).
   Rule& At(int64_t milliseconds);
 
   // OnLaunched and ShowFirstPage, as the window does when the application has

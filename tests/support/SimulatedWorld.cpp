@@ -1,6 +1,7 @@
 #include "tests/support/SimulatedWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,8 +39,7 @@ SimulatedWorld::SimulatedWorld() : redirect(PeerAddress(81)), update(PeerAddress
 }
 
 SimulatedWorld::~SimulatedWorld() {
-  if (setup && setup->LastThread() && !setup->LastThread()->WaitUntilFinished(5000))
-    ADD_FAILURE() << "the setup thread did not end";
+  EndThread();
   driver.reset();
   setup.reset();
   services.reset();
@@ -108,13 +108,36 @@ void SimulatedWorld::MakeRun() {
   setup = std::make_unique<HeadlessSetup>(engine, services);
   for (const char* edit : kEdits) setup->DeclareEdit(edit);
   driver = std::make_unique<SetupDriver>(*setup, app);
+  terminationsBefore = app.Terminations();
   driver->On("EulaPage").Check("AcceptedEula", true).Next();
 }
 
-void SimulatedWorld::NewRun() {
-  if (setup && setup->LastThread()) {
-    ASSERT_TRUE(setup->LastThread()->WaitUntilFinished(5000)) << "the last run's setup thread did not end";
+void SimulatedWorld::EndThread() {
+  if (!setup) return;
+  const std::shared_ptr<SetupThread> thread = setup->LastThread();
+  if (!thread || thread->WaitUntilFinished(2000)) return;
+  // A stuck flow (already a failure): cancelled and abandoned, so that the
+  // thread ends before the world it uses goes.
+  ADD_FAILURE() << "the setup thread did not end, on page " << setup->CurrentPageName();
+  setup->Cancel();
+  // Every message it still hands over is taken and resumed unseen.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!thread->WaitUntilFinished(0)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the cancelled setup thread did not end either";
+      return;
+    }
+    MainThreadQueue::Item item;
+    if (!setup->Queue().Pop(item, 100)) continue;
+    if (item.timer)
+      setup->Queue().TimerHandled();
+    else
+      thread->Resume();
   }
+}
+
+void SimulatedWorld::NewRun() {
+  EndThread();
   driver.reset();
   setup.reset();
   services.reset();
@@ -126,8 +149,11 @@ void SimulatedWorld::NewRun() {
 
 void SimulatedWorld::Launch() {
   if (defaultAnswers) {
-    driver->On("WiringInstructionsPage").AfterMessage(Message::ShowWiringInstructions).Next();
-    driver->On("ConfigureLanPage").Next();
+    // Enough for a run that goes back twice.
+    for (int run = 0; run < 3; ++run) {
+      driver->On("WiringInstructionsPage").AfterMessage(Message::ShowWiringInstructions).Next();
+      driver->On("ConfigureLanPage").Next();
+    }
     driver->On("SuccessPage").AfterMessage(Message::ShowSuccess).Next();
     driver->On("CreateAccountPage").AfterMessage(Message::ShowCreateAccount).Next();
     driver->On("SuccessPage").AfterMessage(Message::ShowSuccess).Next();
@@ -135,9 +161,13 @@ void SimulatedWorld::Launch() {
   driver->Launch();
 }
 
+// The application object shuts down once per process; a later run in the
+// same process ends when its window's close was accepted.
+bool SimulatedWorld::Terminated() const { return app.Terminations() > terminationsBefore || setup->IsCloseAccepted(); }
+
 bool SimulatedWorld::RunToTheEnd() {
   Launch();
-  const bool terminated = driver->RunUntilTerminated();
+  const bool terminated = driver->RunUntil([this] { return Terminated(); });
   return driver->WaitForThreadEnd() && terminated;
 }
 
@@ -145,7 +175,7 @@ int32_t SimulatedWorld::RunToTheErrorPage(bool sendReports) {
   setup->sendErrorLogsAnswers = {sendReports};
   driver->On("ErrorPage").AfterMessage(Message::SetupFailed).Close();
   Launch();
-  EXPECT_TRUE(driver->RunUntilTerminated());
+  EXPECT_TRUE(driver->RunUntil([this] { return Terminated(); }));
   EXPECT_TRUE(driver->WaitForThreadEnd());
   return setup->GetErrorCode();
 }

@@ -43,6 +43,11 @@ class SimulatedWorld : public engine_step_test::EngineStepTest {
   // services, setup object and driver; the licence accepted again.
   void NewRun();
 
+  // Adds the default answers (below) after the test's rules and launches.
+  void Launch();
+  // Whether this run's application was asked to terminate (or, after the
+  // first run, its window's close accepted).
+  bool Terminated() const;
   // Launches and runs until the application was asked to terminate and the
   // setup thread ended; false when the flow got stuck.
   bool RunToTheEnd();
@@ -87,7 +92,10 @@ class SimulatedWorld : public engine_step_test::EngineStepTest {
   void WriteBundle();
   void WriteSettings();
   void MakeRun();
-  void Launch();
+  // Waits for the last run's setup thread; a stuck one is abandoned.
+  void EndThread();
+
+  int terminationsBefore = 0;
 };
 
 // The upload settings the world's debug.plist gives (values of the tests').
