@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,133 @@ TEST_F(EndToEndRunTest, AFactoryRouterIsSetUpAndEveryPeerSeesWhatItShould) {
   for (const std::string& secret : {wirelessPassword, routerPassword, signingKey.privatePem})
     EXPECT_FALSE(LogMentions(secret));
   EXPECT_TRUE(HasLogLine(Log(), "Setup completed successfully."));
+}
+
+// ---- PPPoE and the skips
+
+TEST_F(EndToEndRunTest, APppoeLineIsAskedForItsAccountAgainUntilTheRightOneConnects) {
+  config.isp = sim::router::Isp::Pppoe;
+  config.wanDetectMs = 0;
+  config.wanConnectMs = 2000;
+  config.ispPassword = "right-secret";
+  StartWorld();
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<std::string> stillNotFixed;
+  int64_t wrongAt = 0, askedAgainAt = 0;
+  driver->On("PppoeCredentialsPage").AfterMessage(Message::GetPppoeCredentials).Do([&](test::HeadlessSetup& s) {
+    stillNotFixed.push_back(s.Binding("ProblemStillNotFixed"));
+    wrongAt = Now();
+  }).Type("PppoeUsername", "isp-user").Type("PppoePassword", "wrong-secret").Next();
+  driver->On("PppoeCredentialsPage").AfterMessage(Message::GetPppoeCredentials).Do([&](test::HeadlessSetup& s) {
+    stillNotFixed.push_back(s.Binding("ProblemStillNotFixed"));
+    askedAgainAt = Now();
+  }).Type("PppoeUsername", "isp-user").Type("PppoePassword", "right-secret").Next();
+  ASSERT_TRUE(RunToTheEnd());
+  EXPECT_EQ(FinishedCode(), S_OK);
+  EXPECT_EQ(stillNotFixed, (std::vector<std::string>{"false", "true"}));
+  // The wrong account got no address for 90 s before the page came again.
+  EXPECT_GE(askedAgainAt - wrongAt, 90000);
+  EXPECT_TRUE(Core().WanConnected());
+  EXPECT_EQ(json::parse(Core().State().wanSettings.dump())["pppoeSettings"]["username"], "isp-user");
+  ASSERT_EQ(redirect.Reports().size(), 1u);
+  EXPECT_EQ(redirect.Reports()[0].Field("wt"), "PPPoE");
+  EXPECT_EQ(redirect.Reports()[0].Field("swi"), "true");
+  EXPECT_EQ(Pages().back(), "SuccessPage");
+  for (const char* secret : {"right-secret", "wrong-secret"}) EXPECT_FALSE(LogMentions(secret)) << secret;
+}
+
+struct SkipCase {
+  const char* name;
+  bool pppoe;  // else DHCP without the Internet behind it
+};
+
+// The case by its name, in test listings.
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+
+class EndToEndSkipTest : public EndToEndRunTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(EndToEndSkipTest, ASkippedInternetConnectionStillSetsUpTheNetworkButReportsNothing) {
+  config.wanDetectMs = 0;
+  config.wanConnectMs = 0;
+  if (GetParam().pppoe) {
+    config.isp = sim::router::Isp::Pppoe;
+    config.ispPassword = "right-secret";
+  } else {
+    internetThrough = false;
+  }
+  StartWorld();
+  ASSERT_FALSE(HasFatalFailure());
+  if (GetParam().pppoe) {
+    driver->On("PppoeCredentialsPage").AfterMessage(Message::GetPppoeCredentials)
+        .Check("SkipPppoeCredentials", true).Next();
+  } else {
+    // The troubleshooting page each time it comes, skipped at last.
+    driver->On("WanConnectionInstructionsPage").AfterMessage(Message::WanConnectionProblem).Next();
+    driver->On("WanConnectionInstructionsPage").AfterMessage(Message::WanConnectionProblem)
+        .Check("SkipWanConnection", true).Next();
+  }
+  ASSERT_TRUE(RunToTheEnd());
+  EXPECT_EQ(FinishedCode(), S_OK);
+  const std::vector<std::string> pages = Pages();
+  EXPECT_NE(std::find(pages.begin(), pages.end(), "ConfigureLanPage"), pages.end());
+  EXPECT_EQ(pages.back(), "SuccessPage");
+  EXPECT_EQ(setup->BindingValues("InternetConnected").back(), "false");
+  // No Internet: no firmware check, no usage report (swi false, kept), the home page opened.
+  for (const std::string& method : Methods()) EXPECT_NE(method, "UpdateFirmwareNow");
+  EXPECT_TRUE(redirect.Reports().empty());
+  Ryx::String swi;
+  EXPECT_TRUE(Metrics::Instance().GetValue(MetricsKey::SetupInstalled, swi));
+  EXPECT_EQ(Utf8(swi), "false");
+  EXPECT_EQ(app.OpenedUrls(), std::vector<std::string>{"https://www.tovel.example"});
+  // The network itself was set up.
+  EXPECT_TRUE(Core().State().guest.enabled);
+  EXPECT_FALSE(Core().State().adminPasswordIsDefault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, EndToEndSkipTest,
+                         ::testing::Values(SkipCase{"PppoeSkipped", true}, SkipCase{"DhcpWithoutInternet", false}),
+                         [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
+
+// ---- A router set up before
+
+TEST_F(EndToEndRunTest, ARouterSetUpBeforeIsJoinedAndValidatedButNotChanged) {
+  config.ssid = "HomeNet";
+  config.security = "WPA2-Personal";
+  config.passphrase = "home passphrase";
+  config.adminPassword = "s3cret";
+  StartWorld();
+  ASSERT_FALSE(HasFatalFailure());
+  driver->On("NoHotspotSsidsFoundPage").Check("NoHotspotSsidsFoundAlreadyConfigured", true).Next();
+  std::vector<std::string> wrongAgain;
+  for (const char* passphrase : {"wrong passphrase", "home passphrase"})
+    driver->On("WrongSsidOrPasswordPage").Do([&](test::HeadlessSetup& s) {
+      wrongAgain.push_back(s.Binding("ProblemStillNotFixed"));
+    }).Type("WrongSsidOrPasswordSsid", "HomeNet").Type("WrongSsidOrPasswordWirelessPassword", passphrase).Next();
+  for (const char* typed : {"guess-1", "guess-2", "s3cret"})
+    driver->On("WrongRouterPasswordPage").Type("WrongRouterPasswordPassword", typed).Next();
+  ASSERT_TRUE(RunToTheEnd());
+  EXPECT_EQ(FinishedCode(), S_OK);
+
+  EXPECT_EQ(wrongAgain, (std::vector<std::string>{"false", "true"}));
+  const std::vector<std::string> pages = setup->PageNamesShown();
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), "WrongRouterPasswordPage"), 3);
+  // The wireless-settings step is skipped: nothing of the network changes.
+  EXPECT_EQ(std::find(pages.begin(), pages.end(), "ConfigureLanPage"), pages.end());
+  for (const std::string& write : RouterWrites())
+    for (const char* untouched : {"SetRadioSettings", "SetGuestNetworkSettings", "SetAdminPassword", "SetLANSettings",
+                                  "SetFirmwareUpdateSettings", "FactoryReset"})
+      EXPECT_NE(write, untouched);
+  const sim::router::RouterState state = Core().State();
+  EXPECT_EQ(state.adminPassword, "s3cret");
+  EXPECT_EQ(state.updatePolicy, "AutomaticallyCheck");
+  EXPECT_EQ(json::parse(state.radios[0].settings.dump())["ssid"], "HomeNet");
+  // The success page says so.
+  EXPECT_EQ(setup->Binding("IsHotspotAlreadyConfigured"), "true");
+  EXPECT_EQ(setup->Binding("IsHotspotSecured"), "true");
+  EXPECT_EQ(setup->Binding("SuccessSsid"), "HomeNet");
+  EXPECT_TRUE(IsConnectedToSsid(Wifi(), "HomeNet"));
+  for (const char* secret : {"home passphrase", "wrong passphrase", "guess-1", "s3cret"})
+    EXPECT_FALSE(LogMentions(secret)) << secret;
 }
 
 }  // namespace
