@@ -213,4 +213,51 @@ TEST_F(EndToEndNetworkTest, NotReadyAnswersAfterWritesAreRiddenThrough) {
   EXPECT_EQ(std::count(methods.begin(), methods.end(), "FactoryReset"), 0);
 }
 
+TEST_F(EndToEndNetworkTest, ALanThatMovesOnceTheWanIsUpIsFollowedToItsNewAddress) {
+  const std::string moved = test::ProcessNetwork(1);
+  builder.Lan("moved", moved + ".0/24").gatewayMac = home.gatewayMac;
+  config.subnetChangeLan = "moved";
+  // Up while the connect step waits for the router's WAN.
+  config.wanDetectMs = 20000;
+  StartWorld();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(RunToTheEnd());
+  ExpectConfigured();
+  EXPECT_TRUE(HasLogLine(Log(), "WaitUntilCorvanFinishedConfiguringWAN: Failed with S_E_OMRARESULT_UNEXPECTED. "
+                                "Hotspot IP Address may have changed."));
+  EXPECT_EQ(Core().GatewayAddress(), moved + ".1");
+  EXPECT_EQ(Utf8(ops->routerAddress.ToString()), moved + ".1");
+  EXPECT_EQ(Utf8(ops->serialNumber), config.serialNumber);
+}
+
+TEST_F(EndToEndNetworkTest, AnotherRouterAfterARestartDuringTheWanWaitIsReconnectedTo) {
+  config.serialAfterRestart = "20A11D30QX4F";
+  config.wanDetectMs = 20000;
+  // Back on its address at once, not ready for a while: the wait's status
+  // read rides that out and the rediscovery meets the other router.
+  config.restart = {0, 5000};
+  StartWorld();
+  ASSERT_FALSE(HasFatalFailure());
+  // The connect step waits for the router's WAN from about 3 s on.
+  driver->At(5000).Do([this](test::HeadlessSetup&) { Core().Restart(); });
+  ASSERT_TRUE(RunToTheEnd());
+  const std::vector<std::string> log = Log();
+  size_t failed = log.size();
+  for (size_t i = 0; i < log.size() && failed == log.size(); ++i)
+    if (log[i].ends_with("WaitUntilCorvanFinishedConfiguringWAN: Failed with S_E_WRONG_SERIAL_NUMBER. Hotspot IP Address "
+                         "may have changed."))
+      failed = i;
+  ASSERT_LT(failed, log.size());
+  bool reconnected = false;
+  for (size_t i = failed; i < log.size(); ++i) reconnected = reconnected || log[i].ends_with("ReconnectToHotspotAfterReboot: succeeded!");
+  EXPECT_TRUE(reconnected);
+  EXPECT_EQ(FinishedCode(), S_OK);
+  EXPECT_EQ(Utf8(ops->serialNumber), "20A11D30QX4F");
+  // Its network is not named after its own serial number: a router set up
+  // before, whose wireless settings are left alone.
+  EXPECT_EQ(Count("ConfigureLanPage"), 0);
+  EXPECT_EQ(setup->Binding("IsHotspotAlreadyConfigured"), "true");
+  EXPECT_EQ(Pages().back(), "SuccessPage");
+}
+
 }  // namespace
