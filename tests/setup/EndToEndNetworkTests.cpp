@@ -260,4 +260,34 @@ TEST_F(EndToEndNetworkTest, AnotherRouterAfterARestartDuringTheWanWaitIsReconnec
   EXPECT_EQ(Pages().back(), "SuccessPage");
 }
 
+// ---- Addresses off loopback
+
+TEST_F(EndToEndNetworkTest, ServicesNamedOffLoopbackAreNeverReachedAndTheRunStillSucceeds) {
+  StartWorld();
+  ASSERT_FALSE(HasFatalFailure());
+  // Documentation addresses: the guard refuses them before any connection.
+  const Ryx::String debug = ApplicationBase::GetDebugFile();
+  ASSERT_TRUE(Ryx::PlistFile::SetString(debug, "RedirDomainOverride", "192.0.2.7"));
+  ASSERT_TRUE(Ryx::PlistFile::SetString(debug, "UploadServiceHostOverride", "https://192.0.2.8"));
+  ASSERT_TRUE(ZipErrorLogs(nullptr, S_E_WAN_CABLE_UNPLUGGED));
+  ASSERT_TRUE(RunToTheEnd());
+  ExpectConfigured();
+  // The update check, the report upload and the usage report all failed
+  // without reaching anyone; what they would have sent is kept.
+  EXPECT_TRUE(update.Requests().empty());
+  EXPECT_TRUE(redirect.Requests().empty());
+  EXPECT_TRUE(upload.Requests().empty());
+  EXPECT_EQ(ErrorReports(), std::vector<std::string>{"S_E_WAN_CABLE_UNPLUGGED.zip"});
+  const Ryx::PlistSettings store = Ryx::PlistSettings::Open(Metrics::GetStorePath());
+  ASSERT_FALSE(store.IsNull());
+  EXPECT_TRUE(store.GetString("MetricsCached").StartsWith("http://192.0.2.7/redir/metrics/dorvo/dorvosetup?"));
+  const std::vector<std::string> log = Log();
+  // The update check by the kit's guard, the upload by the engine's (a
+  // connection refused), the report as plain http off loopback.
+  EXPECT_TRUE(HasLogLine(log, "VASK: Refused to connect to 'http://192.0.2.7/redir/update/dorvo/hubfront/?bt=shp': "
+                              "only loopback addresses are allowed"));
+  EXPECT_TRUE(HasLogLine(log, "SendErrorLog : Curl failed - 7"));
+  EXPECT_TRUE(test::AnyLogLineMentions(log, "SendMetricsHttp: curl failed with error \"Refused to request 'http://192.0.2.7/"));
+}
+
 }  // namespace
