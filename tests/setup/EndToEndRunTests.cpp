@@ -77,7 +77,8 @@ TEST_F(EndToEndRunTest, AFactoryRouterIsSetUpAndEveryPeerSeesWhatItShould) {
   // No factory reset: nothing was undone.
   for (const std::string& write : RouterWrites()) EXPECT_NE(write, "FactoryReset");
 
-  // The update check asked once, nothing downloaded.
+  // The Internet check found its page; the update check asked once, nothing downloaded.
+  EXPECT_FALSE(internet->Requests().empty());
   EXPECT_EQ(update.Checks().size(), 1u);
   EXPECT_TRUE(update.Downloads().empty());
   EXPECT_TRUE(app.Relaunches().empty());

@@ -64,7 +64,7 @@ class SimulatedWorld : public engine_step_test::EngineStepTest {
   std::vector<std::string> RouterWrites();
   std::vector<std::string> ErrorReports() const;  // the archives' file names, sorted
   std::string DesktopSummary() const;             // "" when there is none
-  // The router's answers to the engine seen so far, then forgotten.
+  // Forgets the requests the router has seen so far.
   void ForgetRequests();
 
   // Signs and serves an update package of the entries (the bundle by default).
@@ -92,7 +92,8 @@ class SimulatedWorld : public engine_step_test::EngineStepTest {
   void WriteBundle();
   void WriteSettings();
   void MakeRun();
-  // Waits for the last run's setup thread; a stuck one is abandoned.
+  // Waits for the last run's setup thread; a stuck one is cancelled and its
+  // messages resumed unseen until it ends (a failure of the test).
   void EndThread();
 
   int terminationsBefore = 0;
