@@ -22,6 +22,10 @@ Ryx::String Text(const std::string& text) { return Ryx::String::FromUtf8(text.c_
 // The peers' addresses on this process's own loopback /24.
 std::string PeerAddress(int host) { return ProcessNetwork(3) + "." + std::to_string(host); }
 
+// A whole run takes seconds of real time under the sanitizers, more on a
+// loaded machine: the bound only catches a flow that is stuck.
+constexpr int64_t kRealBoundMs = 180000;
+
 constexpr const char* kEdits[] = {"ConfigureLanSsid",        "ConfigureLanWirelessPassword",
                                   "ConfigureLanRouterPassword", "PppoeUsername",
                                   "PppoePassword",           "WrongSsidOrPasswordSsid",
@@ -115,13 +119,13 @@ void SimulatedWorld::MakeRun() {
 void SimulatedWorld::EndThread() {
   if (!setup) return;
   const std::shared_ptr<SetupThread> thread = setup->LastThread();
-  if (!thread || thread->WaitUntilFinished(2000)) return;
+  if (!thread || thread->WaitUntilFinished(30000)) return;
   // A stuck flow (already a failure): cancelled and abandoned, so that the
   // thread ends before the world it uses goes.
   ADD_FAILURE() << "the setup thread did not end, on page " << setup->CurrentPageName();
   setup->Cancel();
   // Every message it still hands over is taken and resumed unseen.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!thread->WaitUntilFinished(0)) {
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "the cancelled setup thread did not end either";
@@ -167,16 +171,16 @@ bool SimulatedWorld::Terminated() const { return app.Terminations() > terminatio
 
 bool SimulatedWorld::RunToTheEnd() {
   Launch();
-  const bool terminated = driver->RunUntil([this] { return Terminated(); });
-  return driver->WaitForThreadEnd() && terminated;
+  const bool terminated = driver->RunUntil([this] { return Terminated(); }, kRealBoundMs);
+  return driver->WaitForThreadEnd(kRealBoundMs) && terminated;
 }
 
 int32_t SimulatedWorld::RunToTheErrorPage(bool sendReports) {
   setup->sendErrorLogsAnswers = {sendReports};
   driver->On("ErrorPage").AfterMessage(Message::SetupFailed).Close();
   Launch();
-  EXPECT_TRUE(driver->RunUntil([this] { return Terminated(); }));
-  EXPECT_TRUE(driver->WaitForThreadEnd());
+  EXPECT_TRUE(driver->RunUntil([this] { return Terminated(); }, kRealBoundMs));
+  EXPECT_TRUE(driver->WaitForThreadEnd(kRealBoundMs));
   return setup->GetErrorCode();
 }
 
