@@ -202,7 +202,7 @@ TEST_F(EndToEndFailureTest, BackAfterTheRouterChangedResetsItAndStartsAgainFromT
   EXPECT_EQ(FinishedCode(), S_OK);
   EXPECT_EQ(setup->Sheets().front(), "ConfirmBack");
 
-  // Reset, then a run from the start: the update check and licence-less prepare again.
+  // Reset, then a run from the prepare step: the update check again, not the licence.
   const std::vector<sim::router::RequestRecord> requests = Core().Requests();
   int64_t resetAt = -1, firstAfterWait = -1;
   for (const sim::router::RequestRecord& request : requests) {
@@ -224,6 +224,23 @@ TEST_F(EndToEndFailureTest, BackAfterTheRouterChangedResetsItAndStartsAgainFromT
   EXPECT_EQ(json::parse(Core().State().radios[0].settings.dump())["wpaPersonalSettings"]["passphrase"],
             proposals[0]);
   EXPECT_FALSE(LogMentions("right-secret"));
+
+  // Between the Back and the second update check: the computer back on the
+  // router's factory network.
+  const std::vector<std::string> log = Log();
+  const auto line = [&](size_t from, const std::string& text) {
+    for (size_t i = from; i < log.size(); ++i)
+      if (log[i].ends_with(text)) return i;
+    return log.size();
+  };
+  const size_t back = line(0, "User clicked Back. Restarting setup...");
+  const size_t joined = line(back, "ConnectToWirelessProfileInternal: Connected to wireless network \"Tovel7AB3C\".");
+  const size_t reconnected = line(joined, "ReconnectToHotspotAfterReboot: succeeded!");
+  const size_t checked = line(back, "/redir/update/dorvo/hubfront/?bt=shp\"...");
+  ASSERT_LT(back, log.size());
+  EXPECT_LT(joined, reconnected);
+  EXPECT_LT(reconnected, checked);
+  EXPECT_LT(checked, log.size());
 }
 
 }  // namespace
