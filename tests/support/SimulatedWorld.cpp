@@ -26,10 +26,11 @@ std::string PeerAddress(int host) { return ProcessNetwork(3) + "." + std::to_str
 // loaded machine: the bound only catches a flow that is stuck.
 constexpr int64_t kRealBoundMs = 180000;
 
-constexpr const char* kEdits[] = {"ConfigureLanSsid",        "ConfigureLanWirelessPassword",
-                                  "ConfigureLanRouterPassword", "PppoeUsername",
-                                  "PppoePassword",           "WrongSsidOrPasswordSsid",
-                                  "WrongSsidOrPasswordWirelessPassword", "WrongRouterPasswordPassword"};
+// The edits of every step's pages.
+constexpr const char* kEdits[] = {
+    "ConfigureLanSsid",        "ConfigureLanWirelessPassword",        "ConfigureLanRouterPassword",
+    "PppoeUsername",           "PppoePassword",                       "WrongSsidOrPasswordSsid",
+    "WrongSsidOrPasswordWirelessPassword", "WrongRouterPasswordPassword"};
 
 }  // namespace
 
