@@ -27,7 +27,14 @@ namespace {
 constexpr long kUploadTimeoutSeconds = 30;
 constexpr const char* kServiceType = "TCLOG";
 
-String BundledSetting(const char* key) {
+// The upload's settings: the debug list's "<key>Override" when it is not
+// empty (a test service), else the bundled value.
+String UploadSetting(const char* key) {
+  const Ryx::PlistSettings debug = Ryx::PlistSettings::Open(ApplicationBase::GetDebugFile());
+  if (!debug.IsNull()) {
+    const String override = debug.GetString(String(key) + "Override");
+    if (!override.IsEmpty()) return override;
+  }
   ApplicationBase* application = ApplicationBase::Instance();
   return application != nullptr ? application->GetBundledSetting(key) : String();
 }
@@ -66,7 +73,7 @@ String ErrorCodeOfArchive(const String& fileName) {
 }
 
 String SignUploadBaseString(const String& base) {
-  const std::string keyText = BundledSetting("UploadSigningKey").ToUtf8String();
+  const std::string keyText = UploadSetting("UploadSigningKey").ToUtf8String();
   uint8_t key[100] = {};
   const int keyLength = Base64Decode(keyText.c_str(), key, sizeof key);
   if (keyLength <= 0) return String();
@@ -80,8 +87,8 @@ String SignUploadBaseString(const String& base) {
 
 bool SendErrorLog(SetupThread* /*thread*/, const String& path, RouterOperations* router) {
   RouterOperations& ops = router != nullptr ? *router : RouterOperations::Instance();
-  const String host = BundledSetting("UploadServiceHost");
-  const String accessId = BundledSetting("UploadAccessId");
+  const String host = UploadSetting("UploadServiceHost");
+  const String accessId = UploadSetting("UploadAccessId");
   if (accessId.IsEmpty()) return false;
   const String address = UploadAddress(host, ErrorCodeOfArchive(Path::GetFileName(path)), ops);
   SetupLog().Write(Info, "SendErrorLog : Url = %1", address);

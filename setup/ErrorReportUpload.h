@@ -14,6 +14,10 @@ class SetupThread;
 bool SendErrorLogs(SetupThread* thread, RouterOperations* router = nullptr);
 bool SendErrorLog(SetupThread* thread, const Ryx::String& path, RouterOperations* router = nullptr);
 
+// The service's address, access identifier and key are the bundled settings
+// "UploadServiceHost", "UploadAccessId" and "UploadSigningKey", each
+// overridden by the debug list's key of that name + "Override" when set.
+
 // Base64 of HMAC-SHA1 over the base string, keyed with "UploadSigningKey";
 // empty when no key is configured.
 Ryx::String SignUploadBaseString(const Ryx::String& base);

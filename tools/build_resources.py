@@ -7,8 +7,8 @@ texts.txt with one "Name = text" line per placeholder. For every language this
 writes the filled-in markup next to that language's other files, so that the
 structure cannot drift between languages. It also draws the image strips and
 the sheet background, writes the wireless document as a small PDF per language
-and copies the documents, the string tables, the word lists, the style files
-and model.txt.
+and copies the documents, the string tables, the word lists, the style files,
+model.txt and the desktop shortcut with its icon.
 
 Usage: build_resources.py SOURCE RESOURCES_OUT DOCUMENTATION_OUT STAMP
 """
@@ -405,8 +405,10 @@ def main(argv):
         build_markup(source, resources_out)
         build_images(resources_out)
         build_documents(source, documentation_out)
-        for name in ("Setup.prc", "QuenBase.prc", "model.txt"):
+        for name in ("Setup.prc", "QuenBase.prc", "model.txt", "KestrunLumenWi-Fi.webloc"):
             copy(os.path.join(source, name), os.path.join(resources_out, name))
+        # The desktop shortcut's icon, beside the drawn pictures.
+        copy(os.path.join(source, "images", "vrel.icns"), os.path.join(resources_out, "images", "vrel.icns"))
     except (BuildError, OSError) as error:
         print(f"build_resources: {error}", file=sys.stderr)
         return 1

@@ -461,7 +461,7 @@ std::vector<WorldBss> Router::AirNow() const {
     bss.hidden = !s.value("broadcastSSID", true);
     const int64_t channel = s.value("channel", 0);
     bss.channel = channel != 0 ? channel : (radio.band == 0 ? 6 : 36);
-    bss.rssi = radio.band == 0 ? -45 : -55;
+    bss.rssi = (radio.band == 0 ? -45 : -55) + m_config.signalDb;
     const std::string security = TextOf(s, "security");
     bss.security = AirSecurity(security);
     if (security == "WEP" && s.contains("wepSettings")) {

@@ -125,6 +125,7 @@ bool ReadRouterConfigJson(const std::string& text, RouterConfig& config, std::st
       {"autoAdjustForDst", flag(c.autoAdjustForDst)},
       {"restart", restart(c.restart)},
       {"lanRestart", restart(c.lanRestart)},
+      {"signalDb", number(c.signalDb)},
       {"wifiInterruptionMs", number(c.wifiInterruptionMs)},
       {"lanChangeRestartsDhcp", flag(c.lanChangeRestartsDhcp)},
       {"radioChangeRestartsDhcp", flag(c.radioChangeRestartsDhcp)},

@@ -86,6 +86,11 @@ struct RouterConfig {
   std::string timeZoneId = "PST8PDT";
   bool autoAdjustForDst = true;
 
+  // How much louder (+) or fainter (-) than usual (-45 dBm at 2.4 GHz, -55
+  // at 5 GHz) the computer hears its networks: which of two routers is the
+  // stronger.
+  int signalDb = 0;
+
   // ---- Restarts and interruptions
   RestartTimes restart;                  // factory reset, firmware reboot, DeviceRestart
   RestartTimes lanRestart{5000, 2000};   // the LAN side alone, after an automatic subnet change

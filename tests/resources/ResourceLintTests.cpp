@@ -469,6 +469,15 @@ Ryx::Locale folderLocale(const std::string& folder) {
   return Ryx::Locale::FromLcid(lcid == 1034 ? 3082 : lcid);
 }
 
+TEST(ResourceShortcut, TheDesktopShortcutAndItsIconAreInTheBundleAsShipped) {
+  const std::string webloc = readFile(kResources + "/KestrunLumenWi-Fi.webloc");
+  EXPECT_EQ(webloc, readFile(TCS_SOURCE_RESOURCES_FOLDER "/KestrunLumenWi-Fi.webloc"));
+  EXPECT_NE(webloc.find("<key>URL</key>"), std::string::npos);
+  const std::string icon = readFile(kResources + "/images/vrel.icns");
+  EXPECT_EQ(icon.substr(0, 4), "icns");
+  EXPECT_EQ(icon, readFile(TCS_SOURCE_RESOURCES_FOLDER "/images/vrel.icns"));
+}
+
 TEST_P(ResourceLint, EachLanguageHasItsOwnDocuments) {
   const std::string help = kDocumentation + "/Help/" + GetParam() + "/";
   EXPECT_EQ(readFile(help + R::FaqDocument).rfind("<!DOCTYPE html>", 0), 0u);

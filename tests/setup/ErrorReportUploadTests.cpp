@@ -9,6 +9,7 @@
 #include "app/ApplicationBase.h"
 #include "codes/SetupError.h"
 #include "platform/system/File.h"
+#include "platform/system/Folder.h"
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
 #include "setup/ErrorReports.h"
@@ -155,6 +156,32 @@ TEST_F(ErrorReportUploadTest, PlainHttpToAnotherHostIsNotUsed) {
   EXPECT_FALSE(SendErrorLogs(nullptr, &router));
   EXPECT_TRUE(peer.Requests().empty());
   EXPECT_TRUE(Ryx::File::Exists(Text(Reports() + "/S_E_WAN_CABLE_UNPLUGGED.zip")));
+}
+
+TEST_F(ErrorReportUploadTest, TheDebugListOverridesTheServiceAndItsKeys) {
+  // The bundled values name a port nobody listens on and keys the peer refuses.
+  const Ryx::String defaults = app.GetBundledDefaultsFile();
+  ASSERT_TRUE(Ryx::PlistFile::SetString(defaults, "UploadServiceHost", "http://127.0.0.1:1"));
+  ASSERT_TRUE(Ryx::PlistFile::SetString(defaults, "UploadAccessId", "00000000-0000-0000-0000-000000000000"));
+  ASSERT_TRUE(Ryx::PlistFile::SetString(defaults, "UploadSigningKey", "AAAAAAAAAAAAAAAAAAAAAA=="));
+  ASSERT_TRUE(Ryx::Folder::Create(ApplicationBase::GetApplicationSupportFolder()));
+  const Ryx::String debug = ApplicationBase::GetDebugFile();
+  ASSERT_TRUE(Ryx::PlistFile::SetString(debug, "UploadServiceHostOverride", Text(peer.HostUrl())));
+  ASSERT_TRUE(Ryx::PlistFile::SetString(debug, "UploadAccessIdOverride", kAccessId));
+  ASSERT_TRUE(Ryx::PlistFile::SetString(debug, "UploadSigningKeyOverride", kKey));
+  ASSERT_TRUE(ZipErrorLogs(nullptr, S_E_WAN_CABLE_UNPLUGGED));
+  EXPECT_TRUE(SendErrorLogs(nullptr, &router));
+  const std::vector<sim::upload::Upload> uploads = peer.Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].accessId, kAccessId);
+  EXPECT_TRUE(uploads[0].signatureValid);
+  EXPECT_EQ(uploads[0].answered, 200);
+
+  // Empty overrides leave the bundled values in force.
+  ASSERT_TRUE(Ryx::PlistFile::SetString(debug, "UploadServiceHostOverride", ""));
+  ASSERT_TRUE(ZipErrorLogs(nullptr, S_E_WAN_CABLE_UNPLUGGED));
+  EXPECT_FALSE(SendErrorLogs(nullptr, &router));
+  EXPECT_EQ(peer.Uploads().size(), 1u);
 }
 
 }  // namespace

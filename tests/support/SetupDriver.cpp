@@ -76,6 +76,8 @@ SetupDriver::Rule& SetupDriver::At(int64_t milliseconds) {
   rule.timer = static_cast<int>(m_timerRules.size());
   m_timerRules.push_back(&rule);
   m_timerOffsets.push_back(milliseconds);
+  // Once launched, the time counts from now.
+  if (m_launched) m_setup.Queue().AddTimer(host::MonotonicMilliseconds() + milliseconds);
   return rule;
 }
 
@@ -95,7 +97,9 @@ bool SetupDriver::Waiting() const {
 void SetupDriver::RunRules() {
   for (bool acted = true; acted;) {
     acted = false;
-    for (const std::unique_ptr<Rule>& rule : m_rules) {
+    // By index: an action may add rules.
+    for (size_t i = 0; i < m_rules.size(); ++i) {
+      Rule* rule = m_rules[i].get();
       if (rule->fired || rule->timer >= 0) continue;
       if (rule->page != m_setup.CurrentPageName() || !Waiting()) continue;
       if (rule->message != Message::None && rule->message != m_lastMessage) continue;
@@ -127,6 +131,8 @@ bool SetupDriver::RunUntil(const std::function<bool()>& done, int64_t realMillis
     } else {
       m_messages.push_back(item.id);
       m_lastMessage = item.id;
+      if (item.id == Message::SetupFinished && item.data != nullptr)
+        m_finishedCodes.push_back(static_cast<const SetupFinishedRecord*>(item.data)->code);
       m_setup.OnSetupThreadMessage(item.id, item.data);
     }
     RunRules();

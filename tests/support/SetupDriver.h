@@ -58,7 +58,8 @@ class SetupDriver {
   SetupDriver& operator=(const SetupDriver&) = delete;
 
   Rule& On(const std::string& pageName);
-  // Milliseconds of virtual time after Launch.
+  // Milliseconds of virtual time after Launch; from now when called later
+  // (by a rule's action, say).
   Rule& At(int64_t milliseconds);
 
   // OnLaunched and ShowFirstPage, as the window does when the application has
@@ -74,6 +75,8 @@ class SetupDriver {
 
   // Every message handed over, in order.
   const std::vector<SetupMessage>& Messages() const { return m_messages; }
+  // The code of every SetupFinished record handed over, in order.
+  const std::vector<int32_t>& FinishedCodes() const { return m_finishedCodes; }
   int RulesFired() const;
 
  private:
@@ -86,6 +89,7 @@ class SetupDriver {
   std::vector<Rule*> m_timerRules;  // by timer index
   std::vector<int64_t> m_timerOffsets;
   std::vector<SetupMessage> m_messages;
+  std::vector<int32_t> m_finishedCodes;
   SetupMessage m_lastMessage = Message::None;
   bool m_launched = false;
 };

@@ -2,7 +2,8 @@
 // change of radios or guest network takes them off the air for a moment and
 // drops the computer's association, the new secured network appears, a DHCP
 // restart drops the leases, a restart takes its networks and LAN away, and
-// the LAN may move to another subnet once the WAN is up.
+// the LAN may move to another subnet once the WAN is up; a router may be
+// heard louder than another.
 #include <gtest/gtest.h>
 
 #include "sim/world/Air.h"
@@ -72,13 +73,25 @@ TEST_F(RouterInTheWorld, TheFactoryNetworksAreInTheAir) {
   EXPECT_EQ(air[0].security, "open");
   EXPECT_EQ(air[0].channel, 6);
   EXPECT_EQ(air[0].phyModes, "bgn");
+  EXPECT_EQ(air[0].rssi, -45);
   EXPECT_EQ(air[0].lan, "home");
   EXPECT_EQ(air[1].bssid, kBssid5);
   EXPECT_EQ(air[1].channel, 36);
   EXPECT_EQ(air[1].phyModes, "an");
+  EXPECT_EQ(air[1].rssi, -55);
   // The same network as the world began with: the computer stays on it.
   EXPECT_EQ(Joined(), kBssid24);
   EXPECT_EQ(LinkOf("en1"), "home");
+}
+
+TEST_F(RouterInTheWorld, ALouderRouterIsHeardStrongerOnBothBands) {
+  std::string error;
+  ASSERT_TRUE(sim::router::ReadRouterConfigJson(R"({"signalDb": 20})", config, error)) << error;
+  ASSERT_TRUE(StartRouter());
+  const std::vector<sim::WorldBss> air = RouterAir();
+  ASSERT_EQ(air.size(), 2u);
+  EXPECT_EQ(air[0].rssi, -25);
+  EXPECT_EQ(air[1].rssi, -35);
 }
 
 TEST_F(RouterInTheWorld, NewRadioSettingsTakeTheWifiDownThenPublishTheSecuredNetwork) {
