@@ -176,28 +176,6 @@ TEST(GtkBackend, UnderAWindowManagerTheContentLandsWhereAsked) {
   backend.reset();
 }
 
-// A key press as GTK delivers it to the drawing area.
-gboolean SendKey(GtkWidget* area, guint keyval, GdkModifierType state) {
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
-  event->key.keyval = keyval;
-  event->key.state = state;
-  event->key.time = GDK_CURRENT_TIME;
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) &&
-      count > 0) {
-    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    event->key.group = static_cast<guint8>(keys[0].group);
-  }
-  g_free(keys);
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gboolean handled = FALSE;
-  g_signal_emit_by_name(area, "key-press-event", event, &handled);
-  gdk_event_free(event);
-  return handled;
-}
-
 TEST(GtkBackend, TextFieldsTypeThroughTheInputMethod) {
   std::unique_ptr<GtkBackend> backend = GtkBackend::Create();
   ASSERT_NE(backend, nullptr) << "no display";
@@ -217,7 +195,7 @@ TEST(GtkBackend, TextFieldsTypeThroughTheInputMethod) {
     EXPECT_EQ(plain->stringValue(), Ryx::String::FromUtf8("h\xC3\xA9"));
     // The secure field's keys reach it through an input method told of a password.
     window->makeFirstResponder(secure.get());
-    SendKey(area, GDK_KEY_x, static_cast<GdkModifierType>(0));
+    test::SendKey(area, GDK_KEY_x, 0);
     EXPECT_EQ(secure->stringValue(), Ryx::String("x"));
     GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
     g_object_get(backend->imContextOf(window.get()), "input-purpose", &purpose, nullptr);

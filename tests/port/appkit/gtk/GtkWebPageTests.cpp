@@ -1,0 +1,233 @@
+// Web pages in the GTK window under a virtual X server, with the web engine
+// sandboxed and the host simulated (the engine reaches loopback only): a page
+// served on loopback is drawn over its view (read from the engine's
+// snapshot), loaded once per address with the user-agent addition; it hides
+// under a sheet and with its view; Ctrl+Tab leaves it; a failed load gives
+// the view's own drawing back. Real time, generous bounds.
+
+#include "port/appkit/gtk/GtkWebPage.h"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "port/appkit/Application.h"
+#include "port/appkit/RunLoop.h"
+#include "port/appkit/TextField.h"
+#include "port/appkit/WebView.h"
+#include "port/appkit/gtk/GtkBackend.h"
+#include "port/cf/CFDate.h"
+#include "port/host/HostBackend.h"
+#include "sim/http/HttpServer.h"
+#include "tests/port/appkit/gtk/FakeClick.h"
+
+// GTK, GLib, the web engine and the font libraries keep process-lifetime
+// caches that are never freed; the leak checker is told so here, for this
+// program only.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+         "leak:libgio-2.0.so\nleak:libfontconfig.so\nleak:libpango\nleak:libcairo.so\nleak:libX11.so\n"
+         "leak:libharfbuzz.so\nleak:libgdk_pixbuf\nleak:libdbus-1.so\nleak:libatk\n"
+         "leak:libwebkit2gtk-4.1.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libsoup-3.0.so\n";
+}
+
+namespace {
+
+using namespace ns;
+
+class SimulatedHost final : public host::HostBackend {
+ public:
+  const char* Name() const override { return "SimulatedHost"; }
+  bool IsSimulated() const override { return true; }
+};
+
+bool RunUntil(const std::function<bool()>& done) {
+  const double end = cf::CFAbsoluteTimeGetCurrent() + 60;
+  while (!done()) {
+    if (cf::CFAbsoluteTimeGetCurrent() > end) return false;
+    RunLoop::mainRunLoop().runModeBeforeDate(DefaultRunLoopMode, cf::CFAbsoluteTimeGetCurrent() + 0.05);
+  }
+  return true;
+}
+
+std::string Page(const char* color) {
+  return std::string("<html><body style=\"margin:0;background:") + color + "\"></body></html>";
+}
+
+class GtkWebPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::InstallHost(std::make_shared<SimulatedHost>());
+    backend = GtkBackend::Create();
+    ASSERT_NE(backend, nullptr) << "no display";
+    server.SetHandler([](const sim::HttpRequest& request) {
+      if (request.target == "/red") return sim::HttpResponse::Body(200, Page("#ff0000"), "text/html");
+      if (request.target == "/blue") return sim::HttpResponse::Body(200, Page("#0000ff"), "text/html");
+      return sim::HttpResponse::Body(404, "", "text/plain");
+    });
+    ASSERT_TRUE(server.Start());
+    window = make<Window>(MakeRect(100, 100, 320, 220), TitledWindowMask);
+    before = make<TextField>(MakeRect(10, 190, 140, 22));
+    web = make<WebView>(MakeRect(20, 40, 200, 120));
+    after = make<TextField>(MakeRect(10, 10, 140, 22));
+    for (const Ref<View>& view : {Ref<View>(before), Ref<View>(web), Ref<View>(after)}) window->contentView()->addSubview(view);
+    window->recalculateKeyViewLoop();
+  }
+  void TearDown() override {
+    if (window) window->close();
+    web = nullptr;
+    window = nullptr;
+    backend.reset();
+    host::InstallHost(nullptr);
+  }
+
+  void Go(const std::string& url) { web->goToURL(Ryx::String::FromUtf8(url.c_str())); }
+  GtkWidget* engine() const {
+    auto* page = dynamic_cast<GtkWebPage*>(web->page());
+    return page ? page->widget() : nullptr;
+  }
+  // The engine's place over the drawing area: x, y (from the top), width, height.
+  std::vector<int> PlaceOfEngine() const {
+    int x = -1, y = -1;
+    gtk_widget_translate_coordinates(engine(), backend->drawingAreaOf(window.get()), 0, 0, &x, &y);
+    return {x, y, gtk_widget_get_allocated_width(engine()), gtk_widget_get_allocated_height(engine())};
+  }
+  size_t RequestsFor(const std::string& target) const {
+    size_t n = 0;
+    for (const sim::HttpRequest& request : server.Requests()) n += request.target == target;
+    return n;
+  }
+  // Shown, with the address loaded and drawn.
+  bool Showing(const std::string& url) const {
+    GtkWidget* w = engine();
+    return w && gtk_widget_get_visible(w) && gtk_widget_get_mapped(w) &&
+           g_strcmp0(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(w)), url.c_str()) == 0 &&
+           !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(w));
+  }
+  // The colour of the middle of what the engine drew, as 0xRRGGBB; -1 on failure.
+  long MiddleOfSnapshot() const {
+    struct Result {
+      bool done = false;
+      long rgb = -1;
+    } result;
+    webkit_web_view_get_snapshot(
+        WEBKIT_WEB_VIEW(engine()), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* object, GAsyncResult* async, gpointer data) {
+          auto* r = static_cast<Result*>(data);
+          r->done = true;
+          cairo_surface_t* s = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), async, nullptr);
+          if (!s) return;
+          cairo_surface_flush(s);
+          const int x = cairo_image_surface_get_width(s) / 2, y = cairo_image_surface_get_height(s) / 2;
+          const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+          const auto pixel = *reinterpret_cast<const uint32_t*>(row + 4 * x);
+          r->rgb = static_cast<long>(pixel & 0xffffff);
+          cairo_surface_destroy(s);
+        },
+        &result);
+    RunUntil([&] { return result.done; });
+    return result.rgb;
+  }
+
+  std::unique_ptr<GtkBackend> backend;
+  sim::HttpServer server;
+  Ref<Window> window;
+  Ref<TextField> before, after;
+  Ref<WebView> web;
+};
+
+TEST_F(GtkWebPages, ALoopbackPageIsDrawnOverItsViewAndLoadedOncePerAddress) {
+  web->setApplicationNameForUserAgent("Setup/1.0");
+  Go(server.Url("/red"));
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(RunUntil([&] { return Showing(server.Url("/red")); })) << "the page never showed";
+  // Over the view: x 20, top 220 - 160 from the window's top, 200 by 120.
+  EXPECT_EQ(PlaceOfEngine(), (std::vector<int>{20, 60, 200, 120}));
+  EXPECT_EQ(MiddleOfSnapshot(), 0xff0000);
+  ASSERT_EQ(RequestsFor("/red"), 1u);
+  const std::string agent = server.Requests().front().Header("User-Agent");
+  EXPECT_NE(agent.find("Mozilla/"), std::string::npos) << agent;  // the engine's own text, then ours
+  EXPECT_EQ(agent.substr(agent.size() - std::min(agent.size(), size_t{10})), " Setup/1.0") << agent;
+
+  // The same address again loads nothing; another one loads.
+  Go(server.Url("/red"));
+  Go(server.Url("/blue"));
+  ASSERT_TRUE(RunUntil([&] { return Showing(server.Url("/blue")); }));
+  EXPECT_EQ(MiddleOfSnapshot(), 0x0000ff);
+  EXPECT_EQ(RequestsFor("/red"), 1u);
+  EXPECT_EQ(RequestsFor("/blue"), 1u);
+
+  // The view moves and shrinks: the page follows.
+  web->setFrame(MakeRect(40, 60, 100, 80));
+  EXPECT_TRUE(RunUntil([&] { return PlaceOfEngine() == std::vector<int>{40, 80, 100, 80}; }))
+      << PlaceOfEngine()[0] << ", " << PlaceOfEngine()[1] << " " << PlaceOfEngine()[2] << "x" << PlaceOfEngine()[3];
+}
+
+TEST_F(GtkWebPages, ThePageHidesUnderASheetAndWithItsView) {
+  Go(server.Url("/red"));
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(RunUntil([&] { return Showing(server.Url("/red")); }));
+
+  // A sheet is drawn in the window's drawing area: the page must not lie over it.
+  auto sheet = make<Window>(MakeRect(0, 0, 200, 100), BorderlessWindowMask);
+  Application::sharedApplication().beginSheet(sheet.get(), window.get());
+  EXPECT_TRUE(RunUntil([&] { return !gtk_widget_get_visible(engine()); })) << "shown over the sheet";
+  Application::sharedApplication().endSheet(sheet.get(), 0);
+  EXPECT_TRUE(RunUntil([&] { return gtk_widget_get_visible(engine()); })) << "not back after the sheet";
+  sheet->close();
+
+  web->setHidden(true);
+  EXPECT_TRUE(RunUntil([&] { return !gtk_widget_get_visible(engine()); })) << "shown with its view hidden";
+  web->setHidden(false);
+  EXPECT_TRUE(RunUntil([&] { return gtk_widget_get_visible(engine()); }));
+  // Out of the window, the page goes.
+  web->removeFromSuperview();
+  EXPECT_EQ(web->page(), nullptr);
+}
+
+TEST_F(GtkWebPages, TabReachesThePageAndCtrlTabLeavesIt) {
+  Go(server.Url("/red"));
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(RunUntil([&] { return Showing(server.Url("/red")); }));
+  GtkWidget* area = backend->drawingAreaOf(window.get());
+  ASSERT_TRUE(window->makeFirstResponder(before.get()));
+  window->selectNextKeyView();
+  EXPECT_EQ(window->firstResponder(), web.get());
+  EXPECT_TRUE(RunUntil([&] { return gtk_widget_has_focus(engine()); })) << "the engine never took the keyboard";
+
+  EXPECT_TRUE(test::SendKey(engine(), GDK_KEY_Tab, GDK_CONTROL_MASK));
+  EXPECT_EQ(window->firstResponder(), after.get());
+  EXPECT_TRUE(gtk_widget_has_focus(area));
+
+  window->makeFirstResponder(web.get());
+  EXPECT_TRUE(RunUntil([&] { return gtk_widget_has_focus(engine()); }));
+  EXPECT_TRUE(test::SendKey(engine(), GDK_KEY_ISO_Left_Tab, GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  EXPECT_EQ(window->firstResponder(), before.get());
+  EXPECT_TRUE(gtk_widget_has_focus(area));
+  // A plain Tab stays with the page (it moves among the page's own links).
+  window->makeFirstResponder(web.get());
+  EXPECT_TRUE(RunUntil([&] { return gtk_widget_has_focus(engine()); }));
+  test::SendKey(engine(), GDK_KEY_Tab, 0);
+  EXPECT_EQ(window->firstResponder(), web.get());
+}
+
+TEST_F(GtkWebPages, AFailedLoadGivesTheViewsOwnDrawingBack) {
+  sim::HttpServer gone;
+  ASSERT_TRUE(gone.Start());
+  const std::string url = gone.Url("/nothing");
+  gone.Stop();  // connecting is refused
+  Go(url);
+  window->makeKeyAndOrderFront();
+  EXPECT_TRUE(RunUntil([&] { return web->pageFailed(); })) << "the failure was never noticed";
+  EXPECT_TRUE(RunUntil([&] { return engine() && !gtk_widget_get_visible(engine()); })) << "the page still lies over the view";
+  // Another address is tried again.
+  Go(server.Url("/red"));
+  EXPECT_FALSE(web->pageFailed());
+  EXPECT_TRUE(RunUntil([&] { return Showing(server.Url("/red")); }));
+}
+
+}  // namespace
