@@ -50,20 +50,25 @@ void Window::setContentView(const Ref<View>& view) {
 }
 
 void Window::setFrame(const Rect& frame, bool shouldDisplay) {
-  m_frame = frame;
-  m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
-  Application::sharedApplication().backend().setFrame(this, frame);
-  setViewsNeedDisplay(true);
+  frameChanged(frame, true);
   if (shouldDisplay) display();
 }
 
 void Window::frameChangedBySystem(const Rect& frame) {
   if (frame == m_frame) return;
-  const bool resized = frame.size != m_frame.size;
+  frameChanged(frame, false);
+}
+
+void Window::frameChanged(const Rect& frame, bool tellBackend) {
+  const bool moved = frame.origin != m_frame.origin, resized = frame.size != m_frame.size;
   m_frame = frame;
-  if (!resized) return;
-  m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
-  setViewsNeedDisplay(true);
+  if (resized || tellBackend) m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
+  if (tellBackend) Application::sharedApplication().backend().setFrame(this, frame);
+  if (resized || tellBackend) setViewsNeedDisplay(true);
+  // An observer may move or close the window: it stays alive meanwhile.
+  Ref<Window> keep(this);
+  if (resized) NotificationCenter::defaultCenter().postNotificationName(WindowDidResizeNotification, this);
+  if (moved) NotificationCenter::defaultCenter().postNotificationName(WindowDidMoveNotification, this);
 }
 
 void Window::setFrameOrigin(Point origin) { setFrame({origin, m_frame.size}, false); }

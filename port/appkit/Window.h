@@ -20,6 +20,10 @@ enum WindowStyleMask : unsigned {
 
 inline constexpr char WindowWillCloseNotification[] = "NSWindowWillCloseNotification";
 inline constexpr char WindowDidBecomeKeyNotification[] = "NSWindowDidBecomeKeyNotification";
+// Posted with the window whenever its frame's origin or size changes, asked by
+// us or given by the system (the user dragged or resized it).
+inline constexpr char WindowDidMoveNotification[] = "NSWindowDidMoveNotification";
+inline constexpr char WindowDidResizeNotification[] = "NSWindowDidResizeNotification";
 
 class Window;
 
@@ -120,6 +124,8 @@ class Window : public Responder {
   void setBackendData(void* data) { m_backendData = data; }
 
  private:
+  // Records the frame and posts what changed: resize, then move.
+  void frameChanged(const Rect& frame, bool tellBackend);
   void updateTrackingRects(const Event& event);
   void updateCursor(Point location);
   void collectKeyViews(View* view, std::vector<View*>& views);

@@ -2,7 +2,8 @@
 // click made by the X server's test extension (as a user's would be) travels
 // GTK's own event path and presses the button,
 // and the window closes through GTK's close request; the window's frame
-// follows the real window when another client moves or resizes it, and a key
+// follows the real window when another client moves or resizes it (and the
+// window posts its move and resize notifications), and a key
 // arrives with the Mac's key code; under a window manager that frames the
 // window, the content lands where it was asked, not a title bar lower; keys
 // for a text field pass GTK's input method (its commits are typed text, and a
@@ -20,6 +21,7 @@
 
 #include "port/appkit/Application.h"
 #include "port/appkit/Control.h"
+#include "port/appkit/NotificationCenter.h"
 #include "port/appkit/RunLoop.h"
 #include "port/appkit/TextField.h"
 #include "port/cf/CFDate.h"
@@ -118,12 +120,20 @@ TEST(GtkBackend, TheFrameFollowsTheRealWindowAndKeysCarryTheMacsCodes) {
         << contentOrigin().first << ", " << contentOrigin().second;
     EXPECT_EQ(window->frame(), MakeRect(100, 100, 200, 120));
 
-    // Moved and made larger by someone else, as a window manager does for the user.
+    // Moved and made larger by someone else, as a window manager does for the
+    // user: the window tells its observers.
+    int moves = 0, resizes = 0;
+    ObserverToken moved = NotificationCenter::defaultCenter().observe(WindowDidMoveNotification, window.get(),
+                                                                      [&](const Notification&) { ++moves; });
+    ObserverToken resized = NotificationCenter::defaultCenter().observe(WindowDidResizeNotification, window.get(),
+                                                                        [&](const Notification&) { ++resizes; });
     ASSERT_TRUE(test::PlaceFromOutside(gtk_widget_get_window(toplevel), 300, 200, 260, 150));
     EXPECT_TRUE(RunUntil([&] { return window->frame() == MakeRect(300, 674, 260, 150); }))
         << window->frame().origin.x << ", " << window->frame().origin.y << " " << window->frame().size.width << "x"
         << window->frame().size.height;
     EXPECT_EQ(window->contentView()->frame(), MakeRect(0, 0, 260, 150));
+    EXPECT_GE(moves, 1);
+    EXPECT_GE(resizes, 1);
 
     // Placed again by us: the content goes where asked.
     window->setFrameOrigin({40, 500});
