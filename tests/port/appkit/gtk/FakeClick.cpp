@@ -7,8 +7,8 @@
 
 namespace test {
 
-bool SendKey(GtkWidget* widget, unsigned keyval, unsigned state) {
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+bool SendKey(GtkWidget* widget, unsigned keyval, unsigned state, bool press) {
+  GdkEvent* event = gdk_event_new(press ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
   event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
   event->key.keyval = keyval;
   event->key.state = state;
@@ -23,7 +23,7 @@ bool SendKey(GtkWidget* widget, unsigned keyval, unsigned state) {
   g_free(keys);
   gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   gboolean handled = FALSE;
-  g_signal_emit_by_name(widget, "key-press-event", event, &handled);
+  g_signal_emit_by_name(widget, press ? "key-press-event" : "key-release-event", event, &handled);
   gdk_event_free(event);
   return handled;
 }

@@ -6,8 +6,9 @@
 // window posts its move and resize notifications), and a key
 // arrives with the Mac's key code; under a window manager that frames the
 // window, the content lands where it was asked, not a title bar lower; keys
-// for a text field pass GTK's input method (its commits are typed text, and a
-// secure field asks for the password purpose). Real time, generous bounds.
+// for a text field pass GTK's input method (its commits are typed text, its
+// composition in progress is not, and a secure field asks for the password
+// purpose). Real time, generous bounds.
 
 #include "port/appkit/gtk/GtkBackend.h"
 
@@ -203,6 +204,18 @@ TEST(GtkBackend, TextFieldsTypeThroughTheInputMethod) {
     // A committed text is typed text.
     g_signal_emit_by_name(backend->imContextOf(window.get()), "commit", "h\xC3\xA9");
     EXPECT_EQ(plain->stringValue(), Ryx::String::FromUtf8("h\xC3\xA9"));
+
+    // A composition through GTK's own input method (Ctrl+Shift+U, then the
+    // character's hex code): shown, but not text until it is committed.
+    gtk_im_multicontext_set_context_id(GTK_IM_MULTICONTEXT(backend->imContextOf(window.get())), "gtk-im-context-simple");
+    EXPECT_TRUE(test::SendKey(area, GDK_KEY_U, GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+    EXPECT_TRUE(test::SendKey(area, GDK_KEY_Control_L, GDK_CONTROL_MASK | GDK_SHIFT_MASK, false));
+    for (guint key : {GDK_KEY_2, GDK_KEY_0, GDK_KEY_a, GDK_KEY_c}) EXPECT_TRUE(test::SendKey(area, key, 0));
+    EXPECT_FALSE(plain->markedText().IsEmpty());
+    EXPECT_EQ(plain->stringValue(), Ryx::String::FromUtf8("h\xC3\xA9"));
+    EXPECT_TRUE(test::SendKey(area, GDK_KEY_space, 0));
+    EXPECT_TRUE(plain->markedText().IsEmpty());
+    EXPECT_EQ(plain->stringValue(), Ryx::String::FromUtf8("h\xC3\xA9\xE2\x82\xAC"));  // the euro sign
     // The secure field's keys reach it through an input method told of a password.
     window->makeFirstResponder(secure.get());
     test::SendKey(area, GDK_KEY_x, 0);
