@@ -25,6 +25,8 @@ class QVWebBrowser : public ns::WebView, public WEXView {
   void setMaintainsBackForwardList(bool flag) { m_backForward = flag; }
   bool maintainsBackForwardList() const { return m_backForward; }
 
+  // A web address, and no engine's page over the view (none, or it failed).
+  bool showsPlaceholder() const;
   // The placeholder's link, in the view's (flipped) coordinates.
   ns::Rect linkRect() const;
   // Tab reaches the page.
