@@ -75,6 +75,14 @@ struct GtkWebPage::Signals {
     return FALSE;
   }
 
+  // A script's window.open: no window of ours, the user's browser instead.
+  static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+    WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (HasScheme(uri, "http") || HasScheme(uri, "https")) Workspace::sharedWorkspace().openURL(Ryx::String::FromUtf8(uri));
+    return nullptr;
+  }
+
   static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
     // A load replaced by the next, or a link we refused, leaves the page as it is.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -123,6 +131,7 @@ GtkWebPage::GtkWebPage(GtkWidget* overlay, GtkWidget* area, Window* window, WebV
   g_object_unref(settings);
   g_object_ref_sink(m_web);
   g_signal_connect(m_web, "decide-policy", G_CALLBACK(Signals::DecidePolicy), this);
+  g_signal_connect(m_web, "create", G_CALLBACK(Signals::Create), this);
   g_signal_connect(m_web, "load-failed", G_CALLBACK(Signals::LoadFailed), this);
   g_signal_connect(m_web, "web-process-terminated", G_CALLBACK(Signals::ProcessTerminated), this);
   g_signal_connect(m_web, "key-press-event", G_CALLBACK(Signals::Key), this);

@@ -3,7 +3,8 @@
 // served on loopback is drawn over its view (read from the engine's
 // snapshot), loaded once per address with the user-agent addition; it hides
 // under a sheet and with its view; Ctrl+Tab leaves it; a failed load gives
-// the view's own drawing back. Real time, generous bounds.
+// the view's own drawing back; a new window goes to the user's browser (web
+// addresses only). Real time, generous bounds.
 
 #include "port/appkit/gtk/GtkWebPage.h"
 
@@ -19,6 +20,7 @@
 #include "port/appkit/RunLoop.h"
 #include "port/appkit/TextField.h"
 #include "port/appkit/WebView.h"
+#include "port/appkit/Workspace.h"
 #include "port/appkit/gtk/GtkBackend.h"
 #include "port/cf/CFDate.h"
 #include "port/host/HostBackend.h"
@@ -67,6 +69,13 @@ class GtkWebPages : public ::testing::Test {
     server.SetHandler([](const sim::HttpRequest& request) {
       if (request.target == "/red") return sim::HttpResponse::Body(200, Page("#ff0000"), "text/html");
       if (request.target == "/blue") return sim::HttpResponse::Body(200, Page("#0000ff"), "text/html");
+      if (request.target.rfind("/opens?", 0) == 0) {
+        // A page that asks for a new window at once, and for a mail address.
+        const std::string to = request.target.substr(7);
+        return sim::HttpResponse::Body(
+            200, "<html><body><script>window.open('mailto:someone@example.invalid');window.open('" + to + "');</script></body></html>",
+            "text/html");
+      }
       return sim::HttpResponse::Body(404, "", "text/plain");
     });
     ASSERT_TRUE(server.Start());
@@ -78,6 +87,7 @@ class GtkWebPages : public ::testing::Test {
     window->recalculateKeyViewLoop();
   }
   void TearDown() override {
+    Workspace::sharedWorkspace().setOpener(nullptr);
     if (window) window->close();
     web = nullptr;
     window = nullptr;
@@ -228,6 +238,30 @@ TEST_F(GtkWebPages, AFailedLoadGivesTheViewsOwnDrawingBack) {
   Go(server.Url("/red"));
   EXPECT_FALSE(web->pageFailed());
   EXPECT_TRUE(RunUntil([&] { return Showing(server.Url("/red")); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GtkWebPages, ANewWindowOpensInTheUsersBrowserAndNothingElseOpens) {
+  std::vector<std::string> opened;
+  Workspace::sharedWorkspace().setOpener([&](const std::string& uri) {
+    opened.push_back(uri);
+    return true;
+  });
+  const std::string target = server.Url("/blue");
+  web->goToURL(Ryx::String::FromUtf8(server.Url("/red").c_str()));
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(RunUntil([&] { return Showing(server.Url("/red")); }));
+  // The page asks for windows as soon as it may.
+  webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(engine())),
+                                                                TRUE);
+  Go(server.Url("/opens?" + target));
+  ASSERT_TRUE(RunUntil([&] { return !opened.empty(); })) << "the new window was never asked for";
+  EXPECT_EQ(opened, std::vector<std::string>{target});
+  EXPECT_EQ(RequestsFor("/blue"), 0u);  // not loaded by the engine
+  EXPECT_TRUE(RunUntil([&] { return Showing(server.Url("/opens?" + target)); })) << "the page itself went";
 }
 
 }  // namespace
