@@ -129,8 +129,8 @@ gboolean PlacePages(gpointer data) {
   auto* n = static_cast<GtkBackend::Native*>(data);
   n->placePagesIdle = 0;
   const bool sheetShown = n->sheet || n->window->attachedSheet();
-  const std::vector<GtkWebPage*> pages = n->pages;
-  for (GtkWebPage* page : pages) page->place(sheetShown);
+  // By index: a page may go meanwhile (a focus change it makes can move views).
+  for (size_t i = 0; i < n->pages.size(); ++i) n->pages[i]->place(sheetShown);
   return G_SOURCE_REMOVE;
 }
 
