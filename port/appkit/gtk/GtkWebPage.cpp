@@ -98,6 +98,10 @@ struct GtkWebPage::Signals {
 
   static gboolean Key(GtkWidget*, GdkEventKey* e, gpointer data) {
     auto* page = static_cast<GtkWebPage*>(data);
+    // No going back or forward: the page shows one address.
+    const guint modifiers = e->state & gtk_accelerator_get_default_mod_mask();
+    if (modifiers == GDK_MOD1_MASK && (e->keyval == GDK_KEY_Left || e->keyval == GDK_KEY_Right)) return TRUE;
+    if (e->keyval == GDK_KEY_Back || e->keyval == GDK_KEY_Forward) return TRUE;
     const bool tab = e->keyval == GDK_KEY_Tab || e->keyval == GDK_KEY_ISO_Left_Tab || e->keyval == GDK_KEY_KP_Tab;
     if (!tab || !(e->state & GDK_CONTROL_MASK)) return FALSE;
     const bool back = (e->state & GDK_SHIFT_MASK) || e->keyval == GDK_KEY_ISO_Left_Tab;
@@ -108,6 +112,9 @@ struct GtkWebPage::Signals {
     else window->selectNextKeyView();
     return TRUE;
   }
+
+  // The mouse's back and forward buttons do nothing either.
+  static gboolean Button(GtkWidget*, GdkEventButton* e, gpointer) { return e->button == 8 || e->button == 9; }
 
   // The user clicked into the page: it is the window's focus now.
   static gboolean FocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
@@ -135,6 +142,8 @@ GtkWebPage::GtkWebPage(GtkWidget* overlay, GtkWidget* area, Window* window, WebV
   g_signal_connect(m_web, "load-failed", G_CALLBACK(Signals::LoadFailed), this);
   g_signal_connect(m_web, "web-process-terminated", G_CALLBACK(Signals::ProcessTerminated), this);
   g_signal_connect(m_web, "key-press-event", G_CALLBACK(Signals::Key), this);
+  g_signal_connect(m_web, "button-press-event", G_CALLBACK(Signals::Button), this);
+  g_signal_connect(m_web, "button-release-event", G_CALLBACK(Signals::Button), this);
   g_signal_connect(m_web, "focus-in-event", G_CALLBACK(Signals::FocusIn), this);
   gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), m_web);  // hidden until placed
 }

@@ -7,7 +7,9 @@
 // user's browser. The engine runs sandboxed, keeps nothing on disk, and while
 // the host is simulated reaches loopback only: every other address goes to a
 // proxy on loopback that refuses it, so not even a name is looked up.
-// Ctrl+Tab and Ctrl+Shift+Tab leave the page for the next or previous view.
+// Ctrl+Tab and Ctrl+Shift+Tab leave the page for the next or previous view;
+// clicking into it makes its view the window's focus. The back and forward
+// keys and mouse buttons do nothing.
 
 #include <functional>
 

@@ -218,11 +218,30 @@ TEST_F(GtkWebPages, TabReachesThePageAndCtrlTabLeavesIt) {
   EXPECT_TRUE(test::SendKey(engine(), GDK_KEY_ISO_Left_Tab, GDK_CONTROL_MASK | GDK_SHIFT_MASK));
   EXPECT_EQ(window->firstResponder(), before.get());
   EXPECT_TRUE(gtk_widget_has_focus(area));
+  // The engine taking the keyboard itself, as a click into the page does,
+  // makes its view the window's focus.
+  gtk_widget_grab_focus(engine());
+  EXPECT_EQ(window->firstResponder(), web.get());
   // A plain Tab stays with the page (it moves among the page's own links).
-  window->makeFirstResponder(web.get());
-  EXPECT_TRUE(RunUntil([&] { return gtk_widget_has_focus(engine()); }));
   test::SendKey(engine(), GDK_KEY_Tab, 0);
   EXPECT_EQ(window->firstResponder(), web.get());
+  EXPECT_TRUE(gtk_widget_has_focus(engine()));
+}
+
+TEST_F(GtkWebPages, TheBackAndForwardKeysDoNothing) {
+  Go(server.Url("/red"));
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(RunUntil([&] { return Showing(server.Url("/red")); }));
+  Go(server.Url("/blue"));
+  ASSERT_TRUE(RunUntil([&] { return Showing(server.Url("/blue")); }));
+  window->makeFirstResponder(web.get());
+  ASSERT_TRUE(RunUntil([&] { return gtk_widget_has_focus(engine()); }));
+  // Taken by the page's own handler before the engine sees them.
+  EXPECT_TRUE(test::SendKey(engine(), GDK_KEY_Left, GDK_MOD1_MASK));
+  EXPECT_TRUE(test::SendKey(engine(), GDK_KEY_Back, 0));
+  EXPECT_TRUE(test::SendKey(engine(), GDK_KEY_Right, GDK_MOD1_MASK));
+  EXPECT_TRUE(Showing(server.Url("/blue")));
+  EXPECT_EQ(RequestsFor("/red"), 1u);
 }
 
 TEST_F(GtkWebPages, AFailedLoadGivesTheViewsOwnDrawingBack) {
