@@ -2,8 +2,8 @@
 // sandboxed and the host simulated (the engine reaches loopback only): a page
 // served on loopback is drawn over its view (read from the engine's
 // snapshot), loaded once per address with the user-agent addition; it hides
-// under a sheet and with its view; Ctrl+Tab leaves it; a failed load gives
-// the view's own drawing back; a new window goes to the user's browser (web
+// under a sheet and with its view; Ctrl+Tab leaves it; a failed load or a
+// lost page process gives the view's own drawing back; a new window goes to the user's browser (web
 // addresses only). Real time, generous bounds.
 
 #include "port/appkit/gtk/GtkWebPage.h"
@@ -257,6 +257,12 @@ TEST_F(GtkWebPages, AFailedLoadGivesTheViewsOwnDrawingBack) {
   Go(server.Url("/red"));
   EXPECT_FALSE(web->pageFailed());
   EXPECT_TRUE(RunUntil([&] { return Showing(server.Url("/red")); }));
+
+  // The page's process is lost: the view's drawing is back until the next address.
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(engine()));
+  EXPECT_TRUE(RunUntil([&] { return web->pageFailed() && !gtk_widget_get_visible(engine()); }));
+  Go(server.Url("/blue"));
+  EXPECT_TRUE(RunUntil([&] { return Showing(server.Url("/blue")); }));
 }
 
 }  // namespace
