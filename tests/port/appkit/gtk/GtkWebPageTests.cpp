@@ -1,10 +1,11 @@
 // Web pages in the GTK window under a virtual X server, with the web engine
-// sandboxed and the host simulated (the engine reaches loopback only): a page
-// served on loopback is drawn over its view (read from the engine's
-// snapshot), loaded once per address with the user-agent addition; it hides
-// under a sheet and with its view; Ctrl+Tab leaves it; a failed load or a
-// lost page process gives the view's own drawing back; a new window goes to the user's browser (web
-// addresses only). Real time, generous bounds.
+// sandboxed and the host simulated: a page served on loopback is drawn over
+// its view (read from the engine's snapshot), loaded once per address with
+// the user-agent addition; it hides under a sheet and with its view; Tab
+// reaches it and Ctrl+Tab leaves it; back and forward do nothing; a failed
+// load or a lost page process gives the view's own drawing back; a new window
+// goes to the user's browser (web addresses only); every address outside
+// loopback goes to the refusing proxy. Real time, generous bounds.
 
 #include "port/appkit/gtk/GtkWebPage.h"
 
@@ -69,6 +70,9 @@ class GtkWebPages : public ::testing::Test {
     server.SetHandler([](const sim::HttpRequest& request) {
       if (request.target == "/red") return sim::HttpResponse::Body(200, Page("#ff0000"), "text/html");
       if (request.target == "/blue") return sim::HttpResponse::Body(200, Page("#0000ff"), "text/html");
+      if (request.target == "/picture")
+        return sim::HttpResponse::Body(200, "<html><body><img src=\"http://192.0.2.1/picture.png\"></body></html>",
+                                       "text/html");
       if (request.target.rfind("/opens?", 0) == 0) {
         // A page that asks for a new window at once, and for a mail address.
         const std::string to = request.target.substr(7);
@@ -287,6 +291,36 @@ TEST_F(GtkWebPages, ANewWindowOpensInTheUsersBrowserAndNothingElseOpens) {
   EXPECT_EQ(opened, std::vector<std::string>{target});
   EXPECT_EQ(RequestsFor("/blue"), 0u);  // not loaded by the engine
   EXPECT_TRUE(RunUntil([&] { return Showing(server.Url("/opens?" + target)); })) << "the page itself went";
+}
+
+}  // namespace
+
+namespace {
+
+// While the host is simulated every address outside loopback goes to the
+// refusing proxy on loopback (here a server that records and refuses), the
+// page's own and those of what it shows; the engine itself connects nowhere else.
+TEST_F(GtkWebPages, OutsideLoopbackEverythingGoesToTheRefusingProxy) {
+  sim::HttpServer proxy;
+  proxy.SetHandler([](const sim::HttpRequest&) { return sim::HttpResponse::Body(403, "", "text/plain"); });
+  ASSERT_TRUE(proxy.Start());
+  GtkWebPage::setRefusingProxy(Ryx::String::FromUtf8(("127.0.0.1:" + std::to_string(proxy.Port())).c_str()));
+  // A fresh view: its page is made now, with the proxy above.
+  web->removeFromSuperview();
+  web = make<WebView>(MakeRect(20, 40, 200, 120));
+  window->contentView()->addSubview(web);
+  window->makeKeyAndOrderFront();
+
+  Go(server.Url("/picture"));  // loopback itself: straight to the server
+  ASSERT_TRUE(RunUntil([&] { return Showing(server.Url("/picture")); }));
+  EXPECT_TRUE(RunUntil([&] { return proxy.RequestCount() >= 1; })) << "the picture went elsewhere";
+  Go("http://192.0.2.1/page");
+  EXPECT_TRUE(RunUntil([&] { return proxy.RequestCount() >= 2; })) << "the page went elsewhere";
+  std::vector<std::string> targets;
+  for (const sim::HttpRequest& request : proxy.Requests()) targets.push_back(request.target);
+  EXPECT_EQ(targets, (std::vector<std::string>{"http://192.0.2.1/picture.png", "http://192.0.2.1/page"}));
+  EXPECT_EQ(RequestsFor("/picture"), 1u);
+  GtkWebPage::setRefusingProxy("127.0.0.1:9");
 }
 
 }  // namespace
