@@ -39,9 +39,13 @@ ns::Rect QVWebBrowser::linkRect() const {
   return ns::MakeRect(kInset, top, link.size().width, link.size().height);
 }
 
+bool QVWebBrowser::showsPlaceholder() const {
+  return isLoadableURL(m_lastURLRequest) && (!page() || pageFailed());
+}
+
 void QVWebBrowser::mouseUp(const ns::Event& event) {
   const ns::Point p = convertPointFromView(event.locationInWindow(), nullptr);
-  if (isLoadableURL(m_lastURLRequest) && ns::PointInRect(p, linkRect()))
+  if (showsPlaceholder() && ns::PointInRect(p, linkRect()))
     ns::Workspace::sharedWorkspace().openURL(m_lastURLRequest);
 }
 
@@ -51,7 +55,7 @@ void QVWebBrowser::drawRect(const ns::Rect& dirtyRect) {
   if (!c) return;
   c->setFillColor(ns::Color::whiteColor());
   c->fillRect(bounds());
-  if (!isLoadableURL(m_lastURLRequest)) return;  // a blank page
+  if (!showsPlaceholder()) return;  // a blank page, or the engine's page lies over it
   ns::AttributedString(m_lastURLRequest, PlaceholderAttributes(false))
       .drawInRect(*c, ns::InsetRect(bounds(), kInset, kInset));
   ns::AttributedString(kOpenInBrowser, PlaceholderAttributes(true)).drawInRect(*c, linkRect());
@@ -59,7 +63,7 @@ void QVWebBrowser::drawRect(const ns::Rect& dirtyRect) {
 
 void QVWebBrowser::resetCursorRects() {
   m_helper->resetCursorRects();
-  if (isLoadableURL(m_lastURLRequest)) addCursorRect(linkRect(), ns::Cursor::pointingHandCursor());
+  if (showsPlaceholder()) addCursorRect(linkRect(), ns::Cursor::pointingHandCursor());
 }
 
 }  // namespace wex

@@ -1,13 +1,13 @@
 #pragma once
 // The web page of a WebBrowser. It remembers the last address it was asked for
 // and loads only a different one; only http, https and file addresses load
-// (any other shows a blank page). Where no engine draws the page (offscreen)
-// it shows a placeholder: the address and an "Open in your web browser" link,
+// (any other shows a blank page). Where no engine draws the page (offscreen,
+// or when the engine failed to show it) it shows a placeholder: the address and an "Open in your web browser" link,
 // which hands the address to the user's browser.
 
 #include "lib/public/WEXView.h"
 #include "lib/views/WEXViewHelper.h"
-#include "port/appkit/ImageView.h"
+#include "port/appkit/WebView.h"
 
 namespace wex {
 
@@ -24,10 +24,9 @@ class QVWebBrowser : public ns::WebView, public WEXView {
   static bool isLoadableURL(const Ryx::String& url);
   void setMaintainsBackForwardList(bool flag) { m_backForward = flag; }
   bool maintainsBackForwardList() const { return m_backForward; }
-  // Added after the engine's own user-agent text.
-  void setApplicationNameForUserAgent(const Ryx::String& name) { m_applicationName = name; }
-  const Ryx::String& applicationNameForUserAgent() const { return m_applicationName; }
 
+  // A web address, and no engine's page over the view (none, or it failed).
+  bool showsPlaceholder() const;
   // The placeholder's link, in the view's (flipped) coordinates.
   ns::Rect linkRect() const;
   // Tab reaches the page.
@@ -40,7 +39,6 @@ class QVWebBrowser : public ns::WebView, public WEXView {
  private:
   ns::Ref<WEXViewHelper> m_helper;
   Ryx::String m_lastURLRequest;
-  Ryx::String m_applicationName;
   bool m_backForward = true;
 };
 

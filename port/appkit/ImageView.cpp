@@ -30,25 +30,4 @@ void ImageView::drawRect(const Rect&) {
   c->drawImage(imageRect(), m_image, options);
 }
 
-void WebView::goToURL(const Ryx::String& url) {
-  if (url == m_last) return;
-  m_last = url;
-  m_loaded.push_back(url);
-  setNeedsDisplay(true);
-}
-
-void WebView::drawRect(const Rect&) {
-  cg::Context* c = GraphicsContext::currentContext();
-  if (!c) return;
-  c->setFillColor(cg::Color::White(0.96));
-  c->fillRect(bounds());
-  c->setStrokeColor(Color::lightGrayColor());
-  c->setLineWidth(1);
-  c->strokeRect(InsetRect(bounds(), 0.5f, 0.5f));
-  TextAttributes attributes;
-  attributes.font = Font::systemFontOfSize(0);
-  attributes.foregroundColor = Color::darkGrayColor();
-  AttributedString(m_last, attributes).drawInRect(*c, InsetRect(bounds(), 8, 8));
-}
-
 }  // namespace ns

@@ -50,30 +50,25 @@ void Window::setContentView(const Ref<View>& view) {
 }
 
 void Window::setFrame(const Rect& frame, bool shouldDisplay) {
-  const Rect old = m_frame;
-  m_frame = frame;
-  m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
-  Application::sharedApplication().backend().setFrame(this, frame);
-  setViewsNeedDisplay(true);
+  frameChanged(frame, true);
   if (shouldDisplay) display();
-  postFrameChanges(old);
 }
 
 void Window::frameChangedBySystem(const Rect& frame) {
   if (frame == m_frame) return;
-  const Rect old = m_frame;
-  m_frame = frame;
-  if (frame.size != old.size) {
-    m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
-    setViewsNeedDisplay(true);
-  }
-  postFrameChanges(old);
+  frameChanged(frame, false);
 }
 
-void Window::postFrameChanges(const Rect& old) {
-  Ref<Window> keep(this);  // an observer may close the window
-  if (m_frame.origin != old.origin) NotificationCenter::defaultCenter().postNotificationName(WindowDidMoveNotification, this);
-  if (m_frame.size != old.size) NotificationCenter::defaultCenter().postNotificationName(WindowDidResizeNotification, this);
+void Window::frameChanged(const Rect& frame, bool tellBackend) {
+  const bool moved = frame.origin != m_frame.origin, resized = frame.size != m_frame.size;
+  m_frame = frame;
+  if (resized || tellBackend) m_contentView->setFrame(MakeRect(0, 0, frame.size.width, frame.size.height));
+  if (tellBackend) Application::sharedApplication().backend().setFrame(this, frame);
+  if (resized || tellBackend) setViewsNeedDisplay(true);
+  // An observer may move or close the window: it stays alive meanwhile.
+  Ref<Window> keep(this);
+  if (resized) NotificationCenter::defaultCenter().postNotificationName(WindowDidResizeNotification, this);
+  if (moved) NotificationCenter::defaultCenter().postNotificationName(WindowDidMoveNotification, this);
 }
 
 void Window::setFrameOrigin(Point origin) { setFrame({origin, m_frame.size}, false); }

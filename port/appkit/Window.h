@@ -20,7 +20,8 @@ enum WindowStyleMask : unsigned {
 
 inline constexpr char WindowWillCloseNotification[] = "NSWindowWillCloseNotification";
 inline constexpr char WindowDidBecomeKeyNotification[] = "NSWindowDidBecomeKeyNotification";
-// Posted after the frame's origin or size changed (by the program or the user).
+// Posted with the window whenever its frame's origin or size changes, asked by
+// us or given by the system (the user dragged or resized it).
 inline constexpr char WindowDidMoveNotification[] = "NSWindowDidMoveNotification";
 inline constexpr char WindowDidResizeNotification[] = "NSWindowDidResizeNotification";
 
@@ -126,7 +127,8 @@ class Window : public Responder {
   void setBackendData(void* data) { m_backendData = data; }
 
  private:
-  void postFrameChanges(const Rect& oldFrame);
+  // Records the frame and posts what changed: resize, then move.
+  void frameChanged(const Rect& frame, bool tellBackend);
   void updateTrackingRects(const Event& event);
   void updateCursor(Point location);
   void collectKeyViews(View* view, std::vector<View*>& views);

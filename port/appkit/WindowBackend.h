@@ -4,13 +4,17 @@
 // surface, shows it, turns the system's input into ns::Events
 // (Application::sendEvent) and shows cursors, tool tips and the clipboard.
 
+#include <memory>
+
 #include "platform/core/String.h"
 #include "port/appkit/Cursor.h"
 #include "port/appkit/Geometry.h"
+#include "port/appkit/WebPage.h"
 
 namespace ns {
 
 class Window;
+class WebView;
 
 class WindowBackend {
  public:
@@ -39,6 +43,9 @@ class WindowBackend {
   virtual void setClipboardText(const Ryx::String&) {}
   // The system clipboard's text; false where there is none (ours is used).
   virtual bool clipboardText(Ryx::String&) { return false; }
+  // A web engine's page over the view, in the window; null where the backend
+  // has no engine (the view draws itself).
+  virtual std::unique_ptr<WebPage> createWebPage(Window*, WebView*) { return nullptr; }
 };
 
 }  // namespace ns

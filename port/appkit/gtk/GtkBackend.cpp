@@ -9,6 +9,7 @@
 
 #include "port/appkit/Application.h"
 #include "port/appkit/gtk/GtkKeys.h"
+#include "port/appkit/gtk/GtkWebPage.h"
 #include "port/cf/CFRunLoop.h"
 #include "port/clock/Clock.h"
 #include "port/graphics/Context.h"
@@ -85,7 +86,10 @@ struct GtkBackend::Native {
   GtkBackend* backend = nullptr;
   Window* window = nullptr;  // not owned: the window owns this through the backend
   GtkWidget* toplevel = nullptr;
+  GtkWidget* overlay = nullptr;  // the drawing area, and web pages over it
   GtkWidget* area = nullptr;
+  std::vector<GtkWebPage*> pages;  // not owned: each page's view owns it
+  guint placePagesIdle = 0;         // the idle that places them after a draw
   GtkIMContext* im = nullptr;
   Window* sheet = nullptr;  // drawn over this window while attached
   int clickCount = 0;
@@ -121,6 +125,23 @@ Window* TargetOf(GtkBackend::Native* n, double x, double y, Point& location) {
   return n->window;
 }
 
+gboolean PlacePages(gpointer data) {
+  auto* n = static_cast<GtkBackend::Native*>(data);
+  n->placePagesIdle = 0;
+  const bool sheetShown = n->sheet || n->window->attachedSheet();
+  // By index: a page may go meanwhile (a focus change it makes can move views).
+  for (size_t i = 0; i < n->pages.size(); ++i) n->pages[i]->place(sheetShown);
+  return G_SOURCE_REMOVE;
+}
+
+// The pages go with the window's widgets.
+void DetachPages(GtkBackend::Native* n) {
+  if (n->placePagesIdle) g_source_remove(n->placePagesIdle);
+  n->placePagesIdle = 0;
+  const std::vector<GtkWebPage*> pages = std::move(n->pages);
+  for (GtkWebPage* page : pages) page->detach();
+}
+
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   auto* n = static_cast<GtkBackend::Native*>(data);
   cairo_save(cr);
@@ -129,7 +150,18 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   cg::Context context(cr);
   n->window->drawInto(context);  // with its sheet, if one is attached
   cairo_restore(cr);
+  // Web pages follow what was drawn, once the drawing is done.
+  if (!n->pages.empty() && !n->placePagesIdle) n->placePagesIdle = g_idle_add(PlacePages, n);
   return TRUE;
+}
+
+gboolean OnChildPosition(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer data) {
+  for (GtkWebPage* page : static_cast<GtkBackend::Native*>(data)->pages) {
+    if (page->widget() != widget) continue;
+    *allocation = {page->x(), page->y(), std::max(1, page->width()), std::max(1, page->height())};
+    return TRUE;
+  }
+  return FALSE;
 }
 
 gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer data) {
@@ -366,6 +398,7 @@ std::unique_ptr<GtkBackend> GtkBackend::Create() {
 GtkBackend::~GtkBackend() {
   if (&Application::sharedApplication().backend() == this) Application::sharedApplication().setBackend(nullptr);
   for (auto& [window, native] : m_natives) {
+    DetachPages(native.get());
     if (native->im) g_object_unref(native->im);
     if (native->toplevel) gtk_widget_destroy(native->toplevel);
   }
@@ -408,7 +441,10 @@ void GtkBackend::createWindow(Window* window) {
                                      GDK_FOCUS_CHANGE_MASK);
   gtk_widget_set_size_request(n->area, static_cast<int>(std::ceil(window->frame().size.width)),
                               static_cast<int>(std::ceil(window->frame().size.height)));
-  gtk_container_add(GTK_CONTAINER(n->toplevel), n->area);
+  n->overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(n->overlay), n->area);
+  gtk_container_add(GTK_CONTAINER(n->toplevel), n->overlay);
+  g_signal_connect(n->overlay, "get-child-position", G_CALLBACK(OnChildPosition), n);
   g_signal_connect(n->area, "draw", G_CALLBACK(OnDraw), n);
   g_signal_connect(n->area, "button-press-event", G_CALLBACK(OnButton), n);
   g_signal_connect(n->area, "button-release-event", G_CALLBACK(OnButton), n);
@@ -429,6 +465,7 @@ void GtkBackend::createWindow(Window* window) {
   g_signal_connect(n->im, "preedit-changed", G_CALLBACK(OnPreeditChanged), n);
   g_signal_connect(n->area, "realize", G_CALLBACK(OnRealize), n);
   gtk_widget_show(n->area);
+  gtk_widget_show(n->overlay);
   m_natives[window] = std::move(native);
   setFrame(window, window->frame());
 }
@@ -439,6 +476,8 @@ void GtkBackend::destroyWindow(Window* window) {
   Native* n = it->second.get();
   for (auto& [other, native] : m_natives)
     if (native->sheet == window) native->sheet = nullptr;
+  DetachPages(n);
+  g_signal_handlers_disconnect_by_data(n->overlay, n);
   g_signal_handlers_disconnect_by_data(n->area, n);
   g_signal_handlers_disconnect_by_data(n->toplevel, n);
   g_signal_handlers_disconnect_by_data(n->im, n);
@@ -540,6 +579,17 @@ Rect GtkBackend::screenFrame() {
   GdkRectangle area;
   gdk_monitor_get_geometry(monitor, &area);
   return MakeRect(0, 0, static_cast<float>(area.width), static_cast<float>(area.height));
+}
+
+std::unique_ptr<WebPage> GtkBackend::createWebPage(Window* window, WebView* view) {
+  Native* n = nativeOf(window);
+  if (!n) return nullptr;
+  auto page = std::make_unique<GtkWebPage>(n->overlay, n->area, window, view, [n](GtkWebPage* gone) {
+    n->pages.erase(std::remove(n->pages.begin(), n->pages.end(), gone), n->pages.end());
+  });
+  n->pages.push_back(page.get());
+  gtk_widget_queue_draw(n->area);  // placed after the next drawing
+  return page;
 }
 
 bool GtkBackend::clipboardText(Ryx::String& text) {

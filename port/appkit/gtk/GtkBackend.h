@@ -4,9 +4,9 @@
 // crossing, key, scroll and focus events become ns::Events; GDK cursors show
 // our cursor kinds; GtkIMContext hands composed text and the composition in
 // progress to a text client (told of a password field); the clipboard is read
-// and written as text; a sheet
-// is drawn as a modal overlay inside its parent window, so no window manager
-// is needed. GLib's main context runs inside the cf run loop (its wait hook):
+// and written as text; a sheet is drawn as a modal overlay inside its parent
+// window, so no window manager is needed; a web view's page is a web engine's
+// widget laid over the drawing area (GtkWebPage). GLib's main context runs inside the cf run loop (its wait hook):
 // there is one loop.
 
 #include <map>
@@ -41,6 +41,7 @@ class GtkBackend : public WindowBackend {
   void miniaturizeWindow(Window* window) override;
   void setClipboardText(const Ryx::String& text) override;
   bool clipboardText(Ryx::String& text) override;
+  std::unique_ptr<WebPage> createWebPage(Window* window, WebView* view) override;
 
   // The GTK widgets of a window (for tests and tools).
   GtkWidget* toplevelOf(Window* window) const;

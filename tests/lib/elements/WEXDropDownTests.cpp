@@ -1,7 +1,8 @@
 // The drop-down in an offscreen window: items from the visible children,
 // SelectedIndex kept in range, equal titles, a choice reported only when it
 // changes, the keyboard route through the menu, a pass while the menu is
-// open, Disabled following through to the pop-up.
+// open, Disabled following through to the pop-up, and a reviewed picture of
+// the open menu.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "lib/elements/WEXPanels.h"
 #include "port/appkit/EventInjector.h"
 #include "port/appkit/RunLoop.h"
+#include "tests/lib/support/OffscreenStage.h"
 #include "tests/lib/support/TestHost.h"
 #include "tests/lib/support/WEXTestSupport.h"
 #include "tests/support/ProjectFonts.h"
@@ -139,6 +141,37 @@ TEST_F(DropDowns, ItMeasuresAsThePopUpAndFollowsDisabled) {
   // Its border and background stay clear.
   EXPECT_EQ(dropDown->valueForProperty("BorderColor").color(), cg::Color::RGBA(0, 0, 0, 0));
   EXPECT_EQ(dropDown->valueForProperty("BackgroundColor").color(), cg::Color::RGBA(0, 0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A drop-down of three showing the first, its menu open over the window with
+// the second item highlighted, as reviewed.
+TEST(DropDownPictures, AnOpenMenuLooksAsReviewed) {
+  test::UseProjectFonts();
+  ns::VirtualTime time;
+  wex_test::TestHost host;
+  wex_test::OffscreenStage stage(200, 120);
+  ns::Ref<wex::WEXDropDown> dropDown = ns::dynamicRefCast<wex::WEXDropDown>(wex::WEXDropDown::create());
+  dropDown->setHost(&host);
+  for (const char* title : {"English", "Deutsch", "Fran\xC3\xA7" "ais"}) {
+    auto item = wex::WEXDropDownItem::create();
+    item->setValueForProperty(Ryx::String::FromUtf8(title), "Text");
+    dropDown->addChild(item.get());
+  }
+  dropDown->setValueForProperty("0", "SelectedIndex");
+  dropDown->updateLayoutAll();
+  stage.content()->addSubview(dropDown->view());
+  dropDown->view()->setFrameOrigin({10, 80});
+  ns::EventInjector input(stage.window());
+  input.clickView(dropDown->popupButton());
+  ASSERT_TRUE(dropDown->popupButton()->isMenuOpen());
+  input.arrowDown();
+  stage.snapshot("drop-down-open");
+  EXPECT_TRUE(stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/drop-down-open.png", "drop-down-open-candidate"));
+  dropDown->removeViewFromParent();
 }
 
 }  // namespace

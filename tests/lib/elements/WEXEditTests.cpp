@@ -2,7 +2,8 @@
 // injector: the filter table, the host's veto and key hook, text stored
 // without binding, the mask swap keeping text, caret and focus, focus reports
 // once per change, Return pressing the default button, the measure with
-// sixteen "m", the alignment table, and a masked text kept out of the dump.
+// sixteen "m", the alignment table, a masked text kept out of the dump, and
+// a reviewed picture of edits with a selection.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "port/appkit/EventInjector.h"
 #include "port/appkit/RunLoop.h"
 #include "port/appkit/Workspace.h"
+#include "tests/lib/support/OffscreenStage.h"
 #include "tests/lib/support/TestHost.h"
 #include "tests/lib/support/WEXTestSupport.h"
 #include "tests/support/ProjectFonts.h"
@@ -307,6 +309,40 @@ TEST_F(Edits, AMaskedTextStaysOutOfTheDumpTracesAndToolTip) {
   EXPECT_EQ(dump.find("hunter2"), std::string::npos) << dump;
   EXPECT_NE(dump.find("PasswordEdit \"(masked)\""), std::string::npos) << dump;
   EXPECT_EQ(password->secureTextField()->toolTip(), Ryx::String());
+}
+
+}  // namespace
+
+namespace {
+
+// A plain edit with a selection in its text, focused, above a password edit
+// showing bullets, as reviewed.
+TEST(EditPictures, EditsWithASelectionLookAsReviewed) {
+  test::UseProjectFonts();
+  ns::VirtualTime time;
+  wex_test::TestHost host;
+  wex_test::OffscreenStage stage(240, 76);
+  auto column = ns::make<wex::WEXVerticalPanel>();
+  column->setValueForProperty("8", "PaddingBetweenChildren");
+  column->setValueForProperty("220", "MinWidth");
+  ns::Ref<WEXEdit> plain = ns::dynamicRefCast<WEXEdit>(WEXEdit::create());
+  ns::Ref<WEXEdit> secret = ns::dynamicRefCast<WEXEdit>(wex::WEXPasswordEdit::create());
+  column->addChild(plain.get());
+  column->addChild(secret.get());
+  for (wex::WEXBaseElement* e : std::vector<wex::WEXBaseElement*>{column.get(), plain.get(), secret.get()}) e->setHost(&host);
+  plain->setPropertyDefaults(plain->elementDefaults());
+  secret->setPropertyDefaults(secret->elementDefaults());
+  plain->setValueForProperty("Home network", "Text");
+  secret->setValueForProperty("secret", "Text");
+  column->updateLayoutAll();
+  stage.content()->addSubview(column->view());
+  column->view()->setFrameOrigin({10, 10});
+  stage.window()->makeFirstResponder(plain->currentField());
+  plain->currentField()->setSelectedRange({5, 7});  // "network"
+  stage.snapshot("edits-with-a-selection");
+  EXPECT_TRUE(stage.matchesGolden(std::string(WEX_FIXTURES) + "/golden/edits-with-a-selection.png",
+                                  "edits-with-a-selection-candidate"));
+  column->removeViewFromParent();
 }
 
 }  // namespace

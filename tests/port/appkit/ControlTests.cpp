@@ -12,6 +12,7 @@
 #include "port/appkit/ImageView.h"
 #include "port/appkit/OffscreenBackend.h"
 #include "port/appkit/ScrollView.h"
+#include "port/appkit/WebView.h"
 #include "port/graphics/Context.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/ProjectFonts.h"

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "port/appkit/Application.h"
 #include "port/appkit/EventInjector.h"
+#include "port/appkit/NotificationCenter.h"
 #include "port/appkit/OffscreenBackend.h"
 #include "port/appkit/RunLoop.h"
 #include "port/graphics/Context.h"
@@ -411,6 +413,58 @@ TEST_F(Windows, FrameRectDrawsOnePointInsideTheRectangle) {
   EXPECT_TRUE(test::PixelNear(image, 20, 189, test::kRed));
   EXPECT_TRUE(test::PixelNear(image, 11, 180, test::kWhite));
   EXPECT_TRUE(test::PixelNear(image, 9, 180, test::kWhite));
+}
+
+}  // namespace
+
+namespace {
+
+// Which of the two frame notifications each change posts, in order.
+TEST_F(Windows, FrameChangesPostMoveAndResize) {
+  std::vector<std::string> posted;
+  auto record = [&](const Notification& n) {
+    EXPECT_EQ(n.object, window.get());
+    posted.push_back(n.name == WindowDidMoveNotification ? "move" : "resize");
+  };
+  ObserverToken moves = NotificationCenter::defaultCenter().observe(WindowDidMoveNotification, window.get(), record);
+  ObserverToken resizes = NotificationCenter::defaultCenter().observe(WindowDidResizeNotification, window.get(), record);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"moved", [&] { window->setFrameOrigin({140, 90}); }, {"move"}},
+      {"the same frame again", [&] { window->setFrame(MakeRect(140, 90, 300, 200), true); }, {}},
+      {"wider, bottom-left kept", [&] { window->setFrame(MakeRect(140, 90, 320, 200), false); }, {"resize"}},
+      // The top-left corner stays: a taller window's origin goes down.
+      {"taller content", [&] { window->setContentSize({320, 260}); }, {"resize", "move"}},
+      {"dragged by the user", [&] { window->frameChangedBySystem(MakeRect(10, 20, 320, 260)); }, {"move"}},
+      {"resized by the user", [&] { window->frameChangedBySystem(MakeRect(10, 20, 400, 300)); }, {"resize"}},
+      {"the system repeats the frame", [&] { window->frameChangedBySystem(MakeRect(10, 20, 400, 300)); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    posted.clear();
+    c.change();
+    EXPECT_EQ(posted, c.expected);
+  }
+  EXPECT_EQ(window->frame(), MakeRect(10, 20, 400, 300));
+  EXPECT_EQ(window->contentView()->frame(), MakeRect(0, 0, 400, 300));
+}
+
+// An observer that closes the window on a resize (as an inspector may) does
+// not pull it away under the poster.
+TEST_F(Windows, AnObserverMayCloseTheWindowItWasToldAbout) {
+  Window* seen = window.get();
+  int moves = 0;
+  ObserverToken resizes = NotificationCenter::defaultCenter().observe(WindowDidResizeNotification, seen,
+                                                                      [&](const Notification&) { window = nullptr; });
+  ObserverToken moved = NotificationCenter::defaultCenter().observe(WindowDidMoveNotification, seen,
+                                                                    [&](const Notification&) { ++moves; });
+  seen->frameChangedBySystem(MakeRect(0, 0, 50, 60));
+  EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(moves, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // like None and Bool.
 
 typedef struct _GdkWindow GdkWindow;
+typedef struct _GtkWidget GtkWidget;
 
 namespace test {
 
@@ -15,6 +16,9 @@ bool FakeKey(GdkWindow* window, unsigned keycode);
 // The toplevel placed at (x, y) of the screen (top-left, y down), `width` by
 // `height`, by another connection to the X server.
 bool PlaceFromOutside(GdkWindow* toplevel, int x, int y, int width, int height);
+// A key press or release (a GDK key value, GDK modifier bits) as GTK delivers
+// it to the widget, straight to its key handlers; answers whether it was handled.
+bool SendKey(GtkWidget* widget, unsigned keyval, unsigned state, bool press = true);
 // A window manager runs on the display (it has announced itself on the root).
 bool WindowManagerRuns();
 

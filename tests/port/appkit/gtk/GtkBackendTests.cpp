@@ -2,11 +2,13 @@
 // click made by the X server's test extension (as a user's would be) travels
 // GTK's own event path and presses the button,
 // and the window closes through GTK's close request; the window's frame
-// follows the real window when another client moves or resizes it, and a key
+// follows the real window when another client moves or resizes it (and the
+// window posts its move and resize notifications), and a key
 // arrives with the Mac's key code; under a window manager that frames the
 // window, the content lands where it was asked, not a title bar lower; keys
-// for a text field pass GTK's input method (its commits are typed text, and a
-// secure field asks for the password purpose). Real time, generous bounds.
+// for a text field pass GTK's input method (its commits are typed text, its
+// composition in progress is not, and a secure field asks for the password
+// purpose). Real time, generous bounds.
 
 #include "port/appkit/gtk/GtkBackend.h"
 
@@ -20,6 +22,7 @@
 
 #include "port/appkit/Application.h"
 #include "port/appkit/Control.h"
+#include "port/appkit/NotificationCenter.h"
 #include "port/appkit/RunLoop.h"
 #include "port/appkit/TextField.h"
 #include "port/cf/CFDate.h"
@@ -118,12 +121,20 @@ TEST(GtkBackend, TheFrameFollowsTheRealWindowAndKeysCarryTheMacsCodes) {
         << contentOrigin().first << ", " << contentOrigin().second;
     EXPECT_EQ(window->frame(), MakeRect(100, 100, 200, 120));
 
-    // Moved and made larger by someone else, as a window manager does for the user.
+    // Moved and made larger by someone else, as a window manager does for the
+    // user: the window tells its observers.
+    int moves = 0, resizes = 0;
+    ObserverToken moved = NotificationCenter::defaultCenter().observe(WindowDidMoveNotification, window.get(),
+                                                                      [&](const Notification&) { ++moves; });
+    ObserverToken resized = NotificationCenter::defaultCenter().observe(WindowDidResizeNotification, window.get(),
+                                                                        [&](const Notification&) { ++resizes; });
     ASSERT_TRUE(test::PlaceFromOutside(gtk_widget_get_window(toplevel), 300, 200, 260, 150));
     EXPECT_TRUE(RunUntil([&] { return window->frame() == MakeRect(300, 674, 260, 150); }))
         << window->frame().origin.x << ", " << window->frame().origin.y << " " << window->frame().size.width << "x"
         << window->frame().size.height;
     EXPECT_EQ(window->contentView()->frame(), MakeRect(0, 0, 260, 150));
+    EXPECT_GE(moves, 1);
+    EXPECT_GE(resizes, 1);
 
     // Placed again by us: the content goes where asked.
     window->setFrameOrigin({40, 500});
@@ -176,28 +187,6 @@ TEST(GtkBackend, UnderAWindowManagerTheContentLandsWhereAsked) {
   backend.reset();
 }
 
-// A key press as GTK delivers it to the drawing area.
-gboolean SendKey(GtkWidget* area, guint keyval, GdkModifierType state) {
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
-  event->key.keyval = keyval;
-  event->key.state = state;
-  event->key.time = GDK_CURRENT_TIME;
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) &&
-      count > 0) {
-    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    event->key.group = static_cast<guint8>(keys[0].group);
-  }
-  g_free(keys);
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gboolean handled = FALSE;
-  g_signal_emit_by_name(area, "key-press-event", event, &handled);
-  gdk_event_free(event);
-  return handled;
-}
-
 TEST(GtkBackend, TextFieldsTypeThroughTheInputMethod) {
   std::unique_ptr<GtkBackend> backend = GtkBackend::Create();
   ASSERT_NE(backend, nullptr) << "no display";
@@ -215,9 +204,21 @@ TEST(GtkBackend, TextFieldsTypeThroughTheInputMethod) {
     // A committed text is typed text.
     g_signal_emit_by_name(backend->imContextOf(window.get()), "commit", "h\xC3\xA9");
     EXPECT_EQ(plain->stringValue(), Ryx::String::FromUtf8("h\xC3\xA9"));
+
+    // A composition through GTK's own input method (Ctrl+Shift+U, then the
+    // character's hex code): shown, but not text until it is committed.
+    gtk_im_multicontext_set_context_id(GTK_IM_MULTICONTEXT(backend->imContextOf(window.get())), "gtk-im-context-simple");
+    EXPECT_TRUE(test::SendKey(area, GDK_KEY_U, GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+    EXPECT_TRUE(test::SendKey(area, GDK_KEY_Control_L, GDK_CONTROL_MASK | GDK_SHIFT_MASK, false));
+    for (guint key : {GDK_KEY_2, GDK_KEY_0, GDK_KEY_a, GDK_KEY_c}) EXPECT_TRUE(test::SendKey(area, key, 0));
+    EXPECT_FALSE(plain->markedText().IsEmpty());
+    EXPECT_EQ(plain->stringValue(), Ryx::String::FromUtf8("h\xC3\xA9"));
+    EXPECT_TRUE(test::SendKey(area, GDK_KEY_space, 0));
+    EXPECT_TRUE(plain->markedText().IsEmpty());
+    EXPECT_EQ(plain->stringValue(), Ryx::String::FromUtf8("h\xC3\xA9\xE2\x82\xAC"));  // the euro sign
     // The secure field's keys reach it through an input method told of a password.
     window->makeFirstResponder(secure.get());
-    SendKey(area, GDK_KEY_x, static_cast<GdkModifierType>(0));
+    test::SendKey(area, GDK_KEY_x, 0);
     EXPECT_EQ(secure->stringValue(), Ryx::String("x"));
     GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
     g_object_get(backend->imContextOf(window.get()), "input-purpose", &purpose, nullptr);
