@@ -2,6 +2,9 @@
 // A wizard owner for the shell's tests: it records what the wizard asks and
 // finds the bundle's English files by name.
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +17,12 @@ namespace shell_test {
 
 inline const std::string kLanguage = std::string(TCS_BUNDLE_RESOURCES_FOLDER) + "/lcid/1033/";
 inline const std::string kResources = TCS_BUNDLE_RESOURCES_FOLDER;
+
+// A file the test writes: ctest runs a program's tests as parallel processes,
+// so the name carries the process's id.
+inline std::string tempFile(const std::string& name) {
+  return ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+}
 
 inline Ryx::String path(const std::string& text) { return Ryx::String::FromUtf8(text.c_str()); }
 

@@ -78,7 +78,7 @@ class SheetRunnersTest : public ::testing::Test {
 
   // A sheet file of the test's own, found under its name.
   void addSheet(const std::string& name, const std::string& markup) {
-    const std::string file = ::testing::TempDir() + "runner-" + name;
+    const std::string file = shell_test::tempFile("runner-" + name);
     std::ofstream(file) << markup;
     owner.files[name] = file;
   }
@@ -392,7 +392,7 @@ TEST_F(SheetRunnersTest, ASecondSheetWhileOneRunsIsRefusedAndAnsweredAsCancelled
 
 TEST_F(SheetRunnersTest, AMissingSheetFileIsLoggedAndAnsweredAsCancelled) {
   owner.files.erase("SetupCancelPrompt.wex");
-  owner.files["SetupBackPrompt.wex"] = ::testing::TempDir() + "no-such-sheet.wex";  // found, not readable
+  owner.files["SetupBackPrompt.wex"] = shell_test::tempFile("no-such-sheet.wex");  // found, not readable
   SheetScript script([] { ADD_FAILURE() << "no sheet runs"; });
   EXPECT_FALSE(runners->runCancelSheet());
   EXPECT_TRUE(logged("The sheet 'SetupCancelPrompt.wex' was not found"));

@@ -94,7 +94,7 @@ TEST_F(SheetTest, ADialogsButtonsGoToTheRowAndEverythingElseToTheBody) {
 }
 
 TEST_F(SheetTest, AWindowRootPutsEveryChildButtonsIncludedInTheBody) {
-  const std::string file = ::testing::TempDir() + "sheet-window-root.wex";
+  const std::string file = shell_test::tempFile("sheet-window-root.wex");
   // A Window holds one child: here a button, which stays in the body.
   std::ofstream(file) << "<Window><Button Id=\"Cancel\" Text=\"Close\"/></Window>";
   auto window = sheet(file);
@@ -107,7 +107,7 @@ TEST_F(SheetTest, AWindowRootPutsEveryChildButtonsIncludedInTheBody) {
 }
 
 TEST_F(SheetTest, AnotherRootIsTheContentItself) {
-  const std::string file = ::testing::TempDir() + "sheet-panel-root.wex";
+  const std::string file = shell_test::tempFile("sheet-panel-root.wex");
   std::ofstream(file) << "<VerticalPanel Id=\"Own\"><Button Id=\"Cancel\"/></VerticalPanel>";
   auto panel = sheet(file);
   wex::WEXElement* content = panel->rootElement()->findElementWithId("SheetContent");
@@ -153,7 +153,7 @@ struct CopyCase {
 class SheetCopy : public SheetTest, public ::testing::WithParamInterface<CopyCase> {};
 
 TEST_P(SheetCopy, TheDetailsGridIsCopiedRowByRow) {
-  const std::string file = ::testing::TempDir() + "sheet-copy-" + GetParam().name + ".wex";
+  const std::string file = shell_test::tempFile(std::string("sheet-copy-") + GetParam().name + ".wex");
   std::ofstream(file) << "<QuenDialog><GridPanel Id=\"DetailsGrid\">" << GetParam().grid
                       << "</GridPanel><Button Id=\"Cancel\"/></QuenDialog>";
   auto details = sheet(file);
@@ -241,7 +241,7 @@ TEST_F(RunningSheetTest, ThePanelIsTheTreesSizeAtTheWizardsTopCentreAndKeepsItsT
 }
 
 TEST_F(RunningSheetTest, AWindowRootsCancelInTheBodyEndsTheRunAndTheTreeLetsGoOfTheSheet) {
-  const std::string file = ::testing::TempDir() + "running-window-root.wex";
+  const std::string file = shell_test::tempFile("running-window-root.wex");
   std::ofstream(file) << "<Window><Button Id=\"Cancel\" Text=\"Close\"/></Window>";
   auto sheet = closing(path(file));
   ns::Ref<wex::WEXElement> cancel(sheet->rootElement()->findElementWithId("Cancel"));

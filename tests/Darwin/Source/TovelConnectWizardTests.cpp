@@ -183,8 +183,8 @@ TEST_F(WizardTest, AResourceInMixedCaseIsFoundUnderItsLowerCaseName) {
 }
 
 TEST_F(WizardTest, AnAdditionalFileAddsItsPanesOnlyWhenItsRootIsAnOverlapPanel) {
-  const std::string overlap = ::testing::TempDir() + "wizard-extra-overlap.wex";
-  const std::string vertical = ::testing::TempDir() + "wizard-extra-vertical.wex";
+  const std::string overlap = shell_test::tempFile("wizard-extra-overlap.wex");
+  const std::string vertical = shell_test::tempFile("wizard-extra-vertical.wex");
   std::ofstream(overlap) << "<OverlapPanel><VerticalPanel Id=\"ExtraPage\" Collapsed=\"true\"/></OverlapPanel>";
   std::ofstream(vertical) << "<VerticalPanel><VerticalPanel Id=\"OtherPage\" Collapsed=\"true\"/></VerticalPanel>";
   auto wizard = make({path(overlap), path(vertical)});

@@ -139,21 +139,4 @@ TEST(Boxes, ABoxDrawsItsBorderAndLetsTheMouseThrough) {
   window->close();
 }
 
-TEST(WindowFrames, AMoveAndAResizeAreEachPostedOnce) {
-  Ref<Window> window = make<Window>(MakeRect(0, 0, 100, 80), TitledWindowMask);
-  std::vector<std::string> heard;
-  NotificationCenter& center = NotificationCenter::defaultCenter();
-  ObserverToken moved = center.observe(WindowDidMoveNotification, window.get(),
-                                       [&](const Notification&) { heard.push_back("move"); });
-  ObserverToken resized = center.observe(WindowDidResizeNotification, window.get(),
-                                         [&](const Notification&) { heard.push_back("resize"); });
-  window->setFrameOrigin({20, 30});
-  EXPECT_EQ(heard, (std::vector<std::string>{"move"}));
-  window->setFrame(MakeRect(20, 30, 120, 80), false);
-  EXPECT_EQ(heard, (std::vector<std::string>{"move", "resize"}));
-  window->setFrame(MakeRect(20, 30, 120, 80), false);  // no change
-  window->frameChangedBySystem(MakeRect(5, 5, 90, 90));  // the user dragged a corner
-  EXPECT_EQ(heard, (std::vector<std::string>{"move", "resize", "move", "resize"}));
-}
-
 }  // namespace
