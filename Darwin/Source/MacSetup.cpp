@@ -163,8 +163,9 @@ void MacSetup::CreateMainWindow() {
   SetStringBinding("LayoutDirection", Direction(GetLocale()));
   if (m_wizard) m_wizard->invalidate();
   m_wizard.reset();
-  if (m_windowFactory)
-    m_wizard = m_windowFactory(FindLocalizedResource("QuenDialogFrame", "wex"), FindLocalizedResource("Setup", "wex"));
+  const String frame = FindLocalizedResource("QuenDialogFrame", "wex");
+  const String content = FindLocalizedResource("Setup", "wex");
+  m_wizard = m_windowFactory ? m_windowFactory(frame, content) : MakeWizardWindow(frame, content);
   if (!m_wizard) {
     // No window and no way to quit it: the run ends here.
     GetLog().Write(Error, "The wizard window could not be created.");

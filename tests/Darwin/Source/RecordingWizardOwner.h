@@ -31,6 +31,8 @@ class RecordingOwner : public WizardOwner {
 
   std::map<std::string, std::string> files;  // "name.extension" (or a bare name) -> path
   std::vector<std::string> lookups, calls, logs;
+  // The binding values the markup reads, beside the title.
+  std::map<std::string, std::string> bindings{{"AllowUserToClose", "true"}};
   bool answer = true;
   std::function<void()> duringBinding;
 
@@ -44,7 +46,8 @@ class RecordingOwner : public WizardOwner {
   wex::Value ResolveBinding(const Ryx::String& name) override {
     if (duringBinding) duringBinding();
     if (name == Ryx::String("Title")) return wex::Value(Ryx::String("Router Setup"));
-    return wex::Value();
+    const auto found = bindings.find(name.ToUtf8String());
+    return found == bindings.end() ? wex::Value() : wex::Value(path(found->second));
   }
   bool ShouldTerminate() override { return record("ShouldTerminate"); }
   bool HandleFocusChanged(const Ryx::String& id, bool) override { return record("Focus " + id.ToUtf8String()); }
