@@ -8,6 +8,7 @@
 
 #include "codes/SetupError.h"
 #include "codes/SetupPage.h"
+#include "lib/public/WEXInitialize.h"
 #include "lib/public/WEXParser.h"
 #include "app/TovelConnectWifiAdapter.h"
 #include "platform/system/System.h"
@@ -57,6 +58,7 @@ MacSetup::~MacSetup() {
   m_wizard.reset();
   m_sheets.reset();
   ReleaseSingleInstanceLock();
+  if (m_frameworkInitialized) wex::WEXUninitialize();
 }
 
 // ---- Elements
@@ -377,6 +379,9 @@ bool MacSetup::InstallDaemonAtStart() {
         break;
     }
   }
+  // The markup's element kinds, for the window that follows.
+  if (!m_frameworkInitialized) wex::WEXInitialize();
+  m_frameworkInitialized = true;
   return m_initializationResult != SetupError::E_ABORT;
 }
 

@@ -192,6 +192,7 @@ class MacSetup : public Setup, public ApplicationBase, public WizardOwner {
   std::function<bool()> m_debuggerCheck;
   Spawner m_spawner;
   std::function<int()> m_runLoop;
+  bool m_frameworkInitialized = false;  // WEXInitialize called (once)
   int m_exitResult = 0;  // the run's result when the window could not be made
   std::function<void()> m_quitLoop;
 };

@@ -168,8 +168,14 @@ void TovelConnectWizard::scheduleUpdate() {
 
 void TovelConnectWizard::updateWEXNow() {
   // First: a change made during the pass asks for one more.
+  // A pass run directly (showWindowCentered) takes the pending one's place:
+  // that one is cancelled, or it would fire later, perhaps on a wizard gone.
   const ns::RunLoop loop = ns::RunLoop::currentRunLoop();
-  std::erase_if(m_updateRunLoops, [&](const auto& pending) { return pending.first == loop; });
+  std::erase_if(m_updateRunLoops, [&](const auto& pending) {
+    if (pending.first != loop) return false;
+    ns::RunLoop::cancelPerform(pending.second);
+    return true;
+  });
   ++m_layoutPasses;
   if (!m_windowElement) return;
   takeCanClose();
