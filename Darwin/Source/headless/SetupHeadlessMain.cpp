@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
   bool succeeded = false;
   char* ownArguments[] = {argv[0], nullptr};
   const int result = RunApplicationMain(1, ownArguments, [&]() -> std::unique_ptr<ApplicationBase> {
-    std::unique_ptr<MacSetup> setup = MakeProductSetup();
-    setup->SetBundleLocator(std::make_unique<FixedBundleLocator>(Ryx::String::FromUtf8((app + "/Contents/MacOS/Setup").c_str())));
+    std::unique_ptr<MacSetup> setup = MakeProductSetup(
+        std::make_unique<FixedBundleLocator>(Ryx::String::FromUtf8((app + "/Contents/MacOS/Setup").c_str())));
     setup->SetServiceSettings(configuration.services);
     MacSetup* raw = setup.get();
     auto quit = std::make_shared<bool>(false);
