@@ -46,7 +46,7 @@ void WizardAutopilot::Step() {
   if (m_actedAt >= 0 && now - m_actedAt < kRetryMilliseconds) return;
   if (m_actedAt < 0) {
     ++m_pages;
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%02d", m_pages);
     m_print(std::string(number) + " " + page);
     Draw(std::string(number) + "-" + page);
