@@ -1,0 +1,17 @@
+#pragma once
+// The application object as the product runs it: the engine's own steps and
+// services over the process-wide router operations, and the router's cached
+// facts for the error-details sheet.
+
+#include <memory>
+
+#include "Darwin/Source/MacSetup.h"
+#include "app/BundleLocator.h"
+#include "setup/RouterOperations.h"
+
+// What the router operations know of the router and the way to it; empty
+// texts for what is not known.
+ErrorDetailsRouterFacts RouterFactsOf(const RouterOperations& router);
+
+// Over the bundle the locator finds (the running program's by default).
+std::unique_ptr<MacSetup> MakeProductSetup(std::unique_ptr<BundleLocator> locator = nullptr);
