@@ -56,6 +56,11 @@ class WizardWindowSize : public ::testing::TestWithParam<const char*> {
   }
 
   ns::Window* Window() { return wizard->rootElement()->window(); }
+  // The element's frame in its parent's content view.
+  ns::Rect Frame(const char* id) {
+    auto* element = dynamic_cast<wex::WEXBaseElement*>(wizard->findElementWithId(id));
+    return element ? element->elementRect() : ns::Rect{};
+  }
 
   const std::string language;
   ns::VirtualTime time;
@@ -75,6 +80,12 @@ TEST_P(WizardWindowSize, EveryPageKeepsTheFramesSize) {
     EXPECT_EQ(size.width, kWidth) << name.ToUtf8String();
     EXPECT_EQ(size.height, kHeight) << name.ToUtf8String();
     EXPECT_EQ(Squeezed(wizard->contentPanel()), "") << name.ToUtf8String();
+    // The frame's layers fill the window: nothing is left blank in a corner.
+    auto* child = dynamic_cast<wex::WEXBaseElement*>(wizard->rootElement()->childAtIndex(0));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->elementRect(), ns::MakeRect(0, 0, kWidth, kHeight)) << name.ToUtf8String();
+    EXPECT_EQ(Frame("MainLayer"), ns::MakeRect(0, 0, kWidth, kHeight)) << name.ToUtf8String();
+    EXPECT_EQ(Frame("DialogButtons").origin.y, 0) << name.ToUtf8String();
   }
 }
 
