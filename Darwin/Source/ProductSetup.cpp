@@ -1,5 +1,6 @@
 #include "Darwin/Source/ProductSetup.h"
 
+#include "platform/system/Path.h"
 #include "setup/EngineSteps.h"
 
 ErrorDetailsRouterFacts RouterFactsOf(const RouterOperations& router) {
@@ -21,9 +22,14 @@ ErrorDetailsRouterFacts RouterFactsOf(const RouterOperations& router) {
   return facts;
 }
 
-std::unique_ptr<MacSetup> MakeProductSetup() {
+std::unique_ptr<MacSetup> MakeProductSetup(std::unique_ptr<BundleLocator> locator) {
+  if (!locator) locator = std::make_unique<BundleLocator>();
+  // The router operations take the factory administrator password when they
+  // are first made: from the bundle's defaults, read before.
+  RouterOperations::LoadFactoryAdminPassword(Ryx::Path::Combine(locator->GetResourcesFolder(), "defaults.plist"));
   RouterOperations* router = &RouterOperations::Instance();
   auto setup = std::make_unique<MacSetup>(std::make_shared<EngineSteps>(router), std::make_shared<EngineServices>(router));
   setup->SetRouterFactsSource([router] { return RouterFactsOf(*router); });
+  setup->SetBundleLocator(std::move(locator));
   return setup;
 }

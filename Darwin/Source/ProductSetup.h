@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "Darwin/Source/MacSetup.h"
+#include "app/BundleLocator.h"
 #include "setup/RouterOperations.h"
 
 // What the router operations know of the router and the way to it; empty
 // texts for what is not known.
 ErrorDetailsRouterFacts RouterFactsOf(const RouterOperations& router);
 
-std::unique_ptr<MacSetup> MakeProductSetup();
+// Over the bundle the locator finds (the running program's by default).
+std::unique_ptr<MacSetup> MakeProductSetup(std::unique_ptr<BundleLocator> locator = nullptr);

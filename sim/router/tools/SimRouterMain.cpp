@@ -88,8 +88,13 @@ int main(int argc, char** argv) {
     std::printf("sim_router: the Internet check at %s\n", check->Url().c_str());
   }
   std::fflush(stdout);
-  int signal = 0;
-  sigwait(&stop, &signal);
+  // On the real clock the Internet check looks at the WAN only when asked:
+  // every fifth of a second, while waiting for the signal to stop.
+  const timespec fifth{0, 200 * 1000 * 1000};
+  for (;;) {
+    if (sigtimedwait(&stop, nullptr, &fifth) >= 0) break;
+    if (check) check->Sync();
+  }
   if (check) check->Stop();
   router->Stop();
   return 0;
