@@ -1,7 +1,8 @@
 // The wizard window over the bundle's markup of every shipped language keeps
-// the one size its frame gives it on every page, and every sheet fits inside
-// it (MaxWidth = window width - 20, MaxHeight = window height - 10) with no
-// element pressed below its own minimum size.
+// the one size its frame gives it on every page, filled by the frame's layers;
+// a page taller than that makes it taller, never narrower; and every sheet
+// fits inside it (MaxWidth = window width - 20, MaxHeight = window height -
+// 10). No element is pressed below its own minimum size.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,29 @@ TEST_P(WizardWindowSize, EveryPageKeepsTheFramesSize) {
     EXPECT_EQ(child->elementRect(), ns::MakeRect(0, 0, kWidth, kHeight)) << name.ToUtf8String();
     EXPECT_EQ(Frame("MainLayer"), ns::MakeRect(0, 0, kWidth, kHeight)) << name.ToUtf8String();
     EXPECT_EQ(Frame("DialogButtons").origin.y, 0) << name.ToUtf8String();
+  }
+}
+
+// The field pages with every rule of their hints shown (as when a page opens):
+// the width stays, the window grows to hold the page, nothing is cut off.
+TEST_P(WizardWindowSize, APageTallerThanTheFrameMakesTheWindowTallerNotNarrower) {
+  for (const char* binding : {"ShowUpArrowInputValidation", "Show1To32CountInputValidation",
+                              "Require1To32CountInputValidation", "Show8To63CountInputValidation",
+                              "Require8To63CountInputValidation", "Show1To63CountInputValidation",
+                              "Require1To63CountInputValidation", "ShowAlphabetInputValidation",
+                              "RequireAlphabetInputValidation", "ShowNumbersInputValidation",
+                              "RequireNumbersInputValidation"})
+    owner.bindings[binding] = "true";
+  wizard->hideAllPanes();
+  for (SetupPage page : {Page::ConfigureLanPage, Page::PppoeCredentialsPage}) {
+    const Ryx::String name = GetSetupPageName(page);
+    wizard->showPaneWithId(name);
+    wizard->updateWEXNow();
+    const ns::Size size = Window()->frame().size;
+    EXPECT_EQ(size.width, kWidth) << name.ToUtf8String();
+    EXPECT_GT(size.height, kHeight) << name.ToUtf8String();
+    EXPECT_EQ(Frame("MainLayer").size, size) << name.ToUtf8String();
+    EXPECT_EQ(Squeezed(wizard->contentPanel()), "") << name.ToUtf8String();
   }
 }
 

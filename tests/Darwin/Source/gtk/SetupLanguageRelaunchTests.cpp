@@ -299,6 +299,11 @@ class SetupLanguageRelaunch : public ::testing::Test {
       ADD_FAILURE() << "the first Setup showed no licence page";
       return run;
     }
+    // Keys only once the page is laid out and drawn (its key loop made).
+    if (HeadingInkCentre(first) < 0) {
+      ADD_FAILURE() << "the first Setup's window was never drawn";
+      return run;
+    }
     // The list is the page's first control: Tab reaches it, Space opens it,
     // Up goes to the top, Down to the entry, Return chooses.
     Key(first, XK_Tab);
