@@ -13,6 +13,7 @@
 #include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
 #include "port/appkit/Workspace.h"
+#include "lib/public/WEXParser.h"
 #include "tests/Darwin/Source/RecordingWindow.h"
 #include "tests/Darwin/Source/SheetScript.h"
 #include "tests/Darwin/Source/ScopedAdmin.h"
@@ -174,6 +175,102 @@ TEST_F(MacSetupTest, FocusGoesToAnyElement) {
     if (call.name == "handleFocusChangedWithFocus" && call.element == Element("Ssid") && call.flag) ++focused;
   EXPECT_EQ(focused, 1);
 }
+
+// ---- The window's events
+
+struct HitCase {
+  const char* name;
+  const char* id;
+  bool handled;
+  const char* logged;  // the engine's line for it
+};
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+
+class MacSetupButtonHitTest : public MacSetupTest, public ::testing::WithParamInterface<HitCase> {};
+
+// Next, Back and Cancel always count as handled; other buttons as the engine answers.
+TEST_P(MacSetupButtonHitTest, GoesToTheEngineByTheButtonsId) {
+  const HitCase& c = GetParam();
+  ApplicationBase::ScopedInstance published(&setup);  // the engine logs through it
+  setup.ShowPage(Page::ConnectingPage);
+  wex::WEXElement* button = Element(c.id);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(setup.HandleButtonHit(button), c.handled);
+  EXPECT_TRUE(test::HasLogLine(Log(), c.logged)) << c.logged;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MacSetupButtonHitTest,
+    ::testing::Values(HitCase{"Next", "NextButton", true, "HandleSetupNext from page 'ConnectingPage'"},
+                      HitCase{"Back", "BackButton", true, "HandleSetupBack from page 'ConnectingPage'"},
+                      HitCase{"Cancel", "CancelButton", true, "HandleSetupClose from page 'ConnectingPage'"},
+                      HitCase{"Other", "Choice", false, "HandleSetupButtonClicked clicked Choice from page 'ConnectingPage'"}),
+    test::NameBy(&HitCase::name));
+
+TEST_F(MacSetupTest, TheWindowsOtherEventsReachTheEngine) {
+  ApplicationBase::ScopedInstance published(&setup);
+  setup.ShowPage(Page::EulaPage);
+  setup.SetCheckBoxChecked("AcceptedEula", true);
+  setup.HandleCheckBoxHit(Element("AcceptedEula"));
+  setup.HandleListDoubleClick(Element("AvailableHotspots"));
+  setup.HandleListDoubleClick(Element("LocaleList"));  // not the network list: nothing
+  setup.LogInfo("<Edit id='Ssid'/> control was hit but not handled %1");
+  const auto lines = Log();
+  EXPECT_TRUE(test::HasLogLine(lines, "HandleSetupCheckBoxChecked checked box AcceptedEula(true) from page 'EulaPage'"));
+  EXPECT_EQ(test::CountLogLines(lines, "HandleSetupNext from page 'EulaPage'"), 1);
+  // A line is logged as it is, never used as a format.
+  EXPECT_TRUE(test::HasLogLine(lines, "<Edit id='Ssid'/> control was hit but not handled %1"));
+  // Bindings are answered from the dictionary; a missing one is nil.
+  setup.SetStringBinding("Title", "Router setup");
+  EXPECT_EQ(Utf8(setup.ResolveBinding("Title").stringValue()), "Router setup");
+  EXPECT_TRUE(setup.ResolveBinding("Nothing").isNil());
+}
+
+struct LocaleHitCase {
+  const char* name;
+  int lcid;              // of the item chosen
+  int selected;          // SelectedIndex; -1: none
+  bool relaunched;
+  const char* logged;    // "" : no line about it
+};
+void PrintTo(const LocaleHitCase& c, std::ostream* os) { *os << c.name; }
+
+class MacSetupLocaleHitTest : public MacSetupTest, public ::testing::WithParamInterface<LocaleHitCase> {};
+
+TEST_P(MacSetupLocaleHitTest, AnotherLanguageRelaunchesInIt) {
+  const LocaleHitCase& c = GetParam();
+  ApplicationBase::ScopedInstance published(&setup);
+  wex::WEXElement* list = Element("LocaleList");
+  ns::Ref<wex::WEXParser> parser = wex::WEXParser::parserWithHost(window->host());
+  ns::Ref<wex::WEXElement> item = parser->createElement("DropDownItem");
+  item->setPropertyForName(Ryx::String::FromInt(c.lcid), "Lcid");
+  list->addChild(item.get());
+  list->setPropertyForName(Ryx::String::FromInt(c.selected), "SelectedIndex");
+  std::vector<std::string> arguments;
+  setup.SetDebuggerCheck([] { return false; });
+  setup.SetSpawner([&](const Ryx::String&, const Ryx::Array<Ryx::String>& args) {
+    for (int i = 0; i < args.Size(); ++i) arguments.push_back(Utf8(args[i]));
+    return 4242;
+  });
+  EXPECT_TRUE(setup.HandleLocaleListHit(list));
+  EXPECT_EQ(!arguments.empty(), c.relaunched);
+  if (c.relaunched) {
+    EXPECT_EQ(arguments.back(), std::to_string(c.lcid));
+  }
+  if (*c.logged) {
+    EXPECT_TRUE(test::HasLogLine(Log(), c.logged)) << c.logged;
+  }
+  EXPECT_FALSE(setup.HandleLocaleListHit(Element("AvailableHotspots")));  // not the language list
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, MacSetupLocaleHitTest,
+    ::testing::Values(LocaleHitCase{"SameLanguage", 1033, 0, false, ""},
+                      LocaleHitCase{"Another", 1031, 0, true, "User selected lcid 1031 from previous lcid of 1033"},
+                      LocaleHitCase{"NoneSelected", 1031, -1, false, ""},
+                      LocaleHitCase{"NoSuchLocale", 77777, 0, false,
+                                    "Selected lcid could not be interpreted as a Ryx::Locale!"}),
+    test::NameBy(&LocaleHitCase::name));
 
 // ---- Bindings and pages
 
