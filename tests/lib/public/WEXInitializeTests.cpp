@@ -1,13 +1,17 @@
 // Starting and stopping the framework: the use count, the 47 kinds under
-// their markup names (the kinds still to come as blocks), and the reports of
-// a registration that finds its names taken.
+// their markup names, each made as itself and none as the unknown element,
+// and the reports of a registration that finds its names taken.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
+#include "lib/elements/WEXColoredBlock.h"
 #include "lib/public/WEXInitialize.h"
+#include "lib/public/WEXParser.h"
 #include "lib/util/WEXParserImp.h"
+#include "tests/lib/support/TestHost.h"
 #include "tests/lib/support/WEXTestSupport.h"
 
 namespace {
@@ -56,6 +60,34 @@ TEST(WEXInitialize, AllFortySevenKindsUnderTheirMarkupNames) {
   }
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("WEXText"));
   EXPECT_FALSE(WEXParserImp::elementIsRegistered("Unknown"));
+  wex::WEXUninitialize();
+}
+
+// A name the registry does not know is made as the unknown element (a
+// coloured block); none of the 47 may be, neither from the registry nor from
+// the parser.
+TEST(WEXInitialize, NoKindFallsBackToTheUnknownElement) {
+  wex_test::RecordingAssertionHandler handler;
+  wex::WEXInitialize();
+  EXPECT_TRUE(handler.reports().empty());  // no "Can't load class"
+  wex_test::TestHost host;
+  const ns::Ref<wex::WEXParser> parser = wex::WEXParser::parserWithHost(&host);
+  const ns::Ref<wex::WEXElement> unknown = parser->createElement("NoSuchKind");
+  ASSERT_TRUE(unknown);
+  const wex::WEXElement& fallback = *unknown;
+  EXPECT_EQ(typeid(fallback), typeid(wex::WEXColoredBlock));
+  EXPECT_EQ(WEXParserImp::classForElement("NoSuchKind"), &wex::WEXUnknown::create);
+  for (const char* name : kNames) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(WEXParserImp::classForElement(name), &wex::WEXUnknown::create);
+    const ns::Ref<wex::WEXElement> element = parser->createElement(name);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(wex_test::Utf8(element->elementName()), name);
+    if (std::string(name) != "ColoredBlock") {
+      const wex::WEXElement& made = *element;
+      EXPECT_NE(typeid(made), typeid(wex::WEXColoredBlock));
+    }
+  }
   wex::WEXUninitialize();
 }
 
