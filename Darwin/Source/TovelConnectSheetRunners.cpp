@@ -96,14 +96,7 @@ std::unique_ptr<TovelConnectSheetRunners> TovelConnectSheetRunners::createForSet
     return setup.FindLocalizedResource(name, extension);
   };
   // The wizard's own button handling: the sheet stays open for these.
-  owner.handleButtonHit = [&setup](WEXElement* element) {
-    const String id = element->elementId();
-    if (id == String("NextButton")) setup.HandleSetupNext();
-    else if (id == String("BackButton")) setup.HandleSetupBack();
-    else if (id == String("CancelButton")) setup.HandleSetupClose();
-    else return setup.HandleSetupButtonClicked(id);
-    return true;
-  };
+  owner.handleButtonHit = [&setup](WEXElement* element) { return setup.HandleButtonHit(element); };
   owner.localizedString = [&setup](const String& key) { return setup.GetLocalizedString(key); };
   owner.showMessageBox = [&setup](const String& title, const String& message, const String& button) {
     setup.ShowMessageBox(title, message, button);
