@@ -83,6 +83,10 @@ void Application::sendEvent(const Event& event) {
     while (Window* sheet = window->attachedSheet()) window = sheet;
   const bool input = event.isMouseEvent() || event.isKeyEvent() || event.type() == EventType::FlagsChanged;
   if (input && blocks(window)) return;
+  if (event.type() == EventType::KeyDown && m_keyDownMonitor) {
+    const KeyMonitor monitor = m_keyDownMonitor;  // it may replace itself
+    if (monitor(event)) return;
+  }
   if (event.type() == EventType::KeyDown && (event.modifierFlags() & CommandKeyMask) && m_mainMenu &&
       m_mainMenu->performKeyEquivalent(event))
     return;

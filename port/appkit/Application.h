@@ -36,8 +36,14 @@ class Application {
   // Delivers an event to its window (by number; key events to the key window,
   // and to the sheet attached to their window), except where a modal run or an
   // attached sheet blocks that window. A key with Command is offered to the
-  // main menu first.
+  // main menu first; before that, every key down goes to the key monitor.
   void sendEvent(const Event& event);
+
+  // Sees every key down that would reach an unblocked window, before the
+  // menu and the window do; answering true keeps it from them. Empty removes
+  // it. For a tool that steps with keys no control of its window claims.
+  using KeyMonitor = std::function<bool(const Event&)>;
+  void setKeyDownMonitor(KeyMonitor monitor) { m_keyDownMonitor = std::move(monitor); }
 
   // Runs the main run loop in the default mode until stop() or terminate().
   void run();
@@ -78,6 +84,7 @@ class Application {
   bool blocks(Window* window) const;
 
   Ref<Menu> m_mainMenu;
+  KeyMonitor m_keyDownMonitor;
   WindowBackend* m_backend = nullptr;  // not owned
   std::unique_ptr<WindowBackend> m_offscreen;
   std::vector<Window*> m_windows;  // not owned: a window leaves when it goes

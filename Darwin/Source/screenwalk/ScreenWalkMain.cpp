@@ -9,8 +9,9 @@
 //
 //   screenwalk --interactive [--lcid N] [--pseudo M] [--item I]
 //
-// --interactive shows the states in a window instead (Ctrl+Left and
-// Ctrl+Right step, Ctrl+Q ends). --theme-controls also draws the controls page (ThemeControls.wex) to
+// --interactive shows the states in a window instead (Left and Right
+// step, or Ctrl+Left and Ctrl+Right while a text field has the keyboard;
+// Ctrl+Q ends). --theme-controls also draws the controls page (ThemeControls.wex) to
 // OUT/<lcid>/ThemeControls.png.
 
 #include <sys/stat.h>

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "lib/elements/WEXBaseElement.h"
+#include "lib/elements/WEXTextElements.h"
+#include "lib/views/WEXTextLayout.h"
 #include "lib/public/WEXElement.h"
 #include "port/appkit/OffscreenBackend.h"
 #include "port/appkit/View.h"
@@ -40,17 +43,56 @@ bool squeezed(WEXElement* element, const ns::Rect& rect) {
   return !element->text().IsEmpty();
 }
 
+// The room a shown text element has for its lines; false when it is no
+// text element or has no text or no room.
+bool textRoom(WEXElement* element, const ns::Rect& rect, wex::WEXText*& text, ns::Rect& content) {
+  text = dynamic_cast<wex::WEXText*>(element);
+  if (!text || element->text().IsEmpty()) return false;
+  if (rect.size.width < 1 || rect.size.height < 1) return false;
+  content = text->contentRectFromBorderSize(rect.size);
+  return true;
+}
+
 // A text whose lines, laid out at the width it was given, are taller than
 // the room it has: the last lines are cut off.
 bool clipped(WEXElement* element, const ns::Rect& rect) {
-  if (element->elementName() != Ryx::String("Text") || element->text().IsEmpty()) return false;
-  if (rect.size.width < 1 || rect.size.height < 1) return false;
-  auto* base = dynamic_cast<wex::WEXBaseElement*>(element);
-  if (!base) return false;
-  const ns::Rect content = base->contentRectFromBorderSize(rect.size);
+  wex::WEXText* text = nullptr;
+  ns::Rect content;
+  if (!textRoom(element, rect, text, content)) return false;
   const ns::Size desired =
-      base->desiredContentSizeWithMax(ns::MakeSize(content.size.width, std::numeric_limits<float>::max()));
+      text->desiredContentSizeWithMax(ns::MakeSize(content.size.width, std::numeric_limits<float>::max()));
   return desired.height > content.size.height + 1;
+}
+
+bool isSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x2029 || c == 0x2028; }
+
+// A text with a line wider than its element: with word wrapping, a word
+// that does not fit the width (the layout breaks it inside); without, a
+// line as written (the layout cuts or shortens it). Answers the piece.
+std::optional<std::string> tooWide(WEXElement* element, const ns::Rect& rect) {
+  wex::WEXText* text = nullptr;
+  ns::Rect content;
+  if (!textRoom(element, rect, text, content)) return std::nullopt;
+  const cg::AttributedString attributed = text->attributedText();
+  const Ryx::String& characters = attributed.string();
+  const std::optional<cg::ParagraphStyle> style = attributed.attributesAtIndex(0).paragraphStyle;
+  const cg::LineBreakMode mode = style ? style->lineBreakMode : cg::LineBreakMode::WordWrapping;
+  const bool wraps = mode == cg::LineBreakMode::WordWrapping || mode == cg::LineBreakMode::CharWrapping;
+  auto breaks = [&](char16_t c) { return wraps ? isSpace(c) : (c == '\n' || c == '\r' || c == 0x2029 || c == 0x2028); };
+  const int length = attributed.length();
+  for (int start = 0; start < length;) {
+    if (breaks(static_cast<char16_t>(characters.At(start)))) {
+      ++start;
+      continue;
+    }
+    int end = start;
+    while (end < length && !breaks(static_cast<char16_t>(characters.At(end)))) ++end;
+    const cg::AttributedString piece = attributed.attributedSubstringFromRange(cg::Range{start, end - start});
+    if (wex::WEXTextLayout::sizeOfText(piece).width > content.size.width + 1)
+      return piece.string().ToUtf8String();
+    start = end;
+  }
+  return std::nullopt;
 }
 
 bool inside(const ns::Rect& inner, const ns::Rect& outer) {
@@ -152,6 +194,8 @@ std::vector<std::string> checkState(TovelConnectShowAllScreensController& contro
     forEachShown(root, nullptr, [&](WEXElement* element, const ns::Rect& rect) {
       if (squeezed(element, rect)) faults.push_back("squeezed out: " + describe(element) + " at " + rectText(rect));
       else if (clipped(element, rect)) faults.push_back("clipped: " + describe(element) + " '" + element->text().ToUtf8String() + "' at " + rectText(rect));
+      else if (const auto piece = tooWide(element, rect))
+        faults.push_back("clipped, too wide for its line: " + describe(element) + " '" + *piece + "' at " + rectText(rect));
       else if (rect.size.width > 0 && rect.size.height > 0 && !inside(rect, bounds))
         faults.push_back("outside the window: " + describe(element) + " at " + rectText(rect) + " in " +
                          rectText(bounds));
@@ -176,6 +220,9 @@ std::vector<std::string> checkState(TovelConnectShowAllScreensController& contro
             faults.push_back("squeezed out of the sheet: " + describe(element) + " at " + rectText(rect));
           else if (clipped(element, rect))
             faults.push_back("clipped in the sheet: " + describe(element) + " '" + element->text().ToUtf8String() +
+                             "' at " + rectText(rect));
+          else if (const auto piece = tooWide(element, rect))
+            faults.push_back("clipped in the sheet, too wide for its line: " + describe(element) + " '" + *piece +
                              "' at " + rectText(rect));
           else if (rect.size.width > 0 && rect.size.height > 0 && !inside(rect, bounds))
             faults.push_back("outside the sheet: " + describe(element) + " at " + rectText(rect) + " in " +

@@ -1,53 +1,56 @@
 #pragma once
-// The screen walk's description file as a document tree: read once, queried
-// by path below any of its elements. Names that go into a path are written
-// as path literals of their own (never pasted between quotes), so that a
-// name holding a quote is found as it is named.
+// The screen walk's description file as a tree of elements and attributes,
+// read once with the framework's XML reader. Its few path forms are walks
+// over the tree that compare names: a name is never pasted into a query, so a
+// name holding either quote, or both, is found as it is named.
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/String.h"
 
-typedef struct _xmlDoc xmlDoc;
-typedef struct _xmlNode xmlNode;
+struct ShowAllNode {
+  Ryx::String name;
+  std::vector<std::pair<Ryx::String, Ryx::String>> attributes;  // in the file's order
+  std::vector<std::unique_ptr<ShowAllNode>> children;
+  ShowAllNode* parent = nullptr;  // null for the root element
+
+  bool hasAttribute(const char* attribute) const;
+  // The attribute's value; empty when the element has none.
+  Ryx::String attribute(const char* attribute) const;
+  void setAttribute(const char* attribute, const Ryx::String& value);
+};
 
 class ShowAllDocument {
  public:
   using Log = std::function<void(const Ryx::String& line)>;
+  using Nodes = std::vector<ShowAllNode*>;
 
-  // Reads the file keeping white space and CDATA as they are; an unreadable
-  // file leaves no document (root() is null).
+  // An unreadable or malformed file leaves no document (root() is null).
   ShowAllDocument(const Ryx::String& path, Log log);
   ~ShowAllDocument();
   ShowAllDocument(const ShowAllDocument&) = delete;
   ShowAllDocument& operator=(const ShowAllDocument&) = delete;
 
-  xmlNode* root() const;
+  ShowAllNode* root() const { return m_root.get(); }
 
-  // The nodes the path finds below `context` (the document when null), in
-  // document order; attributes come back as their attribute nodes.
-  std::vector<xmlNode*> nodesForXPath(const Ryx::String& path, xmlNode* context) const;
-  // The first node the path finds; null (and logged) when none, logged when
-  // more than one.
-  xmlNode* nodeForXPath(const Ryx::String& path, xmlNode* context) const;
+  // "//<element>[@<attribute>='<value>']": every such element of the
+  // document, the root included, in document order.
+  Nodes descendants(const char* element, const char* attribute, const Ryx::String& value) const;
+  // "./<element>", "./<element>[@<attribute>]" and
+  // "./<element>[@<attribute>='<value>']" below `node`.
+  static Nodes children(const ShowAllNode* node, const char* element);
+  static Nodes childrenWith(const ShowAllNode* node, const char* element, const char* attribute);
+  static Nodes childrenWhere(const ShowAllNode* node, const char* element, const char* attribute,
+                             const Ryx::String& value);
 
-  // A path literal of the text: in single or double quotes, or a concat() of
-  // both kinds when the text holds both.
-  static Ryx::String literal(const Ryx::String& text);
-
-  // The attribute's value; null when the element has none.
-  static bool hasAttribute(xmlNode* element, const char* name);
-  static Ryx::String attribute(xmlNode* element, const char* name);
-  static void setAttribute(xmlNode* element, const char* name, const Ryx::String& value);
-  // The child elements of that name, in order.
-  static std::vector<xmlNode*> children(xmlNode* element, const char* name);
-  static Ryx::String name(xmlNode* node);
-  // The text of a node (an attribute's value, an element's content).
-  static Ryx::String stringValue(xmlNode* node);
-  static xmlNode* parent(xmlNode* node);
+  // The first node found: none is logged with the path (as it reads, for
+  // the developer) and answers null; more than one is logged.
+  ShowAllNode* first(const Nodes& found, const Ryx::String& path) const;
 
  private:
-  xmlDoc* m_document = nullptr;
+  std::unique_ptr<ShowAllNode> m_root;
   Log m_log;
 };

@@ -13,7 +13,14 @@ using wex::WEXElement;
 
 constexpr const char* kSource = "Darwin/Source/screenwalk/TovelConnectShowAllScreensController";
 
-String lit(const String& text) { return ShowAllDocument::literal(text); }
+// The path a walk stands for, as the developer reads it in a log line; the
+// walk itself compares the names.
+String quoted(const String& text) { return String("'") + text + "'"; }
+
+// The sub-state an AddSubItem names: its State, else the enclosing state's name.
+String subStateOf(const ShowAllNode* add, const ShowAllNode* state) {
+  return add->hasAttribute("State") ? add->attribute("State") : state->attribute("Name");
+}
 
 }  // namespace
 
@@ -38,17 +45,17 @@ TovelConnectShowAllScreensController::~TovelConnectShowAllScreensController() {
 // ---- The description file
 
 void TovelConnectShowAllScreensController::createNavigationIndex() {
-  for (xmlNode* item : ShowAllDocument::children(m_showAllXML->root(), "Item")) {
-    const String name = ShowAllDocument::attribute(item, "Name");
+  for (ShowAllNode* item : ShowAllDocument::children(m_showAllXML->root(), "Item")) {
+    const String name = item->attribute("Name");
     std::vector<String> states;
-    for (xmlNode* state : ShowAllDocument::children(item, "State")) {
-      const String stateName = ShowAllDocument::attribute(state, "Name");
-      const size_t pages = m_showAllXML->nodesForXPath("./SetPage[@PageId]", state).size();
-      const size_t subItems = m_showAllXML->nodesForXPath("./AddSubItem", state).size();
+    for (ShowAllNode* state : ShowAllDocument::children(item, "State")) {
+      const String stateName = state->attribute("Name");
+      const size_t pages = ShowAllDocument::childrenWith(state, "SetPage", "PageId").size();
+      const size_t subItems = ShowAllDocument::children(state, "AddSubItem").size();
       if (pages > 1)
         LogInfo(String::Format("Node found in xml for ShowAllScreens with multiple SetPage nodes. Set name - %1", stateName));
       if (pages == 0 && subItems == 0) {
-        ShowAllDocument::setAttribute(state, "PageId", stateName);
+        state->setAttribute("PageId", stateName);
         LogInfo(String::Format("Node found in xml for ShowAllScreens with no apparent content.  "
                                "ShowAllScreensController may need to be updated. State name - %1",
                                stateName));
@@ -64,11 +71,11 @@ void TovelConnectShowAllScreensController::createNavigationIndex() {
 }
 
 void TovelConnectShowAllScreensController::createStringTableEntries() {
-  for (xmlNode* entry : ShowAllDocument::children(m_showAllXML->root(), "StringTableEntry")) {
-    if (!ShowAllDocument::hasAttribute(entry, "Name")) continue;
-    const String name = ShowAllDocument::attribute(entry, "Name");
+  for (ShowAllNode* entry : ShowAllDocument::children(m_showAllXML->root(), "StringTableEntry")) {
+    if (!entry->hasAttribute("Name")) continue;
+    const String name = entry->attribute("Name");
     if (name.IsEmpty()) wex::reportAssertion(kSource, __LINE__, "StringTableEntry has no name!");
-    if (std::optional<String> text = m_application.LookupLocalizedString(ShowAllDocument::attribute(entry, "StringTableId")))
+    if (std::optional<String> text = m_application.LookupLocalizedString(entry->attribute("StringTableId")))
       m_stringTableDictionary[name] = *text;
   }
 }
@@ -91,10 +98,13 @@ void TovelConnectShowAllScreensController::loadItemState(const String& item, con
   if (WEXElement* root = m_wizard->rootElement())
     for (const String& name : m_stateBindings) root->setValueForBinding(wex::Value(), name);
   m_stateBindings.clear();
-  xmlNode* stateNode =
-      m_showAllXML->nodeForXPath(String("//Item[@Name=") + lit(item) + "]/State[@Name=" + lit(state) + "]", nullptr);
-  xmlNode* itemNode = stateNode ? ShowAllDocument::parent(stateNode)
-                                : m_showAllXML->nodeForXPath(String("//Item[@Name=") + lit(item) + "]", nullptr);
+  const ShowAllDocument::Nodes items = m_showAllXML->descendants("Item", "Name", item);
+  ShowAllDocument::Nodes states;
+  for (ShowAllNode* candidate : items)
+    for (ShowAllNode* found : ShowAllDocument::childrenWhere(candidate, "State", "Name", state)) states.push_back(found);
+  const String itemPath = String("//Item[@Name=") + quoted(item) + "]";
+  ShowAllNode* stateNode = m_showAllXML->first(states, itemPath + "/State[@Name=" + quoted(state) + "]");
+  ShowAllNode* itemNode = stateNode ? stateNode->parent : m_showAllXML->first(items, itemPath);
   if (!itemNode) {
     // Nothing names a file to load: the window stays as it was.
     LogInfo(String::Format("The screen walk has no item '%1'.", item));
@@ -102,12 +112,13 @@ void TovelConnectShowAllScreensController::loadItemState(const String& item, con
   }
   m_currentPage = String();
   if (stateNode)
-    if (xmlNode* page = m_showAllXML->nodeForXPath("./SetPage/@PageId", stateNode))
-      m_currentPage = ShowAllDocument::stringValue(page);
+    if (ShowAllNode* page = m_showAllXML->first(ShowAllDocument::childrenWith(stateNode, "SetPage", "PageId"),
+                                                "./SetPage/@PageId"))
+      m_currentPage = page->attribute("PageId");
 
   ns::Ref<wex::WEXParser> parser = wex::WEXParser::parserWithHost(this);
   parser->setLocalizer(this);
-  const String resource = ShowAllDocument::attribute(itemNode, "ResourceId");
+  const String resource = itemNode->attribute("ResourceId");
   const String path = lookup(resource);
   if (!m_wizard->loadContent(path, parser.get()))
     LogInfo(String::Format("The screen walk could not load '%1'.", resource));
@@ -123,7 +134,7 @@ void TovelConnectShowAllScreensController::loadItemState(const String& item, con
 
   if (stateNode) loadSubItemsFrom(stateNode, root, root, parser.get());
 
-  xmlNode* documentRoot = m_showAllXML->root();
+  ShowAllNode* documentRoot = m_showAllXML->root();
   resetSettings(root);
   loadSettings(documentRoot, root);
   loadSettings(itemNode, root);
@@ -143,13 +154,12 @@ void TovelConnectShowAllScreensController::loadItemState(const String& item, con
   m_currentState = state;
 }
 
-void TovelConnectShowAllScreensController::loadSubItemsFrom(xmlNode* state, WEXElement* parent, WEXElement* rootElement,
-                                                            wex::WEXParser* parser) {
-  for (xmlNode* add : ShowAllDocument::children(state, "AddSubItem")) {
-    const String subState = ShowAllDocument::hasAttribute(add, "State") ? ShowAllDocument::attribute(add, "State")
-                                                                         : ShowAllDocument::attribute(state, "Name");
-    const String subItem = ShowAllDocument::attribute(add, "SubItem");
-    const String containerId = ShowAllDocument::attribute(add, "ContainerId");
+void TovelConnectShowAllScreensController::loadSubItemsFrom(ShowAllNode* state, WEXElement* parent,
+                                                            WEXElement* rootElement, wex::WEXParser* parser) {
+  for (ShowAllNode* add : ShowAllDocument::children(state, "AddSubItem")) {
+    const String subState = subStateOf(add, state);
+    const String subItem = add->attribute("SubItem");
+    const String containerId = add->attribute("ContainerId");
     WEXElement* next = nullptr;
     if (containerId == String("PopupContainer")) {
       m_cachedSheet = std::make_unique<TovelConnectSheet>(
@@ -183,46 +193,55 @@ void TovelConnectShowAllScreensController::loadSubItemsFrom(xmlNode* state, WEXE
       }
     }
     if (!next) continue;
-    if (xmlNode* item = m_showAllXML->nodeForXPath(String("//SubItem[@ResourceId=") + lit(subItem) + "]", nullptr))
-      if (xmlNode* nested = m_showAllXML->nodeForXPath(String("./State[@Name=") + lit(subState) + "]", item))
-        loadSubItemsFrom(nested, next, rootElement, parser);
+    if (ShowAllNode* item = findSubItem(subItem))
+      if (ShowAllNode* nested = findSubState(item, subState)) loadSubItemsFrom(nested, next, rootElement, parser);
   }
 }
 
 // ---- Settings
 
-void TovelConnectShowAllScreensController::loadSettings(xmlNode* node, WEXElement* element) {
+ShowAllNode* TovelConnectShowAllScreensController::findSubItem(const String& resourceId) {
+  return m_showAllXML->first(m_showAllXML->descendants("SubItem", "ResourceId", resourceId),
+                             String("//SubItem[@ResourceId=") + quoted(resourceId) + "]");
+}
+
+ShowAllNode* TovelConnectShowAllScreensController::findSubState(ShowAllNode* subItem, const String& state) {
+  return m_showAllXML->first(ShowAllDocument::childrenWhere(subItem, "State", "Name", state),
+                             String("./State[@Name=") + quoted(state) + "]");
+}
+
+void TovelConnectShowAllScreensController::loadSettings(ShowAllNode* node, WEXElement* element) {
   if (!node || !element) return;
-  for (xmlNode* set : m_showAllXML->nodesForXPath("./SetProperty", node)) {
-    const String targetId = ShowAllDocument::attribute(set, "TargetId");
+  for (ShowAllNode* set : ShowAllDocument::children(node, "SetProperty")) {
+    const String targetId = set->attribute("TargetId");
     if (targetId == String("PopupLayer")) continue;
     WEXElement* target = element->findElementWithId(targetId);
     if (!target) {
       LogInfo(String::Format("Target element could not be found: '%1'", targetId));
       continue;
     }
-    const String property = ShowAllDocument::attribute(set, "Property");
-    const String value = ShowAllDocument::attribute(set, "Value");
+    const String property = set->attribute("Property");
+    const String value = set->attribute("Value");
     target->setValueForProperty(wex::Value(value), property);
     WEXElement* content = m_wizard->contentPanel();
     if (value == String("true") && property == String("Visible") && content && target->parent() &&
         target->parent()->elementId() == content->elementId())
       m_currentPage = targetId;
   }
-  for (xmlNode* expression : m_showAllXML->nodesForXPath("./SetExpression", node)) {
-    const String name = ShowAllDocument::attribute(expression, "Name");
+  for (ShowAllNode* expression : ShowAllDocument::children(node, "SetExpression")) {
+    const String name = expression->attribute("Name");
     if (name == String("IsPopupShowing")) continue;
     wex::Value value;
     bool found = true;
-    if (ShowAllDocument::hasAttribute(expression, "StringValue")) {
-      value = wex::Value(ShowAllDocument::attribute(expression, "StringValue"));
-    } else if (ShowAllDocument::hasAttribute(expression, "BooleanValue")) {
-      value = wex::Value(ShowAllDocument::attribute(expression, "BooleanValue"));
-    } else if (ShowAllDocument::hasAttribute(expression, "NumberValue")) {
+    if (expression->hasAttribute("StringValue")) {
+      value = wex::Value(expression->attribute("StringValue"));
+    } else if (expression->hasAttribute("BooleanValue")) {
+      value = wex::Value(expression->attribute("BooleanValue"));
+    } else if (expression->hasAttribute("NumberValue")) {
       // As written: a number stays its text.
-      value = wex::Value(ShowAllDocument::attribute(expression, "NumberValue"));
+      value = wex::Value(expression->attribute("NumberValue"));
     } else {
-      const auto entry = m_stringTableDictionary.find(ShowAllDocument::attribute(expression, "StringTableValue"));
+      const auto entry = m_stringTableDictionary.find(expression->attribute("StringTableValue"));
       found = entry != m_stringTableDictionary.end();
       if (found) value = wex::Value(entry->second);
     }
@@ -240,19 +259,15 @@ void TovelConnectShowAllScreensController::resetSettings(WEXElement* element) {
     popup->setValueForProperty(wex::Value("true"), "Collapsed");
 }
 
-void TovelConnectShowAllScreensController::loadAllSettingsFrom(xmlNode* state) {
+void TovelConnectShowAllScreensController::loadAllSettingsFrom(ShowAllNode* state) {
   loadSettings(state, m_wizard->rootElement());
   if (m_cachedSheet) loadSettings(state, m_cachedSheet->rootElement());
-  for (xmlNode* add : ShowAllDocument::children(state, "AddSubItem")) {
-    const String subItem = ShowAllDocument::attribute(add, "SubItem");
-    xmlNode* item = m_showAllXML->nodeForXPath(String("//SubItem[@ResourceId=") + lit(subItem) + "]", nullptr);
+  for (ShowAllNode* add : ShowAllDocument::children(state, "AddSubItem")) {
+    ShowAllNode* item = findSubItem(add->attribute("SubItem"));
     if (!item) continue;
     loadSettings(item, m_wizard->rootElement());
     if (m_cachedSheet) loadSettings(item, m_cachedSheet->rootElement());
-    const String subState = ShowAllDocument::hasAttribute(add, "State") ? ShowAllDocument::attribute(add, "State")
-                                                                         : ShowAllDocument::attribute(state, "Name");
-    if (xmlNode* nested = m_showAllXML->nodeForXPath(String("./State[@Name=") + lit(subState) + "]", item))
-      loadAllSettingsFrom(nested);
+    if (ShowAllNode* nested = findSubState(item, subStateOf(add, state))) loadAllSettingsFrom(nested);
   }
 }
 

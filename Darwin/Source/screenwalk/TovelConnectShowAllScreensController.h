@@ -88,10 +88,14 @@ class TovelConnectShowAllScreensController : public wex::WEXHost, public wex::Lo
  private:
   void createNavigationIndex();
   void createStringTableEntries();
-  void loadSubItemsFrom(xmlNode* state, wex::WEXElement* parent, wex::WEXElement* rootElement, wex::WEXParser* parser);
-  void loadSettings(xmlNode* node, wex::WEXElement* element);
+  void loadSubItemsFrom(ShowAllNode* state, wex::WEXElement* parent, wex::WEXElement* rootElement,
+                        wex::WEXParser* parser);
+  // "//SubItem[@ResourceId=...]" and "./State[@Name=...]" below it.
+  ShowAllNode* findSubItem(const Ryx::String& resourceId);
+  ShowAllNode* findSubState(ShowAllNode* subItem, const Ryx::String& state);
+  void loadSettings(ShowAllNode* node, wex::WEXElement* element);
   void resetSettings(wex::WEXElement* element);
-  void loadAllSettingsFrom(xmlNode* state);
+  void loadAllSettingsFrom(ShowAllNode* state);
   void applyForcedBindings(wex::WEXElement* element);
   void showCachedSheet();
   void hideCachedSheet();

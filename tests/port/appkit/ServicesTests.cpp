@@ -1,9 +1,12 @@
 // The application's services: opening addresses through a recording opener,
 // the pasteboard kept in step with the backend's clipboard, main-menu key
-// equivalents, alert panels run modally, the assertion handler, and the
+// equivalents and the key monitor before them, alert panels run modally, the assertion handler, and the
 // Foundation objects of the Cocoa side.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
@@ -79,6 +82,40 @@ TEST(Services, MainMenuKeyEquivalentsNeedTheirModifiers) {
   input.key(Ryx::String::FromChar(0x11), 12, CommandKeyMask, false, "q");
   EXPECT_EQ(quits, 1);
   Application::sharedApplication().setMainMenu(nullptr);
+}
+
+// A window that counts the keys it is sent.
+class KeyCountingWindow : public Window {
+ public:
+  using Window::Window;
+  void keyDown(const Event&) override { ++keys; }
+  int keys = 0;
+};
+
+TEST(Services, TheKeyMonitorSeesKeyDownsFirstAndKeepsThoseItAnswersTrueFor) {
+  auto window = make<KeyCountingWindow>(MakeRect(0, 0, 50, 50), TitledWindowMask);
+  window->makeKeyAndOrderFront();
+  auto menu = make<Menu>("Main");
+  int quits = 0;
+  menu->addItemWithTitle("Quit", [&](Object*) { ++quits; }, "q");
+  Application& application = Application::sharedApplication();
+  application.setMainMenu(menu);
+  std::vector<std::string> seen;
+  application.setKeyDownMonitor([&](const Event& event) {
+    seen.push_back(event.charactersIgnoringModifiers().ToUtf8String());
+    return event.charactersIgnoringModifiers() == Ryx::String("x") || event.modifierFlags() & CommandKeyMask;
+  });
+  EventInjector input(window.get());
+  input.key("a");
+  input.key("x");
+  input.key(Ryx::String::FromChar(0x11), 12, CommandKeyMask, false, "q");  // kept from the menu too
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "x", "q"}));
+  EXPECT_EQ(window->keys, 1);
+  EXPECT_EQ(quits, 0);
+  application.setKeyDownMonitor({});
+  input.key("x");
+  EXPECT_EQ(window->keys, 2);
+  application.setMainMenu(nullptr);
 }
 
 TEST(Services, AlertPanelsAnswerTheButtonPressed) {

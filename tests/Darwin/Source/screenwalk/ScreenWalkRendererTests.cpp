@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/elements/WEXBaseElement.h"
 #include "lib/public/WEXElement.h"
 #include "port/appkit/View.h"
 #include "port/appkit/Window.h"
@@ -86,6 +87,50 @@ TEST_F(ScreenWalkCheck, ASheetTallerThanItsWindowAllowsIsAFault) {
   EXPECT_TRUE(hasFault("clipped in the sheet: Text 'Line 14' at"));
   EXPECT_FALSE(hasFault("clipped in the sheet: Text 'Line 13' at"));
 }
+
+// A text laid out narrower than a line of it: the element is given the
+// width after the layout, with room for many lines below.
+struct WideCase {
+  const char* name;
+  const char* wordWrap;
+  const char* text;
+  float width;
+  const char* piece;  // the fault's piece; empty when none
+};
+
+class TooWideText : public ScreenWalkCheck, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(TooWideText, IsClippedWhenAWrappedWordOrAnUnwrappedLineDoesNotFit) {
+  load("Pages", "First");
+  auto* greeting = dynamic_cast<wex::WEXBaseElement*>(find("Greeting"));
+  ASSERT_NE(greeting, nullptr);
+  greeting->setText(Ryx::String::FromUtf8(GetParam().text));
+  greeting->setValueForProperty(wex::Value(GetParam().wordWrap), "WordWrap");
+  root()->updateLayoutAll();
+  ns::View* view = greeting->view();
+  ASSERT_NE(view, nullptr);
+  view->setFrameSize({GetParam().width, 200});
+  std::vector<std::string> wide;
+  for (const std::string& fault : faults())
+    if (fault.rfind("clipped", 0) == 0) wide.push_back(fault);
+  if (*GetParam().piece == 0) {
+    EXPECT_EQ(wide, std::vector<std::string>{});
+    return;
+  }
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide.front().rfind(std::string("clipped, too wide for its line: Text 'Greeting' '") + GetParam().piece + "' at (", 0),
+            0u)
+      << wide.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TooWideText,
+    ::testing::Values(WideCase{"WrappedWordsThatFit", "true", "Hello there my friend", 80, ""},
+                      WideCase{"WrappedWordTooWide", "true", "Hi Extraordinarily", 80, "Extraordinarily"},
+                      WideCase{"UnwrappedLineTooWide", "false", "Hello there my friend", 80, "Hello there my friend"},
+                      WideCase{"UnwrappedLinesEachFit", "false", "Hello\nthere", 80, ""},
+                      WideCase{"RoomEnough", "false", "Hello there my friend", 300, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenWalkCheck, TheDrawnStateHasTheWindowsSizeWithTheSheetOverIt) {
   load("Pages", "First");

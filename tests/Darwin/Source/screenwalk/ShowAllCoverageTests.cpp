@@ -17,17 +17,30 @@ using Ryx::String;
 
 const std::string kShowAll = std::string(TCS_RESOURCES_SOURCE) + "/ShowAll.xml";
 
-std::set<std::string> values(const ShowAllDocument& document, const char* path) {
+using Nodes = ShowAllDocument::Nodes;
+
+// "//Item/State": the description file's items are the root's children.
+Nodes itemStates(const ShowAllDocument& document) {
+  Nodes states;
+  for (ShowAllNode* item : ShowAllDocument::children(document.root(), "Item"))
+    for (ShowAllNode* state : ShowAllDocument::children(item, "State")) states.push_back(state);
+  return states;
+}
+
+std::set<std::string> attributes(const Nodes& nodes, const char* attribute) {
   std::set<std::string> found;
-  for (xmlNode* node : document.nodesForXPath(path, nullptr))
-    found.insert(ShowAllDocument::stringValue(node).ToUtf8String());
+  for (ShowAllNode* node : nodes)
+    if (node->hasAttribute(attribute)) found.insert(node->attribute(attribute).ToUtf8String());
   return found;
 }
 
 TEST(ShowAllCoverage, EveryPageOfTheWizardIsTheSetPageOfAState) {
   const ShowAllDocument showAll(String::FromUtf8(kShowAll.c_str()), {});
   ASSERT_NE(showAll.root(), nullptr);
-  const std::set<std::string> pages = values(showAll, "//Item/State/SetPage/@PageId");
+  Nodes setPages;
+  for (ShowAllNode* state : itemStates(showAll))
+    for (ShowAllNode* page : ShowAllDocument::children(state, "SetPage")) setPages.push_back(page);
+  const std::set<std::string> pages = attributes(setPages, "PageId");
   const std::vector<std::string> expected = {
       "PrepareSetupPage", "DownloadingUpdatePage", "WiringInstructionsPage",
       "WiringInstructionsWiredUnplugFromPCPage", "WiringInstructionsWiredUnplugFromModemPage",
@@ -43,13 +56,21 @@ TEST(ShowAllCoverage, EveryPageOfTheWizardIsTheSetPageOfAState) {
   for (const std::string& page : expected) EXPECT_EQ(pages.count(page), 1u) << page;
   // And the content's panes are exactly these.
   const ShowAllDocument content(String::FromUtf8((std::string(TCS_RESOURCES_SOURCE) + "/markup/Setup.wex").c_str()), {});
-  const std::set<std::string> panes = values(content, "/*/*[@Collapsed]/@Id");
+  ASSERT_NE(content.root(), nullptr);
+  Nodes collapsible;
+  for (const auto& child : content.root()->children)
+    if (child->hasAttribute("Collapsed")) collapsible.push_back(child.get());
+  const std::set<std::string> panes = attributes(collapsible, "Id");
   EXPECT_EQ(panes, std::set<std::string>(expected.begin(), expected.end()));
 }
 
 TEST(ShowAllCoverage, EverySheetFileIsShownOverTheWizard) {
   const ShowAllDocument showAll(String::FromUtf8(kShowAll.c_str()), {});
-  const std::set<std::string> sheets = values(showAll, "//Item/State/AddSubItem[@ContainerId='PopupContainer']/@SubItem");
+  Nodes popups;
+  for (ShowAllNode* state : itemStates(showAll))
+    for (ShowAllNode* add : ShowAllDocument::childrenWhere(state, "AddSubItem", "ContainerId", "PopupContainer"))
+      popups.push_back(add);
+  const std::set<std::string> sheets = attributes(popups, "SubItem");
   std::vector<std::string> files;
   const std::string folder = std::string(TCS_RESOURCES_SOURCE) + "/markup/sheets";
   if (DIR* dir = ::opendir(folder.c_str())) {
@@ -61,10 +82,10 @@ TEST(ShowAllCoverage, EverySheetFileIsShownOverTheWizard) {
   for (const std::string& file : files) {
     EXPECT_EQ(sheets.count(file), 1u) << file;
     // Each has the sub-item its states name.
-    EXPECT_EQ(showAll.nodesForXPath(String::FromUtf8(("//SubItem[@ResourceId='" + file + "']/State").c_str()), nullptr)
-                  .empty(),
-              false)
-        << file;
+    bool hasStates = false;
+    for (ShowAllNode* subItem : showAll.descendants("SubItem", "ResourceId", String::FromUtf8(file.c_str())))
+      hasStates = hasStates || !ShowAllDocument::children(subItem, "State").empty();
+    EXPECT_TRUE(hasStates) << file;
   }
 }
 
@@ -78,10 +99,15 @@ class ShowAllVariants : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(ShowAllVariants, APageHasAStateForTheBindingValueThatChangesIt) {
   const ShowAllDocument showAll(String::FromUtf8(kShowAll.c_str()), {});
-  const std::string path = std::string("//Item/State[SetPage/@PageId='") + GetParam().page +
-                           "' and SetExpression[@Name='" + GetParam().binding + "' and @BooleanValue='" +
-                           GetParam().value + "']]";
-  EXPECT_FALSE(showAll.nodesForXPath(String::FromUtf8(path.c_str()), nullptr).empty()) << path;
+  // A state showing the page that sets the binding to the value.
+  bool found = false;
+  for (ShowAllNode* state : itemStates(showAll)) {
+    if (ShowAllDocument::childrenWhere(state, "SetPage", "PageId", GetParam().page).empty()) continue;
+    for (ShowAllNode* expression : ShowAllDocument::childrenWhere(state, "SetExpression", "Name", GetParam().binding))
+      found = found || (expression->hasAttribute("BooleanValue") &&
+                        expression->attribute("BooleanValue") == String::FromUtf8(GetParam().value));
+  }
+  EXPECT_TRUE(found) << GetParam().page << " " << GetParam().binding << "=" << GetParam().value;
 }
 
 INSTANTIATE_TEST_SUITE_P(

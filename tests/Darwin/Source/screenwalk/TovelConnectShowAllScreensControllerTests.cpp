@@ -235,27 +235,43 @@ TEST_F(ShowAllTest, PseudoLocalizationStretchesCharacterDataAndReloadsTheShownSt
   EXPECT_EQ(utf8(controller->cachedSheet()->rootElement()->findElementWithId("Question")->text()), "Sure####?");
 }
 
-// ---- Path literals
+// ---- Names compared, never pasted into a path
 
-struct LiteralCase {
+struct NameCase {
   const char* name;
   const char* text;
-  const char* literal;
+  const char* key;  // of the one item found; empty when none is
 };
 
-class PathLiterals : public ::testing::TestWithParam<LiteralCase> {};
+class ItemNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(PathLiterals, ANameBecomesALiteralOfItsOwn) {
-  EXPECT_EQ(utf8(ShowAllDocument::literal(String::FromUtf8(GetParam().text))), std::string(GetParam().literal));
+TEST_P(ItemNames, AreFoundAsNamedWhateverQuotesOrPathSignsTheyHold) {
+  const ShowAllDocument document(String(SCREENWALK_FIXTURE "/Names.xml"), {});
+  ASSERT_NE(document.root(), nullptr);
+  const ShowAllDocument::Nodes found = document.descendants("Item", "Name", String::FromUtf8(GetParam().text));
+  if (*GetParam().key == 0) {
+    EXPECT_TRUE(found.empty());
+    return;
+  }
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(utf8(found.front()->attribute("Key")), GetParam().key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PathLiterals,
-                         ::testing::Values(LiteralCase{"Plain", "First", "'First'"},
-                                           LiteralCase{"Empty", "", "''"},
-                                           LiteralCase{"Apostrophe", "Bob's", "\"Bob's\""},
-                                           LiteralCase{"DoubleQuote", "say \"hi\"", "'say \"hi\"'"},
-                                           LiteralCase{"Both", "Bob's \"x\"", "concat('Bob', \"'\", 's \"x\"')"},
-                                           LiteralCase{"Brackets", "a]/b[@c", "'a]/b[@c'"}),
+INSTANTIATE_TEST_SUITE_P(Cases, ItemNames,
+                         ::testing::Values(NameCase{"Plain", "First", "plain"},
+                                           NameCase{"Empty", "", "empty"},
+                                           NameCase{"Apostrophe", "Bob's", "apostrophe"},
+                                           NameCase{"DoubleQuote", "say \"hi\"", "double"},
+                                           NameCase{"Both", "Bob's \"x\"", "both"},
+                                           NameCase{"Brackets", "a]/b[@c", "brackets"},
+                                           NameCase{"AtAnyDepth", "Nested", "nested"},
+                                           NameCase{"AlwaysTrueShape", "x' or '1'='1", ""},
+                                           NameCase{"Unknown", "Nope", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShowAllDocumentFile, AMalformedOrMissingFileIsNoDocument) {
+  EXPECT_EQ(ShowAllDocument(String(SCREENWALK_FIXTURE "/Pages.wex.missing"), {}).root(), nullptr);
+  EXPECT_EQ(ShowAllDocument(String(SCREENWALK_FIXTURE "/Broken.xml"), {}).root(), nullptr);
+}
 
 }  // namespace
