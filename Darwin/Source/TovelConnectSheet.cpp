@@ -67,7 +67,9 @@ TovelConnectSheet::TovelConnectSheet(const Ryx::String& contentPath, const Ryx::
   wex::WEXParser& parser = *m_parser;
   m_sheetElement = makeElement(parser, "OverlapPanel", "SheetElement",
                                {{"FillVertical", "true"}, {"FillHorizontal", "true"}, {"HorizontalAlignment", "Center"},
-                                {"VerticalAlignment", "Center"}, {"BackgroundColor", "Clear"}});
+                                {"VerticalAlignment", "Center"}, {"BackgroundColor", "Clear"},
+                                // the content mirrors with the wizard's language
+                                {"LayoutDirection", "~LayoutDirection"}});
   if (!backgroundPath.IsEmpty()) {
     const int slash = backgroundPath.IndexOf('/', -1, true);
     ns::Ref<WEXElement> background = makeElement(parser, "Image", "SheetBackground",
