@@ -106,6 +106,17 @@ TEST_F(SheetTest, AWindowRootPutsEveryChildButtonsIncludedInTheBody) {
   EXPECT_EQ(body->childAtIndex(0)->elementId(), Ryx::String("Cancel"));
 }
 
+TEST_F(SheetTest, TheContentTakesTheWizardsWritingDirection) {
+  for (const char* direction : {"RightToLeft", "LeftToRight"}) {
+    owner.bindings["LayoutDirection"] = direction;
+    auto cancel = sheet(kLanguage + "SetupCancelPrompt.wex");
+    wex::WEXElement* content = cancel->rootElement()->findElementWithId("SheetContent");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->intValueForProperty("LayoutDirection"), std::string(direction) == "RightToLeft" ? 1 : 0)
+        << direction;
+  }
+}
+
 TEST_F(SheetTest, AnotherRootIsTheContentItself) {
   const std::string file = shell_test::tempFile("sheet-panel-root.wex");
   std::ofstream(file) << "<VerticalPanel Id=\"Own\"><Button Id=\"Cancel\"/></VerticalPanel>";
