@@ -35,7 +35,10 @@ class FakeApplication : public ScreenWalkApplication {
     return found == files.end() ? String() : String::FromUtf8(found->second.c_str());
   }
   wex::Value ResolveBinding(const String& name) override {
-    return name == String("Title") ? wex::Value(String("Router Setup")) : wex::Value();
+    if (name == String("Title")) return wex::Value(String("Router Setup"));
+    // Published by the application from its start, as the direction of its language.
+    if (name == String("LayoutDirection")) return wex::Value(String(rightToLeft ? "RightToLeft" : "LeftToRight"));
+    return wex::Value();
   }
   std::optional<String> LookupLocalizedString(const String& key) override {
     const auto found = strings.find(utf8(key));
