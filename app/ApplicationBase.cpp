@@ -321,6 +321,8 @@ String ApplicationBase::GetDebugFile() { return Path::Combine(GetApplicationSupp
 String ApplicationBase::GetBundledDefaultsFile() const { return Path::Combine(GetResourcesFolder(), "defaults.plist"); }
 
 String ApplicationBase::GetBundledSetting(const String& key) const {
+  const auto given = m_serviceSettings.find(key.ToUtf8String());
+  if (given != m_serviceSettings.end()) return String::FromUtf8(given->second.c_str());
   return Ryx::PlistFile::GetString(GetBundledDefaultsFile(), key, String());
 }
 

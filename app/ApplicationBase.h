@@ -13,8 +13,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "app/BundleLocator.h"
 #include "platform/core/Array.h"
@@ -137,6 +139,9 @@ class ApplicationBase {
   // A text setting of the bundled defaults (the maker's service addresses);
   // empty when the file or the key is missing.
   Ryx::String GetBundledSetting(const Ryx::String& key) const;
+  // Service settings that take the bundled ones' place (a simulated host's
+  // run names its peers' addresses); set before the run, read on any thread.
+  void SetServiceSettings(std::map<std::string, std::string> settings) { m_serviceSettings = std::move(settings); }
   // The installer tool, its script and the daemon: Daemon in the resources.
   Ryx::String GetDaemonFolder() const;
   // The full paths of the files in the folder (and its subfolders when
@@ -199,6 +204,7 @@ class ApplicationBase {
   bool m_isUpdate = false;
   Ryx::PlistSettings m_settings;
   Ryx::PlistSettings m_debugList;
+  std::map<std::string, std::string> m_serviceSettings;
 
   std::unique_ptr<BundleLocator> m_locator;
   std::once_flag m_localesOnce;

@@ -11,6 +11,12 @@ HostConfiguration ReadHostConfiguration(const std::string& resourcesFolder) {
   HostConfiguration configuration;
   configuration.host = Ryx::PlistFile::GetString(path, "Host", Ryx::String()).ToUtf8String();
   configuration.simRoot = Ryx::PlistFile::GetString(path, "SimRoot", Ryx::String()).ToUtf8String();
+  // The real host's services are only ever the bundled ones.
+  if (configuration.host != "Simulated" || configuration.simRoot.empty()) return configuration;
+  for (const char* key : kServiceSettingKeys) {
+    const std::string value = Ryx::PlistFile::GetString(path, key, Ryx::String()).ToUtf8String();
+    if (!value.empty()) configuration.services[key] = value;
+  }
   return configuration;
 }
 

@@ -9,6 +9,7 @@
 
 #include "codes/SetupError.h"
 #include "codes/SetupPage.h"
+#include "lib/public/WEXInitialize.h"
 #include "lib/public/WEXParser.h"
 #include "app/TovelConnectWifiAdapter.h"
 #include "platform/system/System.h"
@@ -58,6 +59,7 @@ MacSetup::~MacSetup() {
   m_wizard.reset();
   m_sheets.reset();
   ReleaseSingleInstanceLock();
+  if (m_frameworkInitialized) wex::WEXUninitialize();
 }
 
 // ---- Elements
@@ -164,8 +166,9 @@ void MacSetup::CreateMainWindow() {
   SetStringBinding("LayoutDirection", Direction(GetLocale()));
   if (m_wizard) m_wizard->invalidate();
   m_wizard.reset();
-  if (m_windowFactory)
-    m_wizard = m_windowFactory(FindLocalizedResource("QuenDialogFrame", "wex"), FindLocalizedResource("Setup", "wex"));
+  const String frame = FindLocalizedResource("QuenDialogFrame", "wex");
+  const String content = FindLocalizedResource("Setup", "wex");
+  m_wizard = m_windowFactory ? m_windowFactory(frame, content) : MakeWizardWindow(frame, content);
   if (!m_wizard) {
     // No window and no way to quit it: the run ends here.
     GetLog().Write(Error, "The wizard window could not be created.");
@@ -378,6 +381,9 @@ bool MacSetup::InstallDaemonAtStart() {
         break;
     }
   }
+  // The markup's element kinds, for the window that follows.
+  if (!m_frameworkInitialized) wex::WEXInitialize();
+  m_frameworkInitialized = true;
   return m_initializationResult != SetupError::E_ABORT;
 }
 

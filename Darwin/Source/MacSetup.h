@@ -17,6 +17,7 @@
 #include "Darwin/Source/MacSetupCallbackObject.h"
 #include "Darwin/Source/MenuLocalizer.h"
 #include "Darwin/Source/TovelConnectApp.h"
+#include "Darwin/Source/TovelConnectWizard.h"
 #include "Darwin/Source/WizardWindow.h"
 #include "app/ApplicationBase.h"
 #include "setup/Setup.h"
@@ -33,7 +34,7 @@ struct ErrorDetailsRouterFacts {
   int wanType = -1;          // 0 DHCP, 1 PPPoE, 3 disconnected
 };
 
-class MacSetup : public Setup, public ApplicationBase {
+class MacSetup : public Setup, public ApplicationBase, public WizardOwner {
  public:
   using WindowFactory =
       std::function<std::unique_ptr<WizardWindow>(const Ryx::String& framePath, const Ryx::String& contentPath)>;
@@ -41,7 +42,8 @@ class MacSetup : public Setup, public ApplicationBase {
   MacSetup(std::shared_ptr<SetupStepFactory> steps, std::shared_ptr<SetupServices> services);
   ~MacSetup() override;
 
-  // ---- The window and the sheets (given before CreateMainWindow)
+  // ---- The window and the sheets (given before CreateMainWindow; by
+  // default the wizard window over the locale's frame and content markup)
   void SetWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
   void SetSheetRunners(std::unique_ptr<SheetRunners> sheets) { m_sheets = std::move(sheets); }
   WizardWindow* GetWizard() const { return m_wizard.get(); }
@@ -119,9 +121,21 @@ class MacSetup : public Setup, public ApplicationBase {
   std::optional<Ryx::String> LookupLocalizedString(const Ryx::String& key) {
     return m_resources.LookupLocalizedString(key);
   }
-  Ryx::String FindLocalizedResource(const Ryx::String& name, const Ryx::String& extension) {
+  Ryx::String FindLocalizedResource(const Ryx::String& name, const Ryx::String& extension) override {
     return m_resources.FindLocalizedResource(name, extension);
   }
+
+  // ---- WizardOwner: the window's events handed to the engine
+  // (MacSetupWizardOwner.cpp)
+  wex::Value ResolveBinding(const Ryx::String& name) override;
+  bool ShouldTerminate() override;
+  bool HandleFocusChanged(const Ryx::String& id, bool focus) override;
+  bool HandleTextChanged(const Ryx::String& id, const Ryx::String& text) override;
+  bool HandleCheckBoxHit(wex::WEXElement* element) override;
+  bool HandleButtonHit(wex::WEXElement* element) override;
+  bool HandleLocaleListHit(wex::WEXElement* element) override;
+  void HandleListDoubleClick(wex::WEXElement* list) override;
+  void LogInfo(const Ryx::String& line) override;
   // Starts this application again in the language (the current one when
   // empty) and ends this instance; when that fails, this one goes on.
   void RelaunchWithLocale(const Ryx::Locale& locale);
@@ -152,6 +166,9 @@ class MacSetup : public Setup, public ApplicationBase {
   void UseLocale(const Ryx::Locale& locale) { SetLocale(locale); }
 
  private:
+  // The wizard window over the two markup files; null, with an Error line,
+  // when either is missing or unreadable.
+  std::unique_ptr<WizardWindow> MakeWizardWindow(const Ryx::String& framePath, const Ryx::String& contentPath);
   bool IsDebuggerAttached() const;
   int SpawnSetup(const Ryx::String& program, const Ryx::Array<Ryx::String>& arguments);
   void HandBackBeforeRelaunch();
@@ -175,6 +192,7 @@ class MacSetup : public Setup, public ApplicationBase {
   std::function<bool()> m_debuggerCheck;
   Spawner m_spawner;
   std::function<int()> m_runLoop;
+  bool m_frameworkInitialized = false;  // WEXInitialize called (once)
   int m_exitResult = 0;  // the run's result when the window could not be made
   std::function<void()> m_quitLoop;
 };

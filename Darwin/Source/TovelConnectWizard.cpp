@@ -52,6 +52,7 @@ void TovelConnectWizard::invalidate() {
   m_contentPanel = nullptr;
   m_buttonsPanel = nullptr;
   m_windowElement = nullptr;
+  m_contentRoot = nullptr;
   m_parser = nullptr;
   for (const auto& [loop, number] : m_updateRunLoops) ns::RunLoop::cancelPerform(number);
   m_updateRunLoops.clear();
@@ -85,6 +86,7 @@ ns::Ref<WEXElement> TovelConnectWizard::loadContentWithParser(const Ryx::String&
   // The content decides the title, the Escape key, closing and the direction.
   for (const char* property : {"Title", "EscapeKeyAction", "CanClose", "LayoutDirection"})
     m_windowElement->takePropertyFromElement(property, loaded.get());
+  m_contentRoot = loaded;
   for (const auto& child : loaded->children()) {
     WEXElement* target = child->elementName() == Ryx::String("Button") ? m_buttonsPanel : m_contentPanel;
     loaded->removeChild(child.get());
@@ -170,16 +172,31 @@ void TovelConnectWizard::updateWEXNow() {
   for (const auto& pending : m_updateRunLoops)
     if (pending.first == ns::RunLoop::currentRunLoop()) ns::RunLoop::cancelPerform(pending.second);
   // First: a change made during the pass asks for one more.
+  // A pass run directly (showWindowCentered) takes the pending one's place:
+  // that one is cancelled, or it would fire later, perhaps on a wizard gone.
   const ns::RunLoop loop = ns::RunLoop::currentRunLoop();
-  std::erase_if(m_updateRunLoops, [&](const auto& pending) { return pending.first == loop; });
+  std::erase_if(m_updateRunLoops, [&](const auto& pending) {
+    if (pending.first != loop) return false;
+    ns::RunLoop::cancelPerform(pending.second);
+    return true;
+  });
   ++m_layoutPasses;
-  if (m_windowElement) m_windowElement->updateLayoutAll();
+  if (!m_windowElement) return;
+  takeCanClose();
+  m_windowElement->updateLayoutAll();
+}
+
+void TovelConnectWizard::takeCanClose() {
+  if (m_windowElement && m_contentRoot) m_windowElement->takePropertyFromElement("CanClose", m_contentRoot.get());
 }
 
 // ---- Host answers
 
 bool TovelConnectWizard::windowElementShouldClose(WEXElement* element) {
   if (element != m_windowElement.get()) return true;
+  // While the content forbids closing (AllowUserToClose "false"), the engine is not even asked.
+  takeCanClose();
+  if (!m_windowElement->boolValueForProperty("CanClose")) return false;
   return m_owner.ShouldTerminate();
 }
 

@@ -89,10 +89,14 @@ class TovelConnectWizard : public WizardWindow, public wex::WEXHost {
   void showPaneElement(wex::WEXElement* pane);
   void hidePaneElement(wex::WEXElement* pane);
   ns::Ref<wex::WEXElement> loadContentWithParser(const Ryx::String& path, wex::WEXParser* parser);
+  // The content's CanClose (a binding) evaluated onto the window's root.
+  void takeCanClose();
 
   WizardOwner& m_owner;
   ns::Ref<wex::WEXParser> m_parser;
   ns::Ref<wex::WEXElement> m_windowElement;
+  // The content file's root, emptied: its CanClose is evaluated at every pass.
+  ns::Ref<wex::WEXElement> m_contentRoot;
   wex::WEXElement* m_contentPanel = nullptr;  // inside the tree, not owned
   wex::WEXElement* m_buttonsPanel = nullptr;  // inside the tree, not owned
   // The run loops on which a layout pass is already pending, with the

@@ -151,6 +151,8 @@ void WEXBaseElement::setValueForPropertyTreatingLeadingTildeAsBindingIndicator(c
 void WEXBaseElement::takePropertyFromElement(const Ryx::String& property, WEXElement* element) {
   if (!element) return;
   m_properties[property] = element->valueForProperty(property);
+  // A value read before stays cached otherwise: a second take would not show.
+  invalidateLoadedProperty(property);
 }
 
 std::vector<Ryx::String> WEXBaseElement::loadedPropertiesEnumerator() const {

@@ -261,7 +261,11 @@ void WEXButton::updateView(ns::View* view) {
   }
   redraw();
   if (controlView) {
-    controlView->setKeyEquivalent(boolValueForProperty("IsDefaultButton") ? "\r" : "");
+    // Return presses the default button, Escape the control its window's
+    // root names as its EscapeKeyAction.
+    Ryx::String key = boolValueForProperty("IsDefaultButton") ? Ryx::String("\r") : Ryx::String();
+    if (key.IsEmpty() && isEscapeKeyAction()) key = Ryx::String::FromChar(ns::EscapeCharacter);
+    controlView->setKeyEquivalent(key);
     const Value cursor = valueForProperty("Cursor");
     controlView->viewHelper()->setMouseOverCursor(cursor.isCursor() ? std::optional<ns::Cursor>(cursor.cursor())
                                                                      : std::nullopt);
@@ -272,6 +276,14 @@ void WEXButton::updateView(ns::View* view) {
     m_button->viewHelper()->setHidesFocusRing(boolValueForProperty("HideFocusRect"));
     m_button->setNeedsDisplay(true);
   }
+}
+
+bool WEXButton::isEscapeKeyAction() {
+  const Ryx::String id = elementId();
+  if (id.IsEmpty()) return false;
+  WEXElement* root = this;
+  while (root->parent()) root = root->parent();
+  return root->valueForPropertyUseGlobalDefault("EscapeKeyAction", false).stringValue() == id;
 }
 
 bool WEXButton::handlePropertyChanged(const Ryx::String& property) {

@@ -61,6 +61,8 @@ class WEXButton : public WEXOverlapPanel, public WEXMouseTarget {
   QVButton* focusButton() const { return m_button.get(); }
 
  private:
+  // Whether the root of this button's tree names it as its EscapeKeyAction.
+  bool isEscapeKeyAction();
   void releaseSlices();
   void keepFocusButtonOnTop();
   // The focus proxy covers the whole button, on top.

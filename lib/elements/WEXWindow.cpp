@@ -23,6 +23,9 @@ void WEXWindow::updateView(ns::View* view) {
   if (!window) return;
   window->setBackgroundColor(valueForProperty("BackgroundColor").color());
   window->setTitle(stringValueForProperty("Title"));
+  // Whether the window may be closed follows CanClose at every update.
+  const unsigned closable = boolValueForProperty("CanClose") ? ns::ClosableWindowMask : 0u;
+  window->setStyleMask((window->styleMask() & ~static_cast<unsigned>(ns::ClosableWindowMask)) | closable);
 }
 
 bool WEXWindow::handlePropertyChanged(const Ryx::String& property) {

@@ -31,6 +31,12 @@ Window::~Window() {
   m_contentView->setWindowForTree(nullptr);
 }
 
+void Window::setStyleMask(unsigned mask) {
+  if (mask == m_styleMask) return;
+  m_styleMask = mask;
+  if (m_created) Application::sharedApplication().backend().setStyleMask(this, mask);
+}
+
 Window* Window::windowWithNumber(int number) {
   for (Window* w : Application::sharedApplication().windows())
     if (w->m_number == number) return w;

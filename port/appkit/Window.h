@@ -56,7 +56,7 @@ class Window : public Responder {
   // Centred on the screen, a little above the middle.
   void center();
   unsigned styleMask() const { return m_styleMask; }
-  void setStyleMask(unsigned mask) { m_styleMask = mask; }
+  void setStyleMask(unsigned mask);
   const Ryx::String& title() const { return m_title; }
   void setTitle(const Ryx::String& title);
   Color backgroundColor() const { return m_backgroundColor; }

@@ -21,6 +21,8 @@ class WindowBackend {
   virtual void showWindow(Window* window, bool makeKey) = 0;
   virtual void hideWindow(Window* window) = 0;
   virtual void setTitle(Window* window, const Ryx::String& title) = 0;
+  // The style changed after creation (whether the window may be closed).
+  virtual void setStyleMask(Window*, unsigned) {}
   // Screen coordinates, y up from the screen's bottom-left; the content's size.
   virtual void setFrame(Window* window, const Rect& frame) = 0;
   // Part of the window (its coordinates) must be drawn again, when the backend can.

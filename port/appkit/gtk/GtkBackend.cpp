@@ -400,6 +400,7 @@ void GtkBackend::createWindow(Window* window) {
   g_object_ref_sink(n->toplevel);
   gtk_window_set_decorated(GTK_WINDOW(n->toplevel), (window->styleMask() & TitledWindowMask) != 0);
   gtk_window_set_resizable(GTK_WINDOW(n->toplevel), (window->styleMask() & ResizableWindowMask) != 0);
+  gtk_window_set_deletable(GTK_WINDOW(n->toplevel), (window->styleMask() & ClosableWindowMask) != 0);
   n->area = gtk_drawing_area_new();
   gtk_widget_set_can_focus(n->area, TRUE);
   gtk_widget_add_events(n->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
@@ -431,6 +432,12 @@ void GtkBackend::createWindow(Window* window) {
   gtk_widget_show(n->area);
   m_natives[window] = std::move(native);
   setFrame(window, window->frame());
+}
+
+// Only closing follows a change: the decoration and resizing are the creation's.
+void GtkBackend::setStyleMask(Window* window, unsigned mask) {
+  if (GtkWidget* toplevel = toplevelOf(window))
+    gtk_window_set_deletable(GTK_WINDOW(toplevel), (mask & ClosableWindowMask) != 0);
 }
 
 void GtkBackend::destroyWindow(Window* window) {

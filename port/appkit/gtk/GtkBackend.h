@@ -30,6 +30,7 @@ class GtkBackend : public WindowBackend {
   void showWindow(Window* window, bool makeKey) override;
   void hideWindow(Window* window) override;
   void setTitle(Window* window, const Ryx::String& title) override;
+  void setStyleMask(Window* window, unsigned mask) override;
   void setFrame(Window* window, const Rect& frame) override;
   void invalidate(Window* window, const Rect& rect) override;
   void display(Window* window) override;

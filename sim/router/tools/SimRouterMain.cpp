@@ -3,17 +3,21 @@
 //
 //   sim_router --root <sim root> [--peer <name>] [--config <router.json>]
 //              [--defaults <defaults.plist>] [--port <port>]
+//              [--internet <127.x.y.z>]
 //
 // --peer: the LAN whose Peer it serves (default "router"); --config: a JSON
 // object of router settings (RouterConfig.h); --defaults: the bundled
 // defaults that hold the factory administrator password (default: this
-// source tree's); --port: 80 unless given.
+// source tree's); --port: 80 unless given; --internet: also serves the
+// Internet-check page on that loopback address and the same port, reachable
+// while this router's WAN is connected.
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "sim/internet/InternetCheckPeer.h"
 #include "sim/router/SimRouter.h"
 #include "sim/world/SimRoot.h"
 
@@ -25,14 +29,14 @@ namespace {
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "sim_router: %s\nusage: sim_router --root <sim root> [--peer <name>] [--config <file>] "
-                       "[--defaults <plist>] [--port <port>]\n", problem);
+                       "[--defaults <plist>] [--port <port>] [--internet <address>]\n", problem);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root, peer = "router", configFile, defaults = TCS_SIM_DEFAULTS_PLIST;
+  std::string root, peer = "router", configFile, defaults = TCS_SIM_DEFAULTS_PLIST, internet;
   long port = 80;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     else if (option == "--config") configFile = value;
     else if (option == "--defaults") defaults = value;
     else if (option == "--port") port = std::strtol(value.c_str(), nullptr, 10);
+    else if (option == "--internet") internet = value;
     else return Usage("unknown option");
   }
   if (root.empty()) return Usage("no sim root");
@@ -70,9 +75,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("sim_router: serving \"%s\" at %s\n", peer.c_str(), router->Url().c_str());
+  std::unique_ptr<sim::internet::InternetCheckPeer> check;
+  if (!internet.empty()) {
+    sim::router::Router& core = router->Core();
+    check = std::make_unique<sim::internet::InternetCheckPeer>([&core] { return core.WanConnected(); },
+                                                               sim::internet::Offline::Refuse, internet);
+    if (!check->Start(static_cast<uint16_t>(port))) {
+      std::fprintf(stderr, "sim_router: cannot serve the Internet check at %s\n", internet.c_str());
+      router->Stop();
+      return 1;
+    }
+    std::printf("sim_router: the Internet check at %s\n", check->Url().c_str());
+  }
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stop, &signal);
+  if (check) check->Stop();
   router->Stop();
   return 0;
 }

@@ -10,12 +10,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "codes/SetupPage.h"
 #include "lib/public/WEXInitialize.h"
 #include "port/appkit/RunLoop.h"
+#include "port/appkit/Window.h"
 #include "tests/Darwin/Source/RecordingWizardOwner.h"
 
 namespace {
@@ -172,6 +174,40 @@ TEST_F(WizardTest, OnlyTheWizardsOwnWindowAsksTheOwnerBeforeClosing) {
   EXPECT_TRUE(wizard->windowElementShouldClose(wizard->nextButton()));
   EXPECT_EQ(owner.calls, std::vector<std::string>{"ShouldTerminate"});
 }
+
+struct CloseCase {
+  const char* name;
+  const char* allowUserToClose;
+  bool engineAnswer;
+  bool closes;
+  bool engineAsked;
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class WizardClose : public WizardTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// CanClose follows AllowUserToClose at every pass: the window's close box, and
+// the answer to a close request, which the engine gets only while closing is allowed.
+TEST_P(WizardClose, TheContentsCanCloseDecidesAtEveryPass) {
+  const CloseCase& c = GetParam();
+  auto wizard = make();
+  wizard->showWindowCentered();
+  ns::Window* window = wizard->rootElement()->window();
+  ASSERT_NE(window, nullptr);
+  owner.bindings["AllowUserToClose"] = c.allowUserToClose;
+  owner.answer = c.engineAnswer;
+  wizard->scheduleUpdate();
+  time.runUntilIdle();
+  EXPECT_EQ((window->styleMask() & ns::ClosableWindowMask) != 0, std::string(c.allowUserToClose) == "true");
+  EXPECT_EQ(wizard->windowElementShouldClose(wizard->rootElement()), c.closes);
+  EXPECT_EQ(owner.calls, c.engineAsked ? std::vector<std::string>{"ShouldTerminate"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WizardClose,
+                         ::testing::Values(CloseCase{"AllowedAndAccepted", "true", true, true, true},
+                                           CloseCase{"AllowedAndRefused", "true", false, false, true},
+                                           CloseCase{"Forbidden", "false", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WizardTest, AResourceInMixedCaseIsFoundUnderItsLowerCaseName) {
   auto wizard = make();

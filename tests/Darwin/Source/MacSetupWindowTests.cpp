@@ -1,0 +1,262 @@
+// The application object with its real wizard window over the bundle's
+// English resources, offscreen: the launch shows the licence page, the wiring
+// pages walk forward and back through the window's own buttons, and the
+// keyboard alone reaches and works every control (Tab, Space, Return, Escape).
+
+#include "Darwin/Source/MacSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codes/SetupPage.h"
+#include "lib/elements/WEXBaseElement.h"
+#include "port/appkit/Application.h"
+#include "port/cf/CFDate.h"
+#include "port/appkit/EventInjector.h"
+#include "port/appkit/Window.h"
+#include "setup/EngineSteps.h"
+#include "tests/Darwin/Source/ScopedAdmin.h"
+#include "tests/support/ScriptedSteps.h"
+#include "tests/support/TempRoots.h"
+#include "tests/support/TestApplication.h"
+
+namespace {
+
+using test::Utf8;
+
+const std::string kContents = std::string(TCS_BUNDLE_RESOURCES_FOLDER) + "/..";
+
+// A launch of the application object on the toolkit's loop, in the build's
+// bundle; the wiring step's pages are the engine's own, the other steps
+// scripted. The test acts from a block the loop runs after the launch.
+class MacSetupWindowTest : public ::testing::Test {
+ protected:
+  MacSetupWindowTest() : steps(std::make_shared<test::ScriptedSteps>()), setup(steps, steps) {
+    steps->engine = std::make_shared<EngineSteps>();
+    steps->engineSteps = {SetupStep::WiringInstructions};
+    setup.SetBundleLocator(std::make_unique<FixedBundleLocator>(Ryx::String::FromUtf8((kContents + "/MacOS/Setup").c_str())));
+    setup.OpenSettings();
+    setup.InitializeLogging();
+    setup.UseLocale(Ryx::Locale::EnUS());
+    setup.SetDaemonInstaller([] { return 0; });
+    setup.SetSystemCheck([] { return true; });
+  }
+  ~MacSetupWindowTest() override { ns::Application::sharedApplication().setMainMenu(nullptr); }
+
+  // Runs the application on a loop of the test's own: once the launch has
+  // shown its first page, `act` runs between the loop's turns (not inside a
+  // timer, whose firing holds the others back), then the loop goes on until
+  // the application asks it to end.
+  int Run(std::function<void()> act) {
+    bool quit = false;
+    setup.SetEventLoop(
+        [&] {
+          const double limit = cf::CFAbsoluteTimeGetCurrent() + 30.0;
+          while (!quit && !Launched() && cf::CFAbsoluteTimeGetCurrent() < limit) Turn();
+          if (Launched()) act();
+          while (!quit && cf::CFAbsoluteTimeGetCurrent() < limit) Turn();
+          return 0;
+        },
+        [&] { quit = true; });
+    return setup.RunApplication();
+  }
+  bool Launched() {
+    return setup.GetWizard() && setup.GetCurrentPage() != Page::None && setup.GetCurrentPage() != Page::PrepareSetupPage;
+  }
+  static void Turn() {
+    ns::RunLoop::mainRunLoop().runModeBeforeDate(ns::DefaultRunLoopMode, cf::CFAbsoluteTimeGetCurrent() + 0.01);
+  }
+
+  wex::WEXElement* Element(const char* id) { return setup.GetWizard()->rootElement()->findElementWithId(id); }
+  ns::Window* Window() { return setup.GetWizard()->rootElement()->window(); }
+  std::string Page() { return Utf8(setup.GetWizard()->currentPaneId()); }
+  // Lets the deferred layout pass run.
+  void Settle() {
+    for (int i = 0; i < 3; ++i) Turn();
+  }
+  // A wiring page, its step's handler answering as while the step runs.
+  void ShowWiringPage(SetupPage page) {
+    setup.SetCurrentHandlerName(GetSetupStepName(SetupStep::WiringInstructions));
+    setup.ShowPage(page);
+    Settle();
+  }
+  void Press(const char* id) {
+    auto* element = dynamic_cast<wex::WEXBaseElement*>(Element(id));
+    ASSERT_NE(element, nullptr) << id;
+    ns::EventInjector(Window()).clickView(element->outermostView());
+    Settle();
+  }
+
+  // The controls a user can reach now: enabled, shown, of a kind that takes
+  // the focus, in the window's tree.
+  std::vector<wex::WEXBaseElement*> ReachableControls() {
+    static const std::set<std::string> kinds{"Button", "CheckBox", "RadioButton", "HyperLink",
+                                             "Edit",   "DropDown", "ListBox"};
+    std::vector<wex::WEXBaseElement*> found;
+    std::function<void(wex::WEXElement*)> walk = [&](wex::WEXElement* element) {
+      if (element->boolValueForProperty("Collapsed") || !element->boolValueForProperty("Visible")) return;
+      auto* base = dynamic_cast<wex::WEXBaseElement*>(element);
+      if (base && kinds.count(Utf8(element->elementName())) && !base->isTrueDisabled() && base->outermostView()) {
+        found.push_back(base);
+        return;
+      }
+      for (const auto& child : element->children()) walk(child.get());
+    };
+    walk(setup.GetWizard()->rootElement());
+    return found;
+  }
+
+  // The ids of the controls the focus lands in over two rounds of Tab.
+  std::set<std::string> TabRound(const std::vector<wex::WEXBaseElement*>& controls) {
+    std::set<std::string> reached;
+    ns::EventInjector keys(Window());
+    for (size_t i = 0; i < 2 * controls.size() + 2; ++i) {
+      keys.tab();
+      Settle();
+      auto* focused = dynamic_cast<ns::View*>(Window()->firstResponder());
+      for (wex::WEXBaseElement* control : controls)
+        for (ns::View* v = focused; v; v = v->superview())
+          if (v == control->outermostView()) reached.insert(Utf8(control->elementId()));
+    }
+    return reached;
+  }
+
+  // `atLeast`: controls the page is known to show (so the check is not empty).
+  void ExpectTabReachesEveryControl(const std::set<std::string>& atLeast) {
+    const std::vector<wex::WEXBaseElement*> controls = ReachableControls();
+    std::set<std::string> expected;
+    for (wex::WEXBaseElement* control : controls) expected.insert(Utf8(control->elementId()));
+    for (const std::string& id : atLeast) EXPECT_EQ(expected.count(id), 1u) << id << " on " << Page();
+    EXPECT_EQ(TabRound(controls), expected) << "on " << Page();
+  }
+
+  test::TempRoots roots;
+  test::ScopedAdmin admin{true};
+  std::shared_ptr<test::ScriptedSteps> steps;
+  MacSetup setup;
+  ApplicationBase::ScopedInstance published{&setup};
+};
+
+TEST_F(MacSetupWindowTest, TheLaunchShowsTheLicencePageInItsWindow) {
+  std::string page, title;
+  bool visible = false;
+  int panesShown = 0;
+  EXPECT_EQ(Run([&] {
+              Settle();
+              page = Page();
+              visible = Window() && Window()->isVisible();
+              title = Window() ? Utf8(Window()->title()) : "";
+              for (const char* id : {"EulaPage", "PrepareSetupPage", "ConnectingPage"})
+                panesShown += !Element(id)->boolValueForProperty("Collapsed");
+              setup.Terminate();
+            }),
+            0);
+  EXPECT_EQ(page, "EulaPage");
+  EXPECT_TRUE(visible);
+  EXPECT_FALSE(title.empty());
+  EXPECT_EQ(panesShown, 1);
+}
+
+TEST_F(MacSetupWindowTest, TheWiringPagesWalkForwardAndBackThroughTheWindowsButtons) {
+  std::vector<std::string> pages;
+  EXPECT_EQ(Run([&] {
+              ShowWiringPage(Page::WiringInstructionsWiredUnplugFromModemPage);
+              pages.push_back(Page());
+              Press("NextButton");
+              pages.push_back(Page());
+              Press("NextButton");
+              pages.push_back(Page());
+              Press("BackButton");
+              pages.push_back(Page());
+              Press("BackButton");
+              pages.push_back(Page());
+              setup.Terminate();
+            }),
+            0);
+  EXPECT_EQ(pages, (std::vector<std::string>{"WiringInstructionsWiredUnplugFromModemPage", "WiringInstructionsPowerupPage",
+                                             "WiringInstructionsPlugIncludedIntoHotspotPage",
+                                             "WiringInstructionsPowerupPage",
+                                             "WiringInstructionsWiredUnplugFromModemPage"}));
+}
+
+TEST_F(MacSetupWindowTest, TabReachesEveryEnabledShownControlOnEachPage) {
+  EXPECT_EQ(Run([&] {
+              Settle();
+              ExpectTabReachesEveryControl({"AcceptedEula", "ViewEula", "CancelButton"});
+              for (SetupPage page : {Page::WiringInstructionsWiredUnplugFromModemPage, Page::WiringInstructionsPowerupPage}) {
+                ShowWiringPage(page);
+                ExpectTabReachesEveryControl({"BackButton", "NextButton", "CancelButton"});
+              }
+              setup.SetCurrentHandlerName(Ryx::String());
+              for (SetupPage page : {Page::UnsupportedOperatingSystemPage, Page::ErrorPage, Page::SuccessPage}) {
+                setup.ShowPage(page);
+                setup.SetNextButtonEnabled(true);
+                setup.SetCancelButtonEnabled(true);
+                Settle();
+                ExpectTabReachesEveryControl({"NextButton", "CancelButton"});
+              }
+              setup.Terminate();
+            }),
+            0);
+}
+
+TEST_F(MacSetupWindowTest, SpaceChecksTheLicenceReturnGoesOnAndEscapeCloses) {
+  bool checked = false, nextEnabled = false;
+  std::vector<std::string> pages;
+  EXPECT_EQ(Run([&] {
+              Settle();
+              ns::EventInjector keys(Window());
+              // The focus goes round until it is in the licence box.
+              auto* box = dynamic_cast<wex::WEXBaseElement*>(Element("AcceptedEula"));
+              for (int i = 0; i < 20; ++i) {
+                bool inBox = false;
+                for (auto* v = dynamic_cast<ns::View*>(Window()->firstResponder()); v; v = v->superview())
+                  inBox = inBox || v == box->outermostView();
+                if (inBox) break;
+                keys.tab();
+                Settle();
+              }
+              keys.pressSpace();
+              Settle();
+              checked = setup.IsCheckBoxChecked("AcceptedEula");
+              nextEnabled = setup.GetBoolBinding("NextButtonEnabled");
+              // Return presses the default button, Next, on a page that walks on the main thread.
+              ShowWiringPage(Page::WiringInstructionsWiredUnplugFromModemPage);
+              keys.pressReturn();
+              Settle();
+              pages.push_back(Page());
+              // Escape presses Cancel: on the licence page nothing is lost, and the application ends.
+              setup.SetCurrentHandlerName(GetSetupStepName(SetupStep::Prepare));
+              setup.ShowPage(Page::EulaPage);
+              Settle();
+              keys.pressEscape();
+              if (!setup.IsCloseAccepted()) setup.Terminate();
+            }),
+            0);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(nextEnabled);
+  EXPECT_EQ(pages, std::vector<std::string>{"WiringInstructionsPowerupPage"});
+  EXPECT_TRUE(setup.IsCloseAccepted());
+  EXPECT_TRUE(test::HasLogLine(test::LogLines(setup.GetLog()), "HandleSetupClose accepted from page 'EulaPage'"));
+}
+
+TEST_F(MacSetupWindowTest, AMissingContentFileEndsTheRunWithAFailure) {
+  // A bundle of its own, with the frame but without the content.
+  const std::string contents = roots.Root() + "/dist/Setup.app/Contents";
+  ASSERT_TRUE(test::MakeTestFolder(contents + "/Resources/lcid/1033"));
+  std::filesystem::copy_file(std::string(TCS_BUNDLE_RESOURCES_FOLDER) + "/lcid/1033/QuenDialogFrame.wex",
+                             contents + "/Resources/lcid/1033/QuenDialogFrame.wex");
+  setup.SetBundleLocator(std::make_unique<FixedBundleLocator>(Ryx::String::FromUtf8((contents + "/MacOS/Setup").c_str())));
+  EXPECT_EQ(static_cast<uint32_t>(Run([] {})), 0x80004005u);
+  EXPECT_EQ(setup.GetWizard(), nullptr);
+  const auto lines = test::LogLines(setup.GetLog());
+  EXPECT_TRUE(test::HasLogLine(lines, "The wizard's markup file 'Setup.wex' was not found."));
+}
+
+}  // namespace
