@@ -15,6 +15,7 @@
 #include "platform/system/System.h"
 #include "platform/system/Path.h"
 #include "platform/system/PlistSettings.h"
+#include "setup/RouterOperations.h"
 #include "port/appkit/Alert.h"
 #include "port/appkit/Application.h"
 #include "port/appkit/Workspace.h"
@@ -319,6 +320,9 @@ void MacSetup::AbortSheet() {
 }
 
 void MacSetup::OnLaunched() {
+  // The router's factory administrator password is a bundled default too.
+  if (!RouterOperations::LoadFactoryAdminPassword(GetBundledDefaultsFile()))
+    GetLog().Write(Error, "The bundled defaults hold no factory administrator password.");
   m_animator->Configure([callback = GetCallbackObject()] { callback->TimerCallback(); }, 100);
   Setup::OnLaunched();
 }
