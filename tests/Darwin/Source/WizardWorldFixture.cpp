@@ -80,7 +80,7 @@ bool WizardWorldTest::StartWizard(unsigned long lcid) {
     return false;
   }
   ops = std::make_unique<RouterOperations>();
-  setup = std::make_unique<MacSetup>(std::make_shared<EngineSteps>(ops.get()), std::make_shared<EngineServices>(ops.get()));
+  setup = std::make_unique<CountingSetup>(std::make_shared<EngineSteps>(ops.get()), std::make_shared<EngineServices>(ops.get()));
   published = std::make_unique<ApplicationBase::ScopedInstance>(setup.get());
   setup->SetRouterFactsSource([this] { return RouterFactsOf(*ops); });
   setup->SetBundleLocator(std::make_unique<FixedBundleLocator>(Text(kContents + "/MacOS/Setup")));
@@ -117,7 +117,13 @@ bool WizardWorldTest::RunWizard() {
   result = setup->RunApplication();
   const bool ended = m_quit;
   if (!ended) {
-    ADD_FAILURE() << "the run got stuck on " << m_last;
+    // Where, with the log's last lines.
+    const std::vector<std::string> lines = test::LogLines(setup->GetLog());
+    std::string tail;
+    for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
+    ADD_FAILURE() << "the run got stuck on " << m_last << " (showing " << setup->shows << ", answered "
+                  << m_answered << ", Next " << (setup->GetBoolBinding("NextButtonEnabled") ? "on" : "off")
+                  << ")\n" << tail;
   }
   WaitForThreadEnd();
   return ended;
@@ -127,21 +133,25 @@ void WizardWorldTest::Turn() {
   ns::RunLoop::mainRunLoop().runModeBeforeDate(ns::DefaultRunLoopMode, cf::CFAbsoluteTimeGetCurrent());
   if (m_thread.expired() && setup->GetThread()) m_thread = setup->GetThread()->shared_from_this();
   const std::string page = setup->GetWizard() ? PageName() : std::string();
-  if (page != m_last) m_answered.clear();
   m_last = page;
   SampleProgress();
+  // While the setup thread waits for the user, time passes as the user reads
+  // (the pages' own timers fire).
+  if (setup->GetThread() && !setup->GetBoolBinding("Working")) clock.Advance(20);
   // The setup thread works in virtual time; the main thread gives it the processor.
   std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 void WizardWorldTest::AnswerWhenReady() {
-  if (m_last.empty() || m_answered == m_last) return;
+  if (m_last.empty() || m_answered == setup->shows) return;
   const auto answer = answers.find(m_last);
   if (answer == answers.end() || !answer->second) return;
-  // A page asks for its answer once the engine enabled Next (the licence page's box enables it).
-  if (m_last != "EulaPage" && !setup->GetBoolBinding("NextButtonEnabled")) return;
+  // A page takes its answer once the setup thread waits for it and, unless
+  // the answer itself enables Next, once Next is enabled.
+  if (setup->GetBoolBinding("Working")) return;
+  if (!setup->GetBoolBinding("NextButtonEnabled") && !answeredWithNextOff.count(m_last)) return;
   Settle();
-  m_answered = m_last;
+  m_answered = setup->shows;
   answer->second();
 }
 
@@ -198,17 +208,12 @@ void WizardWorldTest::Settle() {
     ns::RunLoop::mainRunLoop().runModeBeforeDate(ns::DefaultRunLoopMode, cf::CFAbsoluteTimeGetCurrent());
 }
 
-namespace {
-
-// The control inside the element's views (a check box's mark, not its label).
 ns::View* ControlIn(ns::View* view) {
   if (dynamic_cast<ns::Control*>(view)) return view;
   for (const auto& child : view->subviews())
     if (ns::View* found = ControlIn(child.get())) return found;
   return nullptr;
 }
-
-}  // namespace
 
 void WizardWorldTest::Click(const char* id) {
   auto* element = dynamic_cast<wex::WEXBaseElement*>(Element(id));

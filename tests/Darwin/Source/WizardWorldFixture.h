@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@
 
 namespace shell_e2e {
 
+// The control inside a view (a check box's mark, not its label); null for none.
+ns::View* ControlIn(ns::View* view);
+
 // What the progress bar showed at one moment of virtual time.
 struct ProgressSample {
   int64_t at = 0;       // virtual milliseconds
@@ -34,8 +38,9 @@ struct ProgressSample {
   std::string page;
 };
 
+// Public, so that a table of cases can arrange the world and the answers.
 class WizardWorldTest : public router_test::RouterWorldTest {
- protected:
+ public:
   WizardWorldTest();
   ~WizardWorldTest() override;
 
@@ -43,6 +48,8 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   // object in the language; false (with the reason as a failure) when any
   // of them does not stand.
   bool StartWizard(unsigned long lcid = 1033);
+  // The router's configuration, changed before StartWizard.
+  router_test::RouterConfig& Config() { return config; }
 
   // A page's answer, given once per showing of the page, when it is shown
   // and its Next button enabled.
@@ -50,6 +57,9 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   // The default answers (licence accepted, Next on the wiring, network
   // settings, success and account pages) under the test's own.
   std::map<std::string, PageAnswer> answers;
+  // The pages answered while their Next is off (the answer enables it, or
+  // closes the page otherwise).
+  std::set<std::string> answeredWithNextOff{"EulaPage", "ErrorPage", "WrongRouterPasswordPage"};
   // Launches and runs until the application ends; false when the run got
   // stuck (the pages shown so far name where).
   bool RunWizard();
@@ -76,7 +86,18 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   test::InProcessDaemonClient* daemon = nullptr;  // the application's
   std::unique_ptr<RouterOperations> ops;
   std::unique_ptr<sim::internet::InternetCheckPeer> internet;
-  std::unique_ptr<MacSetup> setup;
+  // The application object, its page showings counted (a page shown again
+  // is answered again).
+  class CountingSetup : public MacSetup {
+   public:
+    using MacSetup::MacSetup;
+    void ShowPage(SetupPage page) override {
+      ++shows;
+      MacSetup::ShowPage(page);
+    }
+    int shows = 0;
+  };
+  std::unique_ptr<CountingSetup> setup;
   std::unique_ptr<ApplicationBase::ScopedInstance> published;
 
  private:
@@ -86,7 +107,7 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   void WaitForThreadEnd();
 
   bool m_quit = false;
-  std::string m_answered;  // the page whose current showing was answered
+  int m_answered = 0;  // the showing answered last
   std::string m_last;      // the page seen at the last turn
   std::weak_ptr<SetupThread> m_thread;
 };
