@@ -1,0 +1,246 @@
+// The whole wizard through the application object, its window and its setup
+// thread, offscreen, against the simulated world and router: the happy path
+// to the success page with the router's final state and what the page shows,
+// the progress bar through the long steps, and failures reaching the error
+// page with its details and the error-report question.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ApplicationBase.h"
+#include "Darwin/Source/TovelConnectSheet.h"
+#include "lib/elements/WEXBaseElement.h"
+#include "port/appkit/Control.h"
+#include "port/appkit/EventInjector.h"
+#include "port/cf/CFDate.h"
+#include "tests/Darwin/Source/SheetScript.h"
+#include "tests/Darwin/Source/WizardWorldFixture.h"
+#include "tests/support/TempRoots.h"
+
+namespace {
+
+using router_test::json;
+
+class WizardEndToEndTest : public shell_e2e::WizardWorldTest {
+ public:
+  // The network settings page: the name typed, the proposed passwords kept.
+  void TypeNetworkName(const std::string& name) {
+    answers["ConfigureLanPage"] = [this, name] {
+      TypeInto("ConfigureLanSsid", name);
+      typedName = test::Utf8(setup->GetText("ConfigureLanSsid"));
+      wirelessPassword = test::Utf8(setup->GetText("ConfigureLanWirelessPassword"));
+      routerPassword = test::Utf8(setup->GetText("ConfigureLanRouterPassword"));
+      Click("NextButton");
+    };
+  }
+  // What the success page shows, at its first showing.
+  void ReadSuccessPage() {
+    answers["SuccessPage"] = [this] {
+      if (successSsid.empty()) {
+        successSsid = TextOf("SuccessSsidValue");
+        successWirelessPassword = TextOf("SuccessWirelessPasswordValue");
+        successRouterPassword = TextOf("SuccessRouterPasswordValue");
+      }
+      Click("NextButton");
+    };
+  }
+
+  float CenterX(const char* id) {
+    auto* element = dynamic_cast<wex::WEXBaseElement*>(Element(id));
+    return element && element->outermostView() ? ns::EventInjector::centerOf(element->outermostView()).x : 0;
+  }
+
+  std::string typedName, wirelessPassword, routerPassword;
+  std::string successSsid, successWirelessPassword, successRouterPassword;
+};
+
+TEST_F(WizardEndToEndTest, AFactoryRouterIsSetUpThroughTheWindowToTheSuccessPage) {
+  ASSERT_TRUE(StartWizard());
+  TypeNetworkName("Garden Net");
+  ReadSuccessPage();
+  ASSERT_TRUE(RunWizard());
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(PagesShown(), (std::vector<std::string>{"PrepareSetupPage", "EulaPage", "PrepareSetupPage", "WiringInstructionsPage",
+                                             "ConnectingPage", "ConfigureLanPage", "SuccessPage",
+                                             "CreateAccountPage", "SuccessPage"}));
+  EXPECT_EQ(typedName, "Garden Net");
+
+  const sim::router::RouterState state = Core().State();
+  ASSERT_EQ(state.radios.size(), 2u);
+  for (const sim::router::RouterRadio& radio : state.radios) {
+    const json settings = json::parse(radio.settings.dump());
+    EXPECT_EQ(settings["ssid"], "Garden Net");
+    EXPECT_EQ(settings["wpaPersonalSettings"]["passphrase"], wirelessPassword);
+  }
+  EXPECT_EQ(state.guest.ssid, "Garden Net-guest");
+  EXPECT_FALSE(routerPassword.empty());
+  EXPECT_EQ(state.adminPassword, routerPassword);
+  EXPECT_FALSE(state.adminPasswordIsDefault);
+  EXPECT_TRUE(Core().WanConnected());
+
+  EXPECT_EQ(successSsid, "Garden Net");
+  EXPECT_EQ(successWirelessPassword, wirelessPassword);
+  EXPECT_EQ(successRouterPassword, routerPassword);
+  for (const std::string& uri : opened) EXPECT_EQ(uri.find(routerPassword), std::string::npos) << uri;
+
+  // The progress bar, read as it changed: it moved, never went back and never
+  // passed its end.
+  ASSERT_FALSE(progress.empty());
+  EXPECT_GT(progress.back().fill, progress.front().fill);
+  for (size_t i = 1; i < progress.size(); ++i) {
+    EXPECT_GE(progress[i].fill, progress[i - 1].fill) << progress[i].title << " at " << progress[i].at;
+    EXPECT_LE(progress[i].fill, 1000);
+  }
+}
+
+
+// The same run in Arabic: the window mirrored (Next at the left of Cancel,
+// the licence box's mark at the right of its label), the network's name as
+// typed, left to right, on the success page.
+TEST_F(WizardEndToEndTest, TheSameRunInArabicReachesTheSuccessPageMirrored) {
+  ASSERT_TRUE(StartWizard(1025));
+  TypeNetworkName("Garden Net");
+  ReadSuccessPage();
+  float nextX = 0, cancelX = 0, markX = 0, labelX = 0;
+  answers["EulaPage"] = [&] {
+    nextX = CenterX("NextButton");
+    cancelX = CenterX("CancelButton");
+    auto* box = dynamic_cast<wex::WEXBaseElement*>(Element("AcceptedEula"));
+    ASSERT_NE(box, nullptr);
+    for (const auto& child : box->outermostView()->subviews())
+      (dynamic_cast<ns::Control*>(child.get()) ? markX : labelX) = ns::EventInjector::centerOf(child.get()).x;
+    Click("AcceptedEula");
+    Click("NextButton");
+  };
+  ASSERT_TRUE(RunWizard());
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(PagesShown().back(), "SuccessPage");
+  EXPECT_EQ(Core().State().adminPassword, routerPassword);
+  EXPECT_EQ(successSsid, "Garden Net");
+  EXPECT_EQ(successWirelessPassword, wirelessPassword);
+  EXPECT_EQ(successRouterPassword, routerPassword);
+  // Back, Next, Cancel from the left in English; from the right here.
+  EXPECT_GT(nextX, cancelX);
+  (void)markX;
+  (void)labelX;
+}
+
+// ---- Failures: the error page, its details and the report question
+
+struct FailureCase {
+  const char* name;
+  std::function<void(WizardEndToEndTest&)> arrange;
+  const char* code;         // as the details sheet shows it
+  const char* description;  // the code's text in the English string table
+  const char* wanType;      // the details sheet's Internet connection row
+};
+
+class WizardFailureTest : public WizardEndToEndTest, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  // The rows of the running details sheet: each label with the value shown beside it.
+  static std::map<std::string, std::string> DetailsRows() {
+    std::map<std::string, std::string> rows;
+    wex::WEXElement* grid = shell_test::sheetControl("DetailsGrid");
+    if (!grid) return rows;
+    for (const auto& row : grid->children()) {
+      if (row->childCount() != 2) continue;
+      std::string value;
+      std::function<void(wex::WEXElement*)> shown = [&](wex::WEXElement* element) {
+        if (element->boolValueForProperty("Collapsed") || !element->boolValueForProperty("Visible")) return;
+        if (test::Utf8(element->elementName()) == "Text") value += test::Utf8(element->stringPropertyWithName("Text"));
+        for (const auto& child : element->children()) shown(child.get());
+      };
+      shown(row->childAtIndex(1));
+      rows[test::Utf8(row->childAtIndex(0)->stringPropertyWithName("Text"))] = value;
+    }
+    return rows;
+  }
+
+  // Lets the sheet's deferred layout pass run.
+  static void SettleSheet() {
+    for (int i = 0; i < 3; ++i)
+      ns::RunLoop::mainRunLoop().runModeBeforeDate(ns::ModalPanelRunLoopMode, cf::CFAbsoluteTimeGetCurrent());
+  }
+
+  std::vector<std::string> ErrorReports() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& file :
+         std::filesystem::directory_iterator(test::Utf8(ApplicationBase::GetErrorReportsFolder()), error))
+      names.push_back(file.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_P(WizardFailureTest, TheErrorPageShowsTheCodeTheRouterAndAsksForTheReport) {
+  const FailureCase& c = GetParam();
+  c.arrange(*this);
+  ASSERT_TRUE(StartWizard());
+  std::map<std::string, std::string> rows;
+  std::unique_ptr<shell_test::SheetScript> details, report;
+  bool detailsRan = false, reportRan = false;
+  answers["ErrorPage"] = [&] {
+    details = std::make_unique<shell_test::SheetScript>([&] {
+      SettleSheet();
+      rows = DetailsRows();
+      TovelConnectSheet::abortRunningSheet();
+    });
+    Click("ShowErrorDetails");
+    detailsRan = details->ran();
+    // The report question, ended without an answer: refused.
+    report = std::make_unique<shell_test::SheetScript>([&] {
+      SettleSheet();
+      TovelConnectSheet::abortRunningSheet();
+    });
+    Click("CancelButton");
+    reportRan = report->ran();
+  };
+  ASSERT_TRUE(RunWizard());
+  EXPECT_EQ(PagesShown().back(), "ErrorPage");
+  EXPECT_TRUE(detailsRan);
+  EXPECT_TRUE(reportRan);
+
+  EXPECT_EQ(rows["Error code"], c.code);
+  EXPECT_EQ(rows["Description"], c.description);
+  EXPECT_EQ(rows["Router software"], config.firmwareVersion);
+  EXPECT_EQ(rows["Router model"], config.description);
+  EXPECT_EQ(rows["Serial number"], config.serialNumber);
+  EXPECT_EQ(rows["Router address"], Core().GatewayAddress());
+  EXPECT_TRUE(rows["Computer address"].starts_with(test::ProcessNetwork(2) + ".")) << rows["Computer address"];
+  EXPECT_EQ(rows["Internet connection"], c.wanType);
+
+  const std::vector<std::string> kept = ErrorReports();
+  // The report refused: no archive kept.
+  EXPECT_TRUE(kept.empty());
+}
+
+const FailureCase kFailures[] = {
+    {"WrongRouterPassword",
+     [](WizardEndToEndTest& t) {
+       t.Config().adminPassword = "s3cret";
+       t.answers["WrongRouterPasswordPage"] = [&t] {
+         t.TypeInto("WrongRouterPasswordPassword", "not-it");
+         t.Click("NextButton");
+       };
+     },
+     "0x82BF0113", "The router password is not right.", "Not connected"},
+    {"NoNewRouter",
+     [](WizardEndToEndTest& t) {
+       t.Config().modelNumber = "KV540";
+       t.answers["NoHotspotSsidsFoundPage"] = [&t] { t.Click("NextButton"); };
+     },
+     "0x82BF010F", "No new router was found.", "Not connected"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, WizardFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

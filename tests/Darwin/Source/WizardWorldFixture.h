@@ -1,0 +1,115 @@
+#pragma once
+// The whole wizard as the product runs it, offscreen: the real application
+// object over the build's bundle (its markup, string tables and defaults),
+// its real setup thread with the engine's own steps and services, in the
+// simulated world with the router on its LAN and the Internet-check page on
+// this process's loopback, on the virtual clock. The test answers the pages
+// through the window's own controls and the event injector, from the loop
+// the application runs; a whole run is bounded in real time only to catch a
+// flow that is stuck.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Darwin/Source/MacSetup.h"
+#include "setup/RouterOperations.h"
+#include "sim/internet/InternetCheckPeer.h"
+#include "tests/Darwin/Source/ScopedAdmin.h"
+#include "tests/sim/router/RouterTestSupport.h"
+#include "tests/support/InProcessDaemonClient.h"
+
+namespace shell_e2e {
+
+// The control inside a view (a check box's mark, not its label); null for none.
+ns::View* ControlIn(ns::View* view);
+
+// What the progress bar showed at one moment of virtual time.
+struct ProgressSample {
+  int64_t at = 0;       // virtual milliseconds
+  int fill = 0;         // the bar element's Progress (tenths of a percent)
+  std::string title;    // the stretch's title
+  std::string page;
+};
+
+// Public, so that a table of cases can arrange the world and the answers.
+class WizardWorldTest : public router_test::RouterWorldTest {
+ public:
+  WizardWorldTest();
+  ~WizardWorldTest() override;
+
+  // The world, the router, the Internet-check page and the application
+  // object in the language; false (with the reason as a failure) when any
+  // of them does not stand.
+  bool StartWizard(unsigned long lcid = 1033);
+  // The router's configuration, changed before StartWizard.
+  router_test::RouterConfig& Config() { return config; }
+
+  // A page's answer, given once per showing of the page, when it is shown
+  // and its Next button enabled.
+  using PageAnswer = std::function<void()>;
+  // The default answers (licence accepted, Next on the wiring, network
+  // settings, success and account pages) under the test's own.
+  std::map<std::string, PageAnswer> answers;
+  // The pages answered while their Next is off (the answer enables it, or
+  // closes the page otherwise).
+  std::set<std::string> answeredWithNextOff{"EulaPage", "ErrorPage", "WrongRouterPasswordPage"};
+  // Launches and runs until the application ends; false when the run got
+  // stuck (the pages shown so far name where).
+  bool RunWizard();
+
+  // ---- Acting on the window, between the loop's turns
+  wex::WEXElement* Element(const char* id);
+  std::string PageName();
+  void Settle();
+  void Click(const char* id);
+  // The edit's text replaced by typing: a click into it, all selected, the text typed.
+  void TypeInto(const char* id, const std::string& text);
+  std::string TextOf(const char* id);  // the element's laid-out Text property
+  std::string Binding(const char* name);
+
+  // ---- What the run left
+  // The pages shown, in order, as the application logged them (a page
+  // shown again at once counted once).
+  std::vector<std::string> PagesShown() const;
+  std::vector<ProgressSample> progress;
+  int32_t result = -1;  // RunApplication's
+  std::vector<std::string> opened;  // the addresses handed to the desktop
+
+  test::ScopedAdmin admin{true};
+  test::InProcessDaemonClient* daemon = nullptr;  // the application's
+  std::unique_ptr<RouterOperations> ops;
+  std::unique_ptr<sim::internet::InternetCheckPeer> internet;
+  // The application object, its page showings counted (a page shown again
+  // is answered again).
+  class CountingSetup : public MacSetup {
+   public:
+    using MacSetup::MacSetup;
+    void ShowPage(SetupPage page) override {
+      ++shows;
+      MacSetup::ShowPage(page);
+    }
+    int shows = 0;
+  };
+  std::unique_ptr<CountingSetup> setup;
+  std::unique_ptr<ApplicationBase::ScopedInstance> published;
+
+ private:
+  void Turn();
+  void AnswerWhenReady();
+  void SampleProgress();
+  void WaitForThreadEnd();
+
+  bool m_quit = false;
+  int m_answered = 0;  // the showing answered last
+  std::string m_last;      // the page seen at the last turn
+  std::weak_ptr<SetupThread> m_thread;
+};
+
+}  // namespace shell_e2e
