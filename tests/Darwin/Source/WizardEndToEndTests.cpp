@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -142,7 +144,9 @@ struct FailureCase {
   const char* wanType;      // the details sheet's Internet connection row
 };
 
-class WizardFailureTest : public WizardEndToEndTest, public ::testing::WithParamInterface<FailureCase> {
+// A failure, and whether the error-report question is answered Send.
+class WizardFailureTest : public WizardEndToEndTest,
+                          public ::testing::WithParamInterface<std::tuple<FailureCase, bool>> {
  protected:
   // The rows of the running details sheet: each label with the value shown beside it.
   static std::map<std::string, std::string> DetailsRows() {
@@ -181,7 +185,8 @@ class WizardFailureTest : public WizardEndToEndTest, public ::testing::WithParam
 };
 
 TEST_P(WizardFailureTest, TheErrorPageShowsTheCodeTheRouterAndAsksForTheReport) {
-  const FailureCase& c = GetParam();
+  const FailureCase& c = std::get<0>(GetParam());
+  const bool send = std::get<1>(GetParam());
   c.arrange(*this);
   ASSERT_TRUE(StartWizard());
   std::map<std::string, std::string> rows;
@@ -195,10 +200,10 @@ TEST_P(WizardFailureTest, TheErrorPageShowsTheCodeTheRouterAndAsksForTheReport) 
     });
     Click("ShowErrorDetails");
     detailsRan = details->ran();
-    // The report question, ended without an answer: refused.
+    // The report question: Ok sends, Cancel refuses.
     report = std::make_unique<shell_test::SheetScript>([&] {
       SettleSheet();
-      TovelConnectSheet::abortRunningSheet();
+      shell_test::clickInSheet(send ? "Ok" : "Cancel");
     });
     Click("CancelButton");
     reportRan = report->ran();
@@ -218,8 +223,13 @@ TEST_P(WizardFailureTest, TheErrorPageShowsTheCodeTheRouterAndAsksForTheReport) 
   EXPECT_EQ(rows["Internet connection"], c.wanType);
 
   const std::vector<std::string> kept = ErrorReports();
-  // The report refused: no archive kept.
-  EXPECT_TRUE(kept.empty());
+  // Sent: one archive named after the code's name, kept for the next run's upload; refused: none.
+  if (send) {
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].starts_with("S_E_") && kept[0].ends_with(".zip")) << kept[0];
+  } else {
+    EXPECT_TRUE(kept.empty());
+  }
 }
 
 const FailureCase kFailures[] = {
@@ -240,7 +250,9 @@ const FailureCase kFailures[] = {
      "0x82BF010F", "No new router was found.", "Not connected"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Codes, WizardFailureTest, ::testing::ValuesIn(kFailures),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, WizardFailureTest, ::testing::Combine(::testing::ValuesIn(kFailures), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<FailureCase, bool>>& info) {
+                           return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Sent" : "_Refused");
+                         });
 
 }  // namespace
