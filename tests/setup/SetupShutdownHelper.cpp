@@ -34,29 +34,7 @@ class ShutdownApplication : public test::TestApplication {
 
   int RunApplication() override {
     if (!m_libraryInitialized) return 1;
-    auto steps = std::make_shared<test::ScriptedSteps>();
-    steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
-      ShowSuccessRecord record;
-      StepOutcome outcome;
-      outcome.result = thread.Notify(record);
-      return outcome;
-    };
-    steps->handlers[SetupStep::FinalizeSetup] = [](Setup* owner) {
-      auto handler = std::make_unique<test::ScriptedStepUI>(owner, "FinalizeSetup",
-                                                            std::vector<SetupPage>{Page::SuccessPage}, nullptr);
-      handler->onMessage = [owner](SetupMessage id, void*) {
-        if (id != Message::ShowSuccess) return false;
-        owner->ShowPage(Page::SuccessPage);
-        std::puts("waiting on SuccessPage");
-        return true;
-      };
-      handler->onClose = [owner](bool* accept) {
-        if (owner->GetCurrentPage() != Page::SuccessPage) return false;
-        *accept = true;
-        return true;
-      };
-      return handler;
-    };
+    auto steps = test::StepsWaitingOnTheSuccessPage();
     {
       test::HeadlessSetup setup(steps, steps);
       test::SetupDriver driver(setup, *this);

@@ -1,6 +1,10 @@
 #include "tests/support/ScriptedSteps.h"
 
+#include <cstdio>
+
+#include "codes/SetupPage.h"
 #include "setup/Setup.h"
+#include "setup/SetupThread.h"
 #include "codes/SetupError.h"
 #include "tests/support/TempRoots.h"
 
@@ -138,6 +142,34 @@ bool ScriptedStepUI::OnTextChanged(const Ryx::String& id, const Ryx::String& tex
 bool ScriptedStepUI::OnFocusChanged(const Ryx::String& id, bool focused) {
   Record("OnFocusChanged " + Utf8(id) + (focused ? " true" : " false"));
   return onFocus && onFocus(Utf8(id), focused);
+}
+
+std::shared_ptr<ScriptedSteps> StepsWaitingOnTheSuccessPage() {
+  auto steps = std::make_shared<ScriptedSteps>();
+  steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
+    ShowSuccessRecord record;
+    StepOutcome outcome;
+    outcome.result = thread.Notify(record);
+    return outcome;
+  };
+  steps->handlers[SetupStep::FinalizeSetup] = [](Setup* owner) {
+    auto handler = std::make_unique<ScriptedStepUI>(owner, "FinalizeSetup", std::vector<SetupPage>{Page::SuccessPage},
+                                                    nullptr);
+    handler->onMessage = [owner](SetupMessage id, void*) {
+      if (id != Message::ShowSuccess) return false;
+      owner->ShowPage(Page::SuccessPage);
+      std::puts("waiting on SuccessPage");
+      std::fflush(stdout);
+      return true;
+    };
+    handler->onClose = [owner](bool* accept) {
+      if (owner->GetCurrentPage() != Page::SuccessPage) return false;
+      *accept = true;
+      return true;
+    };
+    return handler;
+  };
+  return steps;
 }
 
 }  // namespace test

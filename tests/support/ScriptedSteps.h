@@ -114,4 +114,9 @@ class ScriptedStepUI : public SetupUI {
   std::shared_ptr<std::vector<std::string>> m_events;
 };
 
+// Steps whose last one shows the success page and waits there, the close
+// accepted only on that page: a run that ends while the setup thread waits.
+// Prints "waiting on SuccessPage" once the page is up.
+std::shared_ptr<ScriptedSteps> StepsWaitingOnTheSuccessPage();
+
 }  // namespace test

@@ -50,29 +50,7 @@ class ShutdownSetup : public MacSetup {
 };
 
 std::unique_ptr<ApplicationBase> MakeSetup(const std::string& bundleParent) {
-  auto steps = std::make_shared<test::ScriptedSteps>();
-  steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
-    ShowSuccessRecord record;
-    StepOutcome outcome;
-    outcome.result = thread.Notify(record);
-    return outcome;
-  };
-  steps->handlers[SetupStep::FinalizeSetup] = [](Setup* owner) {
-    auto handler = std::make_unique<test::ScriptedStepUI>(owner, "FinalizeSetup",
-                                                          std::vector<SetupPage>{Page::SuccessPage}, nullptr);
-    handler->onMessage = [owner](SetupMessage id, void*) {
-      if (id != Message::ShowSuccess) return false;
-      owner->ShowPage(Page::SuccessPage);
-      std::puts("waiting on SuccessPage");
-      return true;
-    };
-    handler->onClose = [owner](bool* accept) {
-      if (owner->GetCurrentPage() != Page::SuccessPage) return false;
-      *accept = true;
-      return true;
-    };
-    return handler;
-  };
+  auto steps = test::StepsWaitingOnTheSuccessPage();
   auto setup = std::make_unique<ShutdownSetup>(steps);
   MacSetup& s = *setup;
   s.SetBundleLocator(
