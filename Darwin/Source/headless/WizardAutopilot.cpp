@@ -119,5 +119,8 @@ void WizardAutopilot::PrintSummary() {
           (wireless.empty() ? binding("SuccessWirelessPasswordNone") : wireless));
   m_print("   " + binding("SuccessRouterPasswordTitle") + " " + binding("SuccessRouterPassword"));
   const Ryx::Array<Ryx::String> files = ApplicationBase::ListFilesInFolder(Ryx::Folder::GetDesktop(), false);
-  for (int i = 0; i < files.Size(); ++i) m_print("   The settings summary: " + Text(files[i]));
+  for (int i = 0; i < files.Size(); ++i) {
+    const std::string file = Text(files[i]);
+    m_print((file.ends_with(".webloc") ? "   The web shortcut: " : "   The settings summary: ") + file);
+  }
 }
