@@ -4,12 +4,13 @@
 // report descriptor, the moment it has them:
 //
 //   first-page <ms from RunApplication to the licence page drawn>
-//   happy-path <wall ms of the whole run> <virtual ms of its waits>
+//   happy-path <wall ms of the whole run> <virtual ms of its waits> <pages drawn>
 //
 // The licence page counts as drawn once it is the current page, the setup
 // thread waits for it and the loop has settled it (the fixture's own rule
 // for a page ready for its answer), and the window has then been drawn once
-// into its offscreen surface, as a screen's next frame would draw it.
+// into its offscreen surface, as a screen's next frame would draw it. On
+// the happy path each page is drawn so once before it is answered.
 #include "bench/OffscreenShellRuns.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,18 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-class ShellRun : public shell_e2e::WizardWorldTest {};
+class ShellRun : public shell_e2e::WizardWorldTest {
+ protected:
+  // The window drawn once into its offscreen surface; false when it was not.
+  bool Draw() {
+    ns::OffscreenBackend* backend = ns::OffscreenBackend::current();
+    ns::Window* window = setup->GetWizard() ? setup->GetWizard()->rootElement()->window() : nullptr;
+    if (!backend || !window) return false;
+    const int before = backend->displayCount(window);
+    backend->snapshot(window);
+    return backend->displayCount(window) > before;
+  }
+};
 
 TEST_F(ShellRun, FirstPage) {
   ASSERT_TRUE(StartWizard());
@@ -48,14 +60,8 @@ TEST_F(ShellRun, FirstPage) {
   bool drawn = false;
   answers.clear();
   answers["EulaPage"] = [this, &start, &drawn] {
-    ns::OffscreenBackend* backend = ns::OffscreenBackend::current();
-    ASSERT_NE(backend, nullptr);
-    ns::Window* window = setup->GetWizard()->rootElement()->window();
-    ASSERT_NE(window, nullptr);
-    const int before = backend->displayCount(window);
-    backend->snapshot(window);
-    ASSERT_GT(backend->displayCount(window), before) << "the window was not drawn";
-    drawn = true;
+    drawn = Draw();
+    ASSERT_TRUE(drawn) << "the window was not drawn";
     char line[64];
     std::snprintf(line, sizeof line, "first-page %.3f", MillisecondsSince(start));
     Report(line);
@@ -80,6 +86,12 @@ TEST_F(ShellRun, HappyPath) {
   config.firmwareCheckMs = 0;
   config.firmwareRebootNoticeMs = 0;
   ASSERT_TRUE(StartWizard());
+  int drawn = 0;
+  for (auto& [page, answer] : answers)
+    answer = [this, &drawn, answer = std::move(answer)] {
+      drawn += Draw() ? 1 : 0;
+      answer();
+    };
   const Clock::time_point start = Clock::now();
   const int64_t virtualStart = host::MonotonicMilliseconds();
   ASSERT_TRUE(RunWizard());
@@ -91,7 +103,7 @@ TEST_F(ShellRun, HappyPath) {
                                                     "WiringInstructionsPage", "ConnectingPage", "ConfigureLanPage",
                                                     "SuccessPage", "CreateAccountPage", "SuccessPage"}));
   char line[96];
-  std::snprintf(line, sizeof line, "happy-path %.3f %lld", wall, static_cast<long long>(virtualTime));
+  std::snprintf(line, sizeof line, "happy-path %.3f %lld %d", wall, static_cast<long long>(virtualTime), drawn);
   Report(line);
 }
 

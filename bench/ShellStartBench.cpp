@@ -10,8 +10,9 @@
 //              DISPLAY: exec to the licence page's first frame in the mapped
 //              window; the Setup process's peak RSS
 //   flow       the whole happy path through the application object, window
-//              offscreen and setup thread, every router delay 0: its wall
-//              time, the virtual time of its waits; the process's peak RSS
+//              offscreen and setup thread, every router delay 0, each page
+//              drawn once before it is answered: its wall time, the virtual
+//              time of its waits; the process's peak RSS
 //
 //   tcs_shell_start_bench [--runs N] [--only offscreen|window|flow]
 //
@@ -161,7 +162,7 @@ bool WindowFigures(int runs) {
     std::printf("licence page in the GTK window: no DISPLAY, left out\n");
     return true;
   }
-  Series drawn, mapped, daemon, rss;
+  Series drawn, mapped, daemon, ownPart, rss;
   for (int i = 0; i < runs; ++i) {
     const GtkStartFigures run = RunGtkWindowStart(TCS_BUNDLE_CONTENTS_FOLDER);
     if (!run.ok) {
@@ -170,32 +171,40 @@ bool WindowFigures(int runs) {
     }
     drawn.Add(run.drawnMs);
     mapped.Add(run.mappedMs);
-    if (run.daemonMs >= 0) daemon.Add(run.daemonMs);
+    if (run.daemonMs >= 0) {
+      daemon.Add(run.daemonMs);
+      ownPart.Add(run.drawnMs - run.daemonMs);
+    }
     rss.Add(static_cast<double>(run.peakRssKiB));
   }
   std::printf("licence page in the GTK window of the real Setup under Xvfb, %d runs (median)\n", runs);
   Row("exec to the window mapped", mapped, "ms");
   Row("exec to the page's first frame in the window", drawn, "ms");
-  if (!daemon.values.empty()) Row("  of it, the daemon's connection and install", daemon, "ms");
+  if (!daemon.values.empty()) {
+    Row("  of it, the daemon's connection and install", daemon, "ms");
+    Row("  the rest: exec, the program's own start, drawing", ownPart, "ms");
+  }
   Row("peak resident set of the Setup process", rss, "MiB", 1.0 / 1024);
   return true;
 }
 
 bool FlowFigures(int runs) {
   Series wall, virtualTime, rss;
+  int drawn = 0;
   for (int i = 0; i < runs; ++i) {
     const ChildRun run = RunChild("happy-path");
     const auto found = Find(run, "happy-path");
-    if (!run.ok || !found || found->second.size() != 2) {
+    if (!run.ok || !found || found->second.size() != 3) {
       std::fprintf(stderr, "the happy path failed in run %d\n", i + 1);
       return false;
     }
     wall.Add(found->second[0]);
     virtualTime.Add(found->second[1]);
+    drawn = static_cast<int>(found->second[2]);
     rss.Add(static_cast<double>(run.peakRssKiB));
   }
   std::printf("happy path through the application object (window offscreen, setup thread), every router delay 0, "
-              "%d runs (median)\n", runs);
+              "%d pages drawn, %d runs (median)\n", drawn, runs);
   Row("wall time, RunApplication to its end", wall, "ms");
   Row("virtual time of its waits", virtualTime, "s", 1.0 / 1000);
   Row("peak resident set of the process", rss, "MiB", 1.0 / 1024);
