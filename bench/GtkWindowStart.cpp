@@ -38,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(60);
 // A picture unchanged this long after the page was logged is the page's.
 constexpr auto kStill = std::chrono::milliseconds(500);
+constexpr auto kPoll = std::chrono::milliseconds(2);
 const std::string kEulaShown = "Transitioning from page 'PrepareSetupPage' to page 'EulaPage'";
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -317,6 +318,8 @@ GtkStartFigures Run::Go() {
       figures.problem = "Setup ended before its licence page was drawn";
       return figures;
     }
+    // The figure's grain; the processor is left to the program and the server.
+    std::this_thread::sleep_for(kPoll);
   }
   if (!seenLog || pictures.empty()) {
     figures.problem = seenLog ? "the window was never drawn" : "no licence page in the log";

@@ -182,7 +182,7 @@ bool WindowFigures(int runs) {
   Row("exec to the page's first frame in the window", drawn, "ms");
   if (!daemon.values.empty()) {
     Row("  of it, the daemon's connection and install", daemon, "ms");
-    Row("  the rest: exec, the program's own start, drawing", ownPart, "ms");
+    Row("  the rest (exec, own start, drawing)", ownPart, "ms");
   }
   Row("peak resident set of the Setup process", rss, "MiB", 1.0 / 1024);
   return true;
