@@ -112,7 +112,9 @@ class MacSetupWindowTest : public ::testing::Test {
     return found;
   }
 
-  // The ids of the controls the focus lands in over two rounds of Tab.
+  // The ids of the controls the focus lands in over two rounds of Tab; a
+  // press that leaves the focus outside them (in a hidden or disabled control,
+  // or nowhere) counts as "(elsewhere)".
   std::set<std::string> TabRound(const std::vector<wex::WEXBaseElement*>& controls) {
     std::set<std::string> reached;
     ns::EventInjector keys(Window());
@@ -120,9 +122,14 @@ class MacSetupWindowTest : public ::testing::Test {
       keys.tab();
       Settle();
       auto* focused = dynamic_cast<ns::View*>(Window()->firstResponder());
+      bool inControl = false;
       for (wex::WEXBaseElement* control : controls)
         for (ns::View* v = focused; v; v = v->superview())
-          if (v == control->outermostView()) reached.insert(Utf8(control->elementId()));
+          if (v == control->outermostView()) {
+            reached.insert(Utf8(control->elementId()));
+            inControl = true;
+          }
+      if (!inControl) reached.insert("(elsewhere)");
     }
     return reached;
   }
@@ -185,26 +192,96 @@ TEST_F(MacSetupWindowTest, TheWiringPagesWalkForwardAndBackThroughTheWindowsButt
                                              "WiringInstructionsWiredUnplugFromModemPage"}));
 }
 
-TEST_F(MacSetupWindowTest, TabReachesEveryEnabledShownControlOnEachPage) {
+// A page shown with the three buttons on and enabled, and with the content
+// that makes its other controls shown; `controls` are those it is known to
+// show, so that the check is never empty.
+struct PageCase {
+  SetupPage page;
+  std::function<void(MacSetup&)> fill;
+  std::set<std::string> controls;
+};
+
+std::string PageCaseName(const ::testing::TestParamInfo<PageCase>& info) {
+  return Utf8(GetSetupPageName(info.param.page));
+}
+
+const std::set<std::string> kButtons{"BackButton", "NextButton", "CancelButton"};
+
+std::set<std::string> ButtonsAnd(std::set<std::string> controls) {
+  controls.insert(kButtons.begin(), kButtons.end());
+  return controls;
+}
+
+void NoContent(MacSetup&) {}
+
+class MacSetupTabTest : public MacSetupWindowTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(MacSetupTabTest, TabReachesEveryEnabledShownControl) {
+  const PageCase& page = GetParam();
   EXPECT_EQ(Run([&] {
               Settle();
-              ExpectTabReachesEveryControl({"AcceptedEula", "ViewEula", "CancelButton"});
-              for (SetupPage page : {Page::WiringInstructionsWiredUnplugFromModemPage, Page::WiringInstructionsPowerupPage}) {
-                ShowWiringPage(page);
-                ExpectTabReachesEveryControl({"BackButton", "NextButton", "CancelButton"});
-              }
-              setup.SetCurrentHandlerName(Ryx::String());
-              for (SetupPage page : {Page::UnsupportedOperatingSystemPage, Page::ErrorPage, Page::SuccessPage}) {
-                setup.ShowPage(page);
-                setup.SetNextButtonEnabled(true);
-                setup.SetCancelButtonEnabled(true);
-                Settle();
-                ExpectTabReachesEveryControl({"NextButton", "CancelButton"});
-              }
+              page.fill(setup);
+              if (page.page != Page::EulaPage) setup.ShowPage(page.page);
+              setup.SetBackButtonVisible(true);
+              setup.SetBackButtonEnabled(true);
+              setup.SetNextButtonVisible(true);
+              setup.SetNextButtonEnabled(true);
+              setup.SetCancelButtonVisible(true);
+              setup.SetCancelButtonEnabled(true);
+              Settle();
+              EXPECT_EQ(Page(), Utf8(GetSetupPageName(page.page)));
+              ExpectTabReachesEveryControl(page.controls);
               setup.Terminate();
             }),
             0);
 }
+
+const std::set<std::string> kSupportLinks{"ShowCustomerSupport", "VisitSupportSite"};
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPage, MacSetupTabTest,
+    ::testing::Values(
+        PageCase{Page::PrepareSetupPage, NoContent, kButtons},
+        PageCase{Page::DownloadingUpdatePage, NoContent, kButtons},
+        PageCase{Page::WiringInstructionsPage, NoContent, ButtonsAnd({"WanCableDetails", "LaunchHotspotFAQ_CableSetup"})},
+        PageCase{Page::WiringInstructionsWiredUnplugFromPCPage, NoContent, kButtons},
+        PageCase{Page::WiringInstructionsWiredUnplugFromModemPage, NoContent, kButtons},
+        PageCase{Page::WiringInstructionsPowerupPage, NoContent, kButtons},
+        PageCase{Page::WiringInstructionsPlugIncludedIntoHotspotPage, NoContent, kButtons},
+        PageCase{Page::WiringInstructionsPlugIncludedIntoModemPage, NoContent, kButtons},
+        PageCase{Page::ConnectingPage, NoContent, kButtons},
+        PageCase{Page::NoUsableAdaptersFoundPage, NoContent, ButtonsAnd(kSupportLinks)},
+        PageCase{Page::NativeWiFiDisabledPage, NoContent, kButtons},
+        PageCase{Page::AirportDisabledPage, NoContent, kButtons},
+        PageCase{Page::NoSsidsFoundPage, NoContent,
+                 ButtonsAnd({"LaunchDisableWireless", "LaunchHotspotFAQ_WirelessSoftware"})},
+        PageCase{Page::NoHotspotSsidsFoundPage,
+                 [](MacSetup& setup) { setup.FillHotspotList(Ryx::Array<Ryx::String>(std::vector<Ryx::String>{"Home", "Upstairs"})); },
+                 ButtonsAnd({"AvailableHotspots", "NoHotspotSsidsFoundAlreadyConfigured", "LaunchHotspotFAQ_FindNetworkName"})},
+        PageCase{Page::WrongSsidOrPasswordPage, NoContent,
+                 ButtonsAnd({"WrongSsidOrPasswordSsid", "WrongSsidOrPasswordWirelessPassword"})},
+        PageCase{Page::ConnectedToMultipleNetworksPage, NoContent, kButtons},
+        PageCase{Page::MultipleFactoryResetHotspotsFoundPage, NoContent, kButtons},
+        PageCase{Page::LanCableInstructionsPage, NoContent, ButtonsAnd({"LaunchHotspotFAQ_CableSetup"})},
+        PageCase{Page::WrongRouterPasswordPage, NoContent,
+                 ButtonsAnd({"WrongRouterPasswordPassword", "LaunchHotspotFAQ_RouterPassword"})},
+        PageCase{Page::WanCableInstructionsPage, NoContent, ButtonsAnd({"SkipWanConnection"})},
+        PageCase{Page::WanConnectionInstructionsPage, NoContent, kButtons},
+        PageCase{Page::PppoeCredentialsPage, NoContent,
+                 ButtonsAnd({"PppoeUsername", "PppoePassword", "SkipPppoeCredentials", "LaunchHotspotFAQ_Pppoe"})},
+        PageCase{Page::ConfigureLanPage, NoContent,
+                 ButtonsAnd({"ConfigureLanSsid", "ConfigureLanWirelessPassword", "ConfigureLanRouterPassword"})},
+        PageCase{Page::FirmwareUpdatePage, NoContent, kButtons},
+        PageCase{Page::SuccessPage, NoContent, ButtonsAnd({"SuccessEnableAutomaticUpdates"})},
+        PageCase{Page::CreateAccountPage, NoContent, ButtonsAnd({"DeclinedAccountCreation"})},
+        PageCase{Page::ErrorPage, NoContent, ButtonsAnd({"ShowErrorDetails", "ShowCustomerSupport", "VisitSupportSite"})},
+        PageCase{Page::CancellingPage, NoContent, kButtons},
+        PageCase{Page::UnsupportedOperatingSystemPage, NoContent, ButtonsAnd({"LaunchOSUpdate", "VisitOSSupportSite"})},
+        PageCase{Page::AdministratorRequiredPage, NoContent, kButtons},
+        // The launch shows it, with the language list filled.
+        PageCase{Page::EulaPage, NoContent,
+                 ButtonsAnd({"LocaleList", "ViewEula", "AdditionalLicenseInfo", "AcceptedEula"})}),
+    PageCaseName);
 
 TEST_F(MacSetupWindowTest, SpaceChecksTheLicenceReturnGoesOnAndEscapeCloses) {
   bool checked = false, nextEnabled = false;
