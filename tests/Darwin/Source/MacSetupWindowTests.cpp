@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Darwin/Source/TovelConnectSheet.h"
 #include "codes/SetupPage.h"
 #include "lib/elements/WEXBaseElement.h"
 #include "port/appkit/Application.h"
@@ -21,7 +22,9 @@
 #include "port/appkit/EventInjector.h"
 #include "port/appkit/Window.h"
 #include "setup/EngineSteps.h"
+#include "setup/SetupThread.h"
 #include "tests/Darwin/Source/ScopedAdmin.h"
+#include "tests/Darwin/Source/SheetScript.h"
 #include "tests/support/ScriptedSteps.h"
 #include "tests/support/TempRoots.h"
 #include "tests/support/TestApplication.h"
@@ -321,6 +324,80 @@ TEST_F(MacSetupWindowTest, SpaceChecksTheLicenceReturnGoesOnAndEscapeCloses) {
   EXPECT_EQ(pages, std::vector<std::string>{"WiringInstructionsPowerupPage"});
   EXPECT_TRUE(setup.IsCloseAccepted());
   EXPECT_TRUE(test::HasLogLine(test::LogLines(setup.GetLog()), "HandleSetupClose accepted from page 'EulaPage'"));
+}
+
+// A setup thread that is at work: attached, never started, no message pending.
+class IdleThread : public SetupThread {
+ public:
+  using SetupThread::SetupThread;
+  bool PostToMainThread(SetupMessage, void*) override { return false; }
+};
+
+// What a cancel question showed and what the wizard was like after it.
+struct CancelAsked {
+  bool cancelQuestion = false;  // the running sheet offers Ok and Cancel
+  bool sheetHasKeyboard = false;
+  bool wizardDisabled = false;
+  bool sheetEnded = false;
+  std::string page;  // after the answer
+  bool wizardEnabled = false;
+  bool popupCollapsed = false;
+  bool cancelRequested = false;
+};
+
+TEST_F(MacSetupWindowTest, OnceSetupRunsEscapeAsksToCancelAndEscapeInTheQuestionKeepsItGoing) {
+  CancelAsked kept, cancelled;
+  auto ask = [&](void (*answer)(ns::EventInjector&), CancelAsked& seen) {
+    {
+      shell_test::SheetScript script([&] {
+        TovelConnectSheet* sheet = TovelConnectSheet::runningSheet();
+        if (!sheet) return;
+        seen.cancelQuestion = shell_test::sheetControl("Ok") && shell_test::sheetControl("Cancel");
+        seen.sheetHasKeyboard = ns::Application::sharedApplication().keyWindow() == sheet->window();
+        seen.wizardDisabled = setup.GetWizard()->rootElement()->boolValueForProperty("Disabled");
+        ns::EventInjector sheetKeys(ns::Application::sharedApplication().keyWindow());
+        answer(sheetKeys);
+        seen.sheetEnded = !sheet->isRunning();
+      });
+      ns::EventInjector(Window()).pressEscape();
+      EXPECT_TRUE(script.ran());
+    }
+    Settle();
+    seen.page = Page();
+    seen.wizardEnabled = !setup.GetWizard()->rootElement()->boolValueForProperty("Disabled");
+    seen.popupCollapsed = Element("PopupLayer")->boolValueForProperty("Collapsed");
+    seen.cancelRequested = setup.GetThread()->IsCancelRequested();
+  };
+  EXPECT_EQ(Run([&] {
+              ShowWiringPage(Page::WiringInstructionsWiredUnplugFromModemPage);
+              setup.AttachThread(std::make_shared<IdleThread>(steps, steps));
+              // Escape in the question hits its Cancel: the setup goes on.
+              ask([](ns::EventInjector& keys) { keys.pressEscape(); }, kept);
+              // Return hits its default button, Ok: the setup is cancelled.
+              ask([](ns::EventInjector& keys) { keys.pressReturn(); }, cancelled);
+              // While the cancel is carried out its button is disabled, and Escape does nothing.
+              ns::EventInjector(Window()).pressEscape();
+              Settle();
+              setup.ReleaseThread();
+              setup.Terminate();
+            }),
+            0);
+  for (const CancelAsked* seen : {&kept, &cancelled}) {
+    EXPECT_TRUE(seen->cancelQuestion);
+    EXPECT_TRUE(seen->sheetHasKeyboard);
+    EXPECT_TRUE(seen->wizardDisabled);
+    EXPECT_TRUE(seen->sheetEnded);
+    EXPECT_TRUE(seen->wizardEnabled);
+    EXPECT_TRUE(seen->popupCollapsed);
+  }
+  EXPECT_EQ(kept.page, "WiringInstructionsWiredUnplugFromModemPage");
+  EXPECT_FALSE(kept.cancelRequested);
+  EXPECT_EQ(cancelled.page, "CancellingPage");
+  EXPECT_TRUE(cancelled.cancelRequested);
+  EXPECT_FALSE(setup.IsCloseAccepted());
+  const auto lines = test::LogLines(setup.GetLog());
+  EXPECT_TRUE(test::HasLogLine(lines, "HandleSetupClose cancelled from page 'WiringInstructionsWiredUnplugFromModemPage'"));
+  EXPECT_FALSE(test::HasLogLine(lines, "HandleSetupClose from page 'CancellingPage'"));
 }
 
 TEST_F(MacSetupWindowTest, AMissingContentFileEndsTheRunWithAFailure) {
