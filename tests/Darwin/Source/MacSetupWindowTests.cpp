@@ -1,7 +1,9 @@
 // The application object with its real wizard window over the bundle's
 // English resources, offscreen: the launch shows the licence page, the wiring
 // pages walk forward and back through the window's own buttons, and the
-// keyboard alone reaches and works every control (Tab, Space, Return, Escape).
+// keyboard alone reaches and works every control of every page (Tab, Space,
+// Return, Escape), the cancel question included, with the setup thread
+// running where the way goes through it.
 
 #include "Darwin/Source/MacSetup.h"
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "Darwin/Source/TovelConnectSheet.h"
+#include "codes/SetupError.h"
 #include "codes/SetupPage.h"
 #include "lib/elements/WEXBaseElement.h"
 #include "port/appkit/Application.h"
@@ -22,6 +25,7 @@
 #include "port/appkit/EventInjector.h"
 #include "port/appkit/Window.h"
 #include "setup/EngineSteps.h"
+#include "setup/SetupMessage.h"
 #include "setup/SetupThread.h"
 #include "tests/Darwin/Source/ScopedAdmin.h"
 #include "tests/Darwin/Source/SheetScript.h"
@@ -94,6 +98,30 @@ class MacSetupWindowTest : public ::testing::Test {
     ASSERT_NE(element, nullptr) << id;
     ns::EventInjector(Window()).clickView(element->outermostView());
     Settle();
+  }
+
+  // Whether the keyboard focus is in the element's view.
+  bool HasFocus(const char* id) {
+    auto* element = dynamic_cast<wex::WEXBaseElement*>(Element(id));
+    for (auto* v = dynamic_cast<ns::View*>(Window()->firstResponder()); element && v; v = v->superview())
+      if (v == element->outermostView()) return true;
+    return false;
+  }
+  // Tab until the focus is in the control (at most a few rounds of the page).
+  void TabTo(const char* id) {
+    ns::EventInjector keys(Window());
+    for (int i = 0; i < 20 && !HasFocus(id); ++i) {
+      keys.tab();
+      Settle();
+    }
+    EXPECT_TRUE(HasFocus(id)) << id << " on " << Page();
+  }
+  // Turns the loop until the condition holds (a real-time bound: the setup
+  // thread delivers its messages).
+  bool TurnUntil(const std::function<bool()>& condition) {
+    const double limit = cf::CFAbsoluteTimeGetCurrent() + 10.0;
+    while (!condition() && cf::CFAbsoluteTimeGetCurrent() < limit) Turn();
+    return condition();
   }
 
   // The controls a user can reach now: enabled, shown, of a kind that takes
@@ -292,16 +320,7 @@ TEST_F(MacSetupWindowTest, SpaceChecksTheLicenceReturnGoesOnAndEscapeCloses) {
   EXPECT_EQ(Run([&] {
               Settle();
               ns::EventInjector keys(Window());
-              // The focus goes round until it is in the licence box.
-              auto* box = dynamic_cast<wex::WEXBaseElement*>(Element("AcceptedEula"));
-              for (int i = 0; i < 20; ++i) {
-                bool inBox = false;
-                for (auto* v = dynamic_cast<ns::View*>(Window()->firstResponder()); v; v = v->superview())
-                  inBox = inBox || v == box->outermostView();
-                if (inBox) break;
-                keys.tab();
-                Settle();
-              }
+              TabTo("AcceptedEula");
               keys.pressSpace();
               Settle();
               checked = setup.IsCheckBoxChecked("AcceptedEula");
@@ -324,6 +343,61 @@ TEST_F(MacSetupWindowTest, SpaceChecksTheLicenceReturnGoesOnAndEscapeCloses) {
   EXPECT_EQ(pages, std::vector<std::string>{"WiringInstructionsPowerupPage"});
   EXPECT_TRUE(setup.IsCloseAccepted());
   EXPECT_TRUE(test::HasLogLine(test::LogLines(setup.GetLog()), "HandleSetupClose accepted from page 'EulaPage'"));
+}
+
+// The whole way from the licence to the end with keys only, the setup thread
+// running: the licence accepted, the wiring step's detailed pages walked, and
+// the setup cancelled from the next step's page, after which the application
+// ends by itself.
+TEST_F(MacSetupWindowTest, TheKeysAloneLeaveTheLicenceWalkTheWiringPagesAndCancel) {
+  // The step after the wiring shows its page and waits there.
+  steps->workers[SetupStep::ConnectToHotspot] = [](SetupThread& thread) {
+    ShowPageRecord page{Page::ConnectingPage, true};
+    const int32_t sent = thread.Notify(page);
+    return test::Result(sent != SetupError::S_OK ? sent : thread.CheckInterruption());
+  };
+  std::vector<std::string> pages;
+  auto note = [&] { pages.push_back(Page()); };
+  const int code = Run([&] {
+    Settle();
+    ns::EventInjector keys(Window());
+    TabTo("AcceptedEula");
+    keys.pressSpace();
+    Settle();
+    keys.pressReturn();
+    ASSERT_TRUE(TurnUntil([&] { return setup.GetPendingMessage() == Message::ShowWiringInstructions; }));
+    Settle();
+    note();
+    // The link to the detailed steps, then Return through them.
+    TabTo("WanCableDetails");
+    keys.pressSpace();
+    ASSERT_TRUE(TurnUntil([&] { return Page() == "WiringInstructionsWiredUnplugFromModemPage"; }));
+    for (int i = 0; i < 3; ++i) {
+      note();
+      keys.pressReturn();
+      Settle();
+    }
+    note();
+    keys.pressReturn();
+    ASSERT_TRUE(TurnUntil([&] { return Page() == "ConnectingPage" && setup.GetPendingMessage() == Message::ShowPage; }));
+    note();
+    // Escape asks; Return answers with the default, Ok.
+    shell_test::SheetScript answer([] { ns::EventInjector(ns::Application::sharedApplication().keyWindow()).pressReturn(); });
+    keys.pressEscape();
+    EXPECT_TRUE(answer.ran());
+    note();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pages, (std::vector<std::string>{"WiringInstructionsPage", "WiringInstructionsWiredUnplugFromModemPage",
+                                             "WiringInstructionsPowerupPage",
+                                             "WiringInstructionsPlugIncludedIntoHotspotPage",
+                                             "WiringInstructionsPlugIncludedIntoModemPage", "ConnectingPage",
+                                             "CancellingPage"}));
+  EXPECT_TRUE(setup.IsCloseAccepted());
+  EXPECT_EQ(setup.GetThread(), nullptr);
+  const auto lines = test::LogLines(setup.GetLog());
+  EXPECT_TRUE(test::HasLogLine(lines, "User claims to have followed setup instructions. Continuing..."));
+  EXPECT_TRUE(test::HasLogLine(lines, "HandleSetupClose accepted from page 'CancellingPage'"));
 }
 
 // A setup thread that is at work: attached, never started, no message pending.
