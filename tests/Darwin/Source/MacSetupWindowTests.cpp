@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,14 +144,17 @@ class MacSetupWindowTest : public ::testing::Test {
     return found;
   }
 
-  // The ids of the controls the focus lands in over two rounds of Tab; a
-  // press that leaves the focus outside them (in a hidden or disabled control,
-  // or nowhere) counts as "(elsewhere)".
-  std::set<std::string> TabRound(const std::vector<wex::WEXBaseElement*>& controls) {
+  // The ids of the controls the focus lands in over two rounds of Tab (or of
+  // Shift-Tab); a press that leaves the focus outside them (in a hidden or
+  // disabled control, or nowhere) counts as "(elsewhere)".
+  std::set<std::string> TabRound(const std::vector<wex::WEXBaseElement*>& controls, bool backwards = false) {
     std::set<std::string> reached;
     ns::EventInjector keys(Window());
     for (size_t i = 0; i < 2 * controls.size() + 2; ++i) {
-      keys.tab();
+      if (backwards)
+        keys.backTab();
+      else
+        keys.tab();
       Settle();
       auto* focused = dynamic_cast<ns::View*>(Window()->firstResponder());
       bool inControl = false;
@@ -172,6 +176,7 @@ class MacSetupWindowTest : public ::testing::Test {
     for (wex::WEXBaseElement* control : controls) expected.insert(Utf8(control->elementId()));
     for (const std::string& id : atLeast) EXPECT_EQ(expected.count(id), 1u) << id << " on " << Page();
     EXPECT_EQ(TabRound(controls), expected) << "on " << Page();
+    EXPECT_EQ(TabRound(controls, true), expected) << "Shift-Tab on " << Page();
   }
 
   test::TempRoots roots;
@@ -235,6 +240,7 @@ struct PageCase {
 std::string PageCaseName(const ::testing::TestParamInfo<PageCase>& info) {
   return Utf8(GetSetupPageName(info.param.page));
 }
+void PrintTo(const PageCase& c, std::ostream* os) { *os << Utf8(GetSetupPageName(c.page)); }
 
 const std::set<std::string> kButtons{"BackButton", "NextButton", "CancelButton"};
 
@@ -247,7 +253,7 @@ void NoContent(MacSetup&) {}
 
 class MacSetupTabTest : public MacSetupWindowTest, public ::testing::WithParamInterface<PageCase> {};
 
-TEST_P(MacSetupTabTest, TabReachesEveryEnabledShownControl) {
+TEST_P(MacSetupTabTest, TabAndShiftTabReachEveryEnabledShownControl) {
   const PageCase& page = GetParam();
   EXPECT_EQ(Run([&] {
               Settle();
