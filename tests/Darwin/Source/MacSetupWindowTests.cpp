@@ -417,6 +417,7 @@ class IdleThread : public SetupThread {
 struct CancelAsked {
   bool cancelQuestion = false;  // the running sheet offers Ok and Cancel
   bool sheetHasKeyboard = false;
+  std::set<std::string> tabbedTo;  // the sheet's buttons Tab reached
   bool wizardDisabled = false;
   bool sheetEnded = false;
   std::string page;  // after the answer
@@ -436,6 +437,16 @@ TEST_F(MacSetupWindowTest, OnceSetupRunsEscapeAsksToCancelAndEscapeInTheQuestion
         seen.sheetHasKeyboard = ns::Application::sharedApplication().keyWindow() == sheet->window();
         seen.wizardDisabled = setup.GetWizard()->rootElement()->boolValueForProperty("Disabled");
         ns::EventInjector sheetKeys(ns::Application::sharedApplication().keyWindow());
+        // Tab goes round the question's two buttons.
+        for (int i = 0; i < 4; ++i) {
+          sheetKeys.tab();
+          auto* focused = dynamic_cast<ns::View*>(sheet->window()->firstResponder());
+          for (const char* id : {"Ok", "Cancel"}) {
+            auto* control = dynamic_cast<wex::WEXBaseElement*>(shell_test::sheetControl(id));
+            for (ns::View* v = focused; control && v; v = v->superview())
+              if (v == control->outermostView()) seen.tabbedTo.insert(id);
+          }
+        }
         answer(sheetKeys);
         seen.sheetEnded = !sheet->isRunning();
       });
@@ -465,6 +476,7 @@ TEST_F(MacSetupWindowTest, OnceSetupRunsEscapeAsksToCancelAndEscapeInTheQuestion
   for (const CancelAsked* seen : {&kept, &cancelled}) {
     EXPECT_TRUE(seen->cancelQuestion);
     EXPECT_TRUE(seen->sheetHasKeyboard);
+    EXPECT_EQ(seen->tabbedTo, (std::set<std::string>{"Cancel", "Ok"}));
     EXPECT_TRUE(seen->wizardDisabled);
     EXPECT_TRUE(seen->sheetEnded);
     EXPECT_TRUE(seen->wizardEnabled);
