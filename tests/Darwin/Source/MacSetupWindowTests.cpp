@@ -275,50 +275,60 @@ TEST_P(MacSetupTabTest, TabAndShiftTabReachEveryEnabledShownControl) {
 
 const std::set<std::string> kSupportLinks{"ShowCustomerSupport", "VisitSupportSite"};
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryPage, MacSetupTabTest,
-    ::testing::Values(
-        PageCase{Page::PrepareSetupPage, NoContent, kButtons},
-        PageCase{Page::DownloadingUpdatePage, NoContent, kButtons},
-        PageCase{Page::WiringInstructionsPage, NoContent, ButtonsAnd({"WanCableDetails", "LaunchHotspotFAQ_CableSetup"})},
-        PageCase{Page::WiringInstructionsWiredUnplugFromPCPage, NoContent, kButtons},
-        PageCase{Page::WiringInstructionsWiredUnplugFromModemPage, NoContent, kButtons},
-        PageCase{Page::WiringInstructionsPowerupPage, NoContent, kButtons},
-        PageCase{Page::WiringInstructionsPlugIncludedIntoHotspotPage, NoContent, kButtons},
-        PageCase{Page::WiringInstructionsPlugIncludedIntoModemPage, NoContent, kButtons},
-        PageCase{Page::ConnectingPage, NoContent, kButtons},
-        PageCase{Page::NoUsableAdaptersFoundPage, NoContent, ButtonsAnd(kSupportLinks)},
-        PageCase{Page::NativeWiFiDisabledPage, NoContent, kButtons},
-        PageCase{Page::AirportDisabledPage, NoContent, kButtons},
-        PageCase{Page::NoSsidsFoundPage, NoContent,
-                 ButtonsAnd({"LaunchDisableWireless", "LaunchHotspotFAQ_WirelessSoftware"})},
-        PageCase{Page::NoHotspotSsidsFoundPage,
-                 [](MacSetup& setup) { setup.FillHotspotList(Ryx::Array<Ryx::String>(std::vector<Ryx::String>{"Home", "Upstairs"})); },
-                 ButtonsAnd({"AvailableHotspots", "NoHotspotSsidsFoundAlreadyConfigured", "LaunchHotspotFAQ_FindNetworkName"})},
-        PageCase{Page::WrongSsidOrPasswordPage, NoContent,
-                 ButtonsAnd({"WrongSsidOrPasswordSsid", "WrongSsidOrPasswordWirelessPassword"})},
-        PageCase{Page::ConnectedToMultipleNetworksPage, NoContent, kButtons},
-        PageCase{Page::MultipleFactoryResetHotspotsFoundPage, NoContent, kButtons},
-        PageCase{Page::LanCableInstructionsPage, NoContent, ButtonsAnd({"LaunchHotspotFAQ_CableSetup"})},
-        PageCase{Page::WrongRouterPasswordPage, NoContent,
-                 ButtonsAnd({"WrongRouterPasswordPassword", "LaunchHotspotFAQ_RouterPassword"})},
-        PageCase{Page::WanCableInstructionsPage, NoContent, ButtonsAnd({"SkipWanConnection"})},
-        PageCase{Page::WanConnectionInstructionsPage, NoContent, kButtons},
-        PageCase{Page::PppoeCredentialsPage, NoContent,
-                 ButtonsAnd({"PppoeUsername", "PppoePassword", "SkipPppoeCredentials", "LaunchHotspotFAQ_Pppoe"})},
-        PageCase{Page::ConfigureLanPage, NoContent,
-                 ButtonsAnd({"ConfigureLanSsid", "ConfigureLanWirelessPassword", "ConfigureLanRouterPassword"})},
-        PageCase{Page::FirmwareUpdatePage, NoContent, kButtons},
-        PageCase{Page::SuccessPage, NoContent, ButtonsAnd({"SuccessEnableAutomaticUpdates"})},
-        PageCase{Page::CreateAccountPage, NoContent, ButtonsAnd({"DeclinedAccountCreation"})},
-        PageCase{Page::ErrorPage, NoContent, ButtonsAnd({"ShowErrorDetails", "ShowCustomerSupport", "VisitSupportSite"})},
-        PageCase{Page::CancellingPage, NoContent, kButtons},
-        PageCase{Page::UnsupportedOperatingSystemPage, NoContent, ButtonsAnd({"LaunchOSUpdate", "VisitOSSupportSite"})},
-        PageCase{Page::AdministratorRequiredPage, NoContent, kButtons},
-        // The launch shows it, with the language list filled.
-        PageCase{Page::EulaPage, NoContent,
-                 ButtonsAnd({"LocaleList", "ViewEula", "AdditionalLicenseInfo", "AcceptedEula"})}),
-    PageCaseName);
+const PageCase kPageCases[] = {
+  PageCase{Page::PrepareSetupPage, NoContent, kButtons},
+  PageCase{Page::DownloadingUpdatePage, NoContent, kButtons},
+  PageCase{Page::WiringInstructionsPage, NoContent, ButtonsAnd({"WanCableDetails", "LaunchHotspotFAQ_CableSetup"})},
+  PageCase{Page::WiringInstructionsWiredUnplugFromPCPage, NoContent, kButtons},
+  PageCase{Page::WiringInstructionsWiredUnplugFromModemPage, NoContent, kButtons},
+  PageCase{Page::WiringInstructionsPowerupPage, NoContent, kButtons},
+  PageCase{Page::WiringInstructionsPlugIncludedIntoHotspotPage, NoContent, kButtons},
+  PageCase{Page::WiringInstructionsPlugIncludedIntoModemPage, NoContent, kButtons},
+  PageCase{Page::ConnectingPage, NoContent, kButtons},
+  PageCase{Page::NoUsableAdaptersFoundPage, NoContent, ButtonsAnd(kSupportLinks)},
+  PageCase{Page::NativeWiFiDisabledPage, NoContent, kButtons},
+  PageCase{Page::AirportDisabledPage, NoContent, kButtons},
+  PageCase{Page::NoSsidsFoundPage, NoContent,
+           ButtonsAnd({"LaunchDisableWireless", "LaunchHotspotFAQ_WirelessSoftware"})},
+  PageCase{Page::NoHotspotSsidsFoundPage,
+           [](MacSetup& setup) {
+             setup.FillHotspotList(Ryx::Array<Ryx::String>(std::vector<Ryx::String>{"Home", "Upstairs"}));
+           },
+           ButtonsAnd({"AvailableHotspots", "NoHotspotSsidsFoundAlreadyConfigured",
+                       "LaunchHotspotFAQ_FindNetworkName"})},
+  PageCase{Page::WrongSsidOrPasswordPage, NoContent,
+           ButtonsAnd({"WrongSsidOrPasswordSsid", "WrongSsidOrPasswordWirelessPassword"})},
+  PageCase{Page::ConnectedToMultipleNetworksPage, NoContent, kButtons},
+  PageCase{Page::MultipleFactoryResetHotspotsFoundPage, NoContent, kButtons},
+  PageCase{Page::LanCableInstructionsPage, NoContent, ButtonsAnd({"LaunchHotspotFAQ_CableSetup"})},
+  PageCase{Page::WrongRouterPasswordPage, NoContent,
+           ButtonsAnd({"WrongRouterPasswordPassword", "LaunchHotspotFAQ_RouterPassword"})},
+  PageCase{Page::WanCableInstructionsPage, NoContent, ButtonsAnd({"SkipWanConnection"})},
+  PageCase{Page::WanConnectionInstructionsPage, NoContent, kButtons},
+  PageCase{Page::PppoeCredentialsPage, NoContent,
+           ButtonsAnd({"PppoeUsername", "PppoePassword", "SkipPppoeCredentials", "LaunchHotspotFAQ_Pppoe"})},
+  PageCase{Page::ConfigureLanPage, NoContent,
+           ButtonsAnd({"ConfigureLanSsid", "ConfigureLanWirelessPassword", "ConfigureLanRouterPassword"})},
+  PageCase{Page::FirmwareUpdatePage, NoContent, kButtons},
+  PageCase{Page::SuccessPage, NoContent, ButtonsAnd({"SuccessEnableAutomaticUpdates"})},
+  PageCase{Page::CreateAccountPage, NoContent, ButtonsAnd({"DeclinedAccountCreation"})},
+  PageCase{Page::ErrorPage, NoContent, ButtonsAnd({"ShowErrorDetails", "ShowCustomerSupport", "VisitSupportSite"})},
+  PageCase{Page::CancellingPage, NoContent, kButtons},
+  PageCase{Page::UnsupportedOperatingSystemPage, NoContent, ButtonsAnd({"LaunchOSUpdate", "VisitOSSupportSite"})},
+  PageCase{Page::AdministratorRequiredPage, NoContent, kButtons},
+  // The launch shows it, with the language list filled.
+  PageCase{Page::EulaPage, NoContent,
+           ButtonsAnd({"LocaleList", "ViewEula", "AdditionalLicenseInfo", "AcceptedEula"})},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, MacSetupTabTest, ::testing::ValuesIn(kPageCases), PageCaseName);
+
+TEST(MacSetupTabCases, EveryPageOfTheWizardIsInTheTableOnce) {
+  std::vector<int> seen(Page::Count, 0);
+  for (const PageCase& c : kPageCases)
+    if (c.page >= 0 && c.page < Page::Count) ++seen[static_cast<size_t>(c.page)];
+  EXPECT_EQ(seen, std::vector<int>(Page::Count, 1));
+}
 
 TEST_F(MacSetupWindowTest, SpaceChecksTheLicenceReturnGoesOnAndEscapeCloses) {
   bool checked = false, nextEnabled = false;
@@ -385,10 +395,12 @@ TEST_F(MacSetupWindowTest, TheKeysAloneLeaveTheLicenceWalkTheWiringPagesAndCance
     }
     note();
     keys.pressReturn();
-    ASSERT_TRUE(TurnUntil([&] { return Page() == "ConnectingPage" && setup.GetPendingMessage() == Message::ShowPage; }));
+    ASSERT_TRUE(TurnUntil(
+        [&] { return Page() == "ConnectingPage" && setup.GetPendingMessage() == Message::ShowPage; }));
     note();
     // Escape asks; Return answers with the default, Ok.
-    shell_test::SheetScript answer([] { ns::EventInjector(ns::Application::sharedApplication().keyWindow()).pressReturn(); });
+    shell_test::SheetScript answer(
+        [] { ns::EventInjector(ns::Application::sharedApplication().keyWindow()).pressReturn(); });
     keys.pressEscape();
     EXPECT_TRUE(answer.ran());
     note();
@@ -488,7 +500,8 @@ TEST_F(MacSetupWindowTest, OnceSetupRunsEscapeAsksToCancelAndEscapeInTheQuestion
   EXPECT_TRUE(cancelled.cancelRequested);
   EXPECT_FALSE(setup.IsCloseAccepted());
   const auto lines = test::LogLines(setup.GetLog());
-  EXPECT_TRUE(test::HasLogLine(lines, "HandleSetupClose cancelled from page 'WiringInstructionsWiredUnplugFromModemPage'"));
+  EXPECT_TRUE(
+      test::HasLogLine(lines, "HandleSetupClose cancelled from page 'WiringInstructionsWiredUnplugFromModemPage'"));
   EXPECT_FALSE(test::HasLogLine(lines, "HandleSetupClose from page 'CancellingPage'"));
 }
 
