@@ -425,9 +425,17 @@ class IdleThread : public SetupThread {
   bool PostToMainThread(SetupMessage, void*) override { return false; }
 };
 
+// Whether an element of the tree has the text.
+bool HoldsText(wex::WEXElement* element, const std::string& text) {
+  if (Utf8(element->stringValueForProperty("Text")) == text) return true;
+  for (const auto& child : element->children())
+    if (HoldsText(child.get(), text)) return true;
+  return false;
+}
+
 // What a cancel question showed and what the wizard was like after it.
 struct CancelAsked {
-  bool cancelQuestion = false;  // the running sheet offers Ok and Cancel
+  bool cancelQuestion = false;  // the running sheet asks to stop, with Ok and Cancel
   bool sheetHasKeyboard = false;
   std::set<std::string> tabbedTo;  // the sheet's buttons Tab reached
   bool wizardDisabled = false;
@@ -445,7 +453,8 @@ TEST_F(MacSetupWindowTest, OnceSetupRunsEscapeAsksToCancelAndEscapeInTheQuestion
       shell_test::SheetScript script([&] {
         TovelConnectSheet* sheet = TovelConnectSheet::runningSheet();
         if (!sheet) return;
-        seen.cancelQuestion = shell_test::sheetControl("Ok") && shell_test::sheetControl("Cancel");
+        seen.cancelQuestion = shell_test::sheetControl("Ok") && shell_test::sheetControl("Cancel") &&
+                              HoldsText(sheet->rootElement(), "Stop the setup?");
         seen.sheetHasKeyboard = ns::Application::sharedApplication().keyWindow() == sheet->window();
         seen.wizardDisabled = setup.GetWizard()->rootElement()->boolValueForProperty("Disabled");
         ns::EventInjector sheetKeys(ns::Application::sharedApplication().keyWindow());
