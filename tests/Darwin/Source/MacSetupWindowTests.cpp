@@ -228,7 +228,7 @@ TEST_F(MacSetupWindowTest, TheWiringPagesWalkForwardAndBackThroughTheWindowsButt
                                              "WiringInstructionsWiredUnplugFromModemPage"}));
 }
 
-// A page shown with the three buttons on and enabled, and with the content
+// A page shown, then given the three buttons on and enabled and the content
 // that makes its other controls shown; `controls` are those it is known to
 // show, so that the check is never empty.
 struct PageCase {
@@ -257,8 +257,9 @@ TEST_P(MacSetupTabTest, TabAndShiftTabReachEveryEnabledShownControl) {
   const PageCase& page = GetParam();
   EXPECT_EQ(Run([&] {
               Settle();
-              page.fill(setup);
               if (page.page != Page::EulaPage) setup.ShowPage(page.page);
+              // What the page shows is given once it is up, as the steps do.
+              page.fill(setup);
               setup.SetBackButtonVisible(true);
               setup.SetBackButtonEnabled(true);
               setup.SetNextButtonVisible(true);
@@ -341,6 +342,8 @@ TEST_F(MacSetupWindowTest, SpaceChecksTheLicenceReturnGoesOnAndEscapeCloses) {
               Settle();
               checked = setup.IsCheckBoxChecked("AcceptedEula");
               nextEnabled = setup.GetBoolBinding("NextButtonEnabled");
+              // Next, enabled by the box once the page was shown, joins the Tab round.
+              ExpectTabReachesEveryControl({"AcceptedEula", "NextButton", "CancelButton"});
               // Return presses the default button, Next, on a page that walks on the main thread.
               ShowWiringPage(Page::WiringInstructionsWiredUnplugFromModemPage);
               keys.pressReturn();
