@@ -332,11 +332,14 @@ TEST(MacSetupTabCases, EveryPageOfTheWizardIsInTheTableOnce) {
 }
 
 TEST_F(MacSetupWindowTest, SpaceChecksTheLicenceReturnGoesOnAndEscapeCloses) {
-  bool checked = false, nextEnabled = false;
+  bool nextDisabledFirst = false, checked = false, nextEnabled = false;
   std::vector<std::string> pages;
   EXPECT_EQ(Run([&] {
               Settle();
               ns::EventInjector keys(Window());
+              // Next, disabled until the box is checked, is left out of the round.
+              nextDisabledFirst = !setup.GetBoolBinding("NextButtonEnabled");
+              ExpectTabReachesEveryControl({"AcceptedEula", "CancelButton"});
               TabTo("AcceptedEula");
               keys.pressSpace();
               Settle();
@@ -357,6 +360,7 @@ TEST_F(MacSetupWindowTest, SpaceChecksTheLicenceReturnGoesOnAndEscapeCloses) {
               if (!setup.IsCloseAccepted()) setup.Terminate();
             }),
             0);
+  EXPECT_TRUE(nextDisabledFirst);
   EXPECT_TRUE(checked);
   EXPECT_TRUE(nextEnabled);
   EXPECT_EQ(pages, std::vector<std::string>{"WiringInstructionsPowerupPage"});
