@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -76,6 +77,11 @@ SetupUnderX::SetupUnderX() {
 }
 
 SetupUnderX::~SetupUnderX() {
+  // A failure is explained by what the programs logged.
+  if (HasFailure() && fs::exists(SimRoot() + "/home"))
+    for (const auto& entry : fs::recursive_directory_iterator(SimRoot() + "/home"))
+      if (entry.is_regular_file() && entry.path().extension() == ".log")
+        std::cerr << "---- " << entry.path().string() << "\n" << ReadAll(entry.path());
   // Whatever is left of this run (a daemon ends a moment after its Setup)
   // is ended by its id, and counts as a fault.
   std::vector<pid_t> left;

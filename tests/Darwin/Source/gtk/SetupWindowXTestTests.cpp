@@ -9,6 +9,7 @@
 #include "tests/Darwin/Source/gtk/SetupUnderX.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,14 @@ class SetupWindowXTest : public test::SetupUnderX {
     });
   }
 
+  // How often the first run's log holds `text`.
+  size_t LogCount(const std::string& text) const {
+    const std::string log = LogOfRun("");
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+    return count;
+  }
+
   pid_t pid = -1;
   XRect licenceBox, next;
   unsigned long pageBackground = 0;
@@ -158,6 +167,9 @@ TEST_F(SetupWindowXTest, ACloseRequestOnTheWiringPageAsksInASheetWhoseOkEndsTheR
   EXPECT_EQ(WaitForExit(pid), 0);
 }
 
+// A second close request while the sheet is up (the user clicks the
+// window's close button again) is not taken: a window with a sheet over it
+// does not close, and the engine is not asked again.
 TEST_F(SetupWindowXTest, CancelInTheSheetKeepsTheWizardOnItsPageAndTheNextCloseRequestAsksAgain) {
   const Window window = StartAtLicencePage();
   ASSERT_NE(window, 0u);
@@ -166,15 +178,21 @@ TEST_F(SetupWindowXTest, CancelInTheSheetKeepsTheWizardOnItsPageAndTheNextCloseR
   RequestClose(window);
   std::vector<XRect> buttons = WaitForSheetButtons(window);
   ASSERT_EQ(buttons.size(), 2u) << "no sheet with two buttons was drawn over the wizard";
+  // The program takes its input in order: once the click has been answered,
+  // so has the close request sent before it.
+  RequestClose(window);
   Click(window, buttons[0].centreX(), buttons[0].centreY());
   ASSERT_TRUE(WaitForLogLine("", "HandleSetupClose cancelled from page 'WiringInstructionsPage'"));
   EXPECT_TRUE(WaitForNoSheet(window)) << "the sheet stayed over the wizard";
-  EXPECT_EQ(LogOfRun("").find("to page 'CancellingPage'"), std::string::npos);
+  EXPECT_EQ(LogCount("HandleSetupClose from page 'WiringInstructionsPage'"), 1u);
+  EXPECT_EQ(LogCount("HandleSetupClose cancelled from page 'WiringInstructionsPage'"), 1u);
+  EXPECT_EQ(LogCount("to page 'CancellingPage'"), 0u);
   EXPECT_EQ(WindowOf(pid), window) << "the window did not stay";
 
   RequestClose(window);
   buttons = WaitForSheetButtons(window);
-  ASSERT_EQ(buttons.size(), 2u) << "the second close request drew no sheet";
+  ASSERT_EQ(buttons.size(), 2u) << "the next close request drew no sheet";
+  EXPECT_EQ(LogCount("HandleSetupClose from page 'WiringInstructionsPage'"), 2u);
   Click(window, buttons[1].centreX(), buttons[1].centreY());
   EXPECT_TRUE(WaitForLogLine("", "HandleSetupClose accepted from page 'CancellingPage'"));
   EXPECT_EQ(WaitForExit(pid), 0);
