@@ -5,7 +5,9 @@
 // request a window manager sends then asks, in a sheet over the wizard,
 // whether to stop. Its Ok ends the run with 0 and leaves nothing running
 // (the fixture checks: no Setup, no daemon); its Cancel keeps the wizard on
-// its page, and the next close request asks again.
+// its page, and the next close request asks again. The controls are found
+// by their shapes in the window's pixels, the states waited for in the log
+// and the pixels.
 #include "tests/Darwin/Source/gtk/SetupUnderX.h"
 
 #include <algorithm>

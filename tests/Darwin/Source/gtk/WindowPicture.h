@@ -14,9 +14,6 @@ struct XRect {
   bool empty() const { return width <= 0 || height <= 0; }
   int centreX() const { return x + width / 2; }
   int centreY() const { return y + height / 2; }
-  bool contains(const XRect& other) const {
-    return other.x >= x && other.y >= y && other.x + other.width <= x + width && other.y + other.height <= y + height;
-  }
 };
 
 // 0xRRGGBB per pixel, row by row.
