@@ -178,20 +178,25 @@ class WizardEndToEndTest : public shell_e2e::WizardWorldTest {
         read.push_back(fill);
       }
       EXPECT_GT(read[2], read[0]) << "the bar did not rise";
-      // The step's end: as far as the ticks take it, never past the range's end.
+      // The step's end: as far as the ticks take it, never past the range's
+      // end, and once there it stays.
       const auto [working, pieces] = WorkingTime(progress, start, end);
       const int ticks = static_cast<int>(working / kProgressTick);
       const int last = samples.back().fill;
       EXPECT_LE(last, expected.toPercent * 10);
+      const auto atEnd = std::find_if(samples.begin(), samples.end(),
+                                      [&](const auto& sample) { return sample.fill == expected.toPercent * 10; });
+      for (auto sample = atEnd; sample != samples.end(); ++sample)
+        EXPECT_EQ(sample->fill, expected.toPercent * 10) << "at " << sample->at;
       EXPECT_GE(last, BarAfterTicks(expected, position, std::max(ticks - pieces, 0))) << "at " << end;
       EXPECT_LE(last, BarAfterTicks(expected, position, ticks + pieces)) << "at " << end;
       before = last;
     }
-    // The last stretch reached its end, the bar's, and stayed there.
+    // The search for the router's networks outlasted its stretch: the bar
+    // stopped at that range's end.
+    EXPECT_EQ(stretches[0].back().fill, 50);
+    // The last stretch's end is the bar's.
     EXPECT_EQ(progress.back().fill, 1000);
-    const auto reached =
-        std::find_if(progress.begin(), progress.end(), [](const auto& sample) { return sample.fill == 1000; });
-    for (auto sample = reached; sample != progress.end(); ++sample) EXPECT_EQ(sample->fill, 1000) << "at " << sample->at;
   }
 
   std::string typedName, wirelessPassword, routerPassword;
@@ -199,7 +204,11 @@ class WizardEndToEndTest : public shell_e2e::WizardWorldTest {
 };
 
 TEST_F(WizardEndToEndTest, AFactoryRouterIsSetUpThroughTheWindowToTheSuccessPage) {
+  // The router was just powered on: its networks come on the air after 40 s,
+  // so the search for them outlasts the scanning stretch's 35 s to its end.
+  Config().restart.downMs = 40000;
   ASSERT_TRUE(StartWizard());
+  Core().Restart();
   TypeNetworkName("Garden Net");
   ReadSuccessPage();
   PaceSleeps();
