@@ -185,6 +185,9 @@ void WizardWorldTest::AnswerWhenReady() {
   Settle();
   m_answered = setup->shows;
   answer->second();
+  // What the answer's own loop runs did (a stretch the setup thread announced
+  // at once), at the time they ran.
+  SampleProgress();
 }
 
 void WizardWorldTest::SampleProgress() {
