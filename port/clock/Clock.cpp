@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -114,15 +115,76 @@ int64_t VirtualClock::MonotonicMilliseconds() {
 
 void VirtualClock::SleepMilliseconds(int64_t milliseconds) {
   if (milliseconds > 0) {
+    bool moved = true;
     {
-      std::lock_guard<std::mutex> guard(m_mutex);
-      m_monotonic += milliseconds;
+      std::unique_lock<std::mutex> lock(m_mutex);
       m_slept += milliseconds;
+      if (m_pacing && std::this_thread::get_id() != m_pacer)
+        moved = WaitForPacer(lock, milliseconds);
+      else
+        m_monotonic += milliseconds;
     }
-    NotifyObservers();
+    if (moved) NotifyObservers();
   }
   // Lets the other threads run, as a real sleep would.
   std::this_thread::yield();
+}
+
+bool VirtualClock::WaitForPacer(std::unique_lock<std::mutex>& lock, int64_t milliseconds) {
+  const int64_t end = m_monotonic > kNoDeadline - milliseconds ? kNoDeadline : m_monotonic + milliseconds;
+  const auto entry = m_sleeperEnds.insert(end);
+  const bool released = m_released.wait_for(lock, m_patience, [&] { return !m_pacing || m_releasedUpTo >= end; });
+  m_sleeperEnds.erase(entry);
+  if (!released) ++m_lapses;
+  // Pacing ended meanwhile, or patience ran out: the sleep ends on its own time.
+  if (m_monotonic >= end) return false;
+  m_monotonic = end;
+  return true;
+}
+
+void VirtualClock::StartPacing(std::chrono::milliseconds patience) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_pacing = true;
+  m_pacer = std::this_thread::get_id();
+  m_patience = patience;
+  m_releasedUpTo = m_monotonic;
+}
+
+int64_t VirtualClock::Pace(int64_t piece) {
+  bool moved = false;
+  int64_t now;
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    const auto nearest = m_sleeperEnds.upper_bound(m_monotonic);
+    if (m_pacing && piece > 0 && nearest != m_sleeperEnds.end()) {
+      m_monotonic += std::min(piece, *nearest - m_monotonic);
+      moved = true;
+    }
+    now = m_monotonic;
+  }
+  if (moved) NotifyObservers();
+  return now;
+}
+
+void VirtualClock::Release() {
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_releasedUpTo = m_monotonic;
+  }
+  m_released.notify_all();
+}
+
+int64_t VirtualClock::PacingLapses() {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  return m_lapses;
+}
+
+void VirtualClock::StopPacing() {
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_pacing = false;
+  }
+  m_released.notify_all();
 }
 
 int64_t VirtualClock::RealTimeoutMilliseconds(int64_t deadline) {

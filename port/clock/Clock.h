@@ -9,11 +9,14 @@
 // poll()-style call, block for at most RealTimeoutMilliseconds(deadline) and then
 // look at MonotonicMilliseconds() again.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace host {
 
@@ -67,9 +70,10 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cond
 
 // Time for tests. Starts at `now` (seconds since 2001-01-01 UTC) with a monotonic
 // count of 0. SleepMilliseconds advances the clock by the sleep and returns at once
-// (yielding the processor); Advance does the same for the test. Timed waits do not
-// move the time: they end when their condition holds or when someone else moved
-// the time past their deadline. Thread-safe.
+// (yielding the processor; paced sleeps, below, wait for the pacer); Advance does
+// the same for the test. Timed waits do not move the time: they end when their
+// condition holds or when someone else moved the time past their deadline.
+// Thread-safe.
 class VirtualClock final : public Clock {
  public:
   explicit VirtualClock(double now = 0.0);
@@ -97,14 +101,47 @@ class VirtualClock final : public Clock {
   // Waits for a call in progress to end; afterwards the observer is never called.
   void RemoveObserver(uint64_t id);
 
+  // Paced sleeps, for a test that reads what its loop's timers did at times
+  // inside another thread's long sleep: one sleep moving the time at once
+  // would let a repeating timer skip the firings in between. While pacing is
+  // on, a sleep on any thread but the pacing one does not move the time: it
+  // waits until the pacing thread has moved the time to the sleep's end
+  // (Pace) and, its loop having run at that time, lets it go on (Release).
+  // The pacing thread's own sleeps and advances are not paced. A sleeper
+  // left waiting for `patience` of real time goes on by itself, counted as a
+  // lapse, so that a pacing thread blocked on a sleeper shows as a failure
+  // rather than a hang.
+  void StartPacing(std::chrono::milliseconds patience = std::chrono::seconds(60));
+  // When some sleeper waits for a time still ahead: moves the time by at most
+  // `piece` milliseconds, never past the nearest sleeper's end. Returns the
+  // monotonic time. Only the pacing thread calls it.
+  int64_t Pace(int64_t piece);
+  // Lets every sleeper whose end the time has reached go on.
+  void Release();
+  // Sleeps ended by themselves for want of a Release.
+  int64_t PacingLapses();
+  // Ends pacing: waiting sleepers move the time to their ends themselves.
+  void StopPacing();
+
  private:
   void NotifyObservers();
+  // A paced sleep, m_mutex held; true when the sleeper moved the time itself.
+  bool WaitForPacer(std::unique_lock<std::mutex>& lock, int64_t milliseconds);
 
   std::mutex m_mutex;
   double m_wallOrigin;       // wall time at monotonic m_monotonicOrigin
   int64_t m_monotonicOrigin = 0;
   int64_t m_monotonic = 0;
   int64_t m_slept = 0;
+
+  // Pacing, under m_mutex.
+  std::condition_variable m_released;
+  bool m_pacing = false;
+  std::thread::id m_pacer;
+  std::chrono::milliseconds m_patience{0};
+  std::multiset<int64_t> m_sleeperEnds;
+  int64_t m_releasedUpTo = 0;
+  int64_t m_lapses = 0;
 
   // Held while observers run, so a removal waits for them.
   std::mutex m_observerMutex;

@@ -30,6 +30,92 @@ namespace {
 
 using router_test::json;
 
+// ---- The progress bar through the long steps
+
+// A long step's stretch of the bar: its title (the English string table's)
+// and the range and expected length it announces.
+struct Stretch {
+  const char* title;
+  int fromPercent, toPercent, seconds;
+};
+
+// The happy path's stretches, in order: scanning, connecting, validating, the
+// Internet connection, the network, then finishing (over 60 s with the
+// Internet up) and its last 5 % over a second.
+const Stretch kHappyStretches[] = {
+    {"Looking for your router", 0, 5, 10},
+    {"Connecting to your router", 5, 25, 30},
+    {"Checking the router", 25, 50, 30},
+    {"Setting up the Internet connection", 50, 75, 45},
+    {"Setting up your network", 75, 85, 45},
+    {"Finishing", 85, 95, 60},
+    {"Finishing", 95, 100, 1},
+};
+
+// Where the bar stands after `ticks` of the 100 ms timer of a stretch
+// announced with the bar at `position`: a position above the range's start
+// goes back to it, one below stays; milliseconds per tenth start at the
+// expected length over what is left and grow to six times that at the
+// range's end; a tick's milliseconds become tenths while they exceed the
+// step; the bar never passes the range's end.
+int BarAfterTicks(const Stretch& stretch, int position, int ticks) {
+  const int from = stretch.fromPercent * 10, to = stretch.toPercent * 10;
+  position = std::min(position, from);
+  const uint32_t base = static_cast<uint32_t>(stretch.seconds * 1000 / (to - position));
+  uint32_t step = base == 0 ? 1 : base, accumulated = 0;
+  for (int tick = 0; tick < ticks && position < to && step > 0; ++tick) {
+    accumulated += 100;
+    int advance = 0;
+    for (; accumulated > step; accumulated -= step) ++advance;
+    advance = std::min(advance, to - position);
+    position += advance;
+    if (advance > 0 && position > from)
+      step = static_cast<uint32_t>(static_cast<float>(base) *
+                                   (1.0f + 5.0f * static_cast<float>(position - from) / static_cast<float>(to - from)));
+  }
+  return position;
+}
+
+// The samples split at each new stretch (a new title or a new base step).
+std::vector<std::vector<shell_e2e::ProgressSample>> SplitIntoStretches(
+    const std::vector<shell_e2e::ProgressSample>& samples) {
+  std::vector<std::vector<shell_e2e::ProgressSample>> stretches;
+  for (const shell_e2e::ProgressSample& sample : samples) {
+    if (sample.title.empty()) continue;
+    if (stretches.empty() || stretches.back().front().title != sample.title ||
+        stretches.back().front().baseStep != sample.baseStep)
+      stretches.emplace_back();
+    stretches.back().push_back(sample);
+  }
+  return stretches;
+}
+
+// What the bar showed at virtual time `at` (the last change at or before it).
+int FillAt(const std::vector<shell_e2e::ProgressSample>& samples, int64_t at) {
+  int fill = 0;
+  for (const shell_e2e::ProgressSample& sample : samples)
+    if (sample.at <= at) fill = sample.fill;
+  return fill;
+}
+
+// The virtual milliseconds in (from, to] while the setup thread worked, and
+// in how many pieces: the timer's ticks count only then, and each piece's
+// ends lie within a tick of the timer's phase.
+std::pair<int64_t, int> WorkingTime(const std::vector<shell_e2e::ProgressSample>& samples, int64_t from, int64_t to) {
+  int64_t total = 0, pieceEnd = -1;
+  int pieces = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (!samples[i].working) continue;
+    const int64_t begin = std::max(samples[i].at, from);
+    const int64_t end = std::min(i + 1 < samples.size() ? samples[i + 1].at : to, to);
+    if (end <= begin) continue;
+    if (begin != pieceEnd) ++pieces;
+    pieceEnd = end;
+    total += end - begin;
+  }
+  return {total, std::max(pieces, 1)};
+}
+
 class WizardEndToEndTest : public shell_e2e::WizardWorldTest {
  public:
   // The network settings page: the name typed, the proposed passwords kept.
@@ -59,14 +145,73 @@ class WizardEndToEndTest : public shell_e2e::WizardWorldTest {
     return element && element->outermostView() ? ns::EventInjector::centerOf(element->outermostView()).x : 0;
   }
 
+  // The bar read at three virtual times inside each long step: where the
+  // stretch's range and length put it after the ticks that passed (within a
+  // tick of the timer's phase), rising; at the step's end no further than
+  // its range's end, and the next stretch going on from there.
+  void CheckProgressThroughTheLongSteps() {
+    const auto stretches = SplitIntoStretches(progress);
+    ASSERT_EQ(stretches.size(), std::size(kHappyStretches));
+    int before = 0;  // the bar before the stretch
+    for (size_t i = 0; i < stretches.size(); ++i) {
+      const Stretch& expected = kHappyStretches[i];
+      const auto& samples = stretches[i];
+      SCOPED_TRACE(std::string(expected.title) + " " + std::to_string(expected.fromPercent) + "-" +
+                   std::to_string(expected.toPercent) + " %");
+      ASSERT_EQ(samples.front().title, expected.title);
+      const int64_t start = samples.front().at;
+      const int64_t end = i + 1 < stretches.size() ? stretches[i + 1].front().at : progress.back().at;
+      // Announced, the bar stays where the last stretch left it.
+      const int position = samples.front().fill;
+      EXPECT_EQ(position, before) << "at " << start;
+      EXPECT_LE(position, expected.fromPercent * 10);
+      // Three times inside the step, within its expected length.
+      const int64_t span = std::min<int64_t>(end - start, expected.seconds * 1000);
+      std::vector<int> read;
+      for (int quarter = 1; quarter <= 3; ++quarter) {
+        const int64_t at = start + span * quarter / 4;
+        const auto [working, pieces] = WorkingTime(progress, start, at);
+        const int ticks = static_cast<int>(working / kProgressTick);
+        const int fill = FillAt(samples, at);
+        EXPECT_GE(fill, BarAfterTicks(expected, position, std::max(ticks - pieces, 0))) << "at " << at;
+        EXPECT_LE(fill, BarAfterTicks(expected, position, ticks + pieces)) << "at " << at;
+        read.push_back(fill);
+      }
+      EXPECT_GT(read[2], read[0]) << "the bar did not rise";
+      // The step's end: as far as the ticks take it, never past the range's
+      // end, and once there it stays.
+      const auto [working, pieces] = WorkingTime(progress, start, end);
+      const int ticks = static_cast<int>(working / kProgressTick);
+      const int last = samples.back().fill;
+      EXPECT_LE(last, expected.toPercent * 10);
+      const auto atEnd = std::find_if(samples.begin(), samples.end(),
+                                      [&](const auto& sample) { return sample.fill == expected.toPercent * 10; });
+      for (auto sample = atEnd; sample != samples.end(); ++sample)
+        EXPECT_EQ(sample->fill, expected.toPercent * 10) << "at " << sample->at;
+      EXPECT_GE(last, BarAfterTicks(expected, position, std::max(ticks - pieces, 0))) << "at " << end;
+      EXPECT_LE(last, BarAfterTicks(expected, position, ticks + pieces)) << "at " << end;
+      before = last;
+    }
+    // The search for the router's networks outlasted its stretch: the bar
+    // stopped at that range's end.
+    EXPECT_EQ(stretches[0].back().fill, 50);
+    // The last stretch's end is the bar's.
+    EXPECT_EQ(progress.back().fill, 1000);
+  }
+
   std::string typedName, wirelessPassword, routerPassword;
   std::string successSsid, successWirelessPassword, successRouterPassword;
 };
 
 TEST_F(WizardEndToEndTest, AFactoryRouterIsSetUpThroughTheWindowToTheSuccessPage) {
+  // The router was just powered on: its networks come on the air after 40 s,
+  // so the search for them outlasts the scanning stretch's 35 s to its end.
+  Config().restart.downMs = 40000;
   ASSERT_TRUE(StartWizard());
+  Core().Restart();
   TypeNetworkName("Garden Net");
   ReadSuccessPage();
+  PaceSleeps();
   ASSERT_TRUE(RunWizard());
   EXPECT_EQ(result, 0);
   EXPECT_EQ(PagesShown(), (std::vector<std::string>{"PrepareSetupPage", "EulaPage", "PrepareSetupPage", "WiringInstructionsPage",
@@ -92,16 +237,8 @@ TEST_F(WizardEndToEndTest, AFactoryRouterIsSetUpThroughTheWindowToTheSuccessPage
   EXPECT_EQ(successRouterPassword, routerPassword);
   for (const std::string& uri : opened) EXPECT_EQ(uri.find(routerPassword), std::string::npos) << uri;
 
-  // The progress bar, read as it changed: it moved, never went back and never
-  // passed its end.
-  ASSERT_FALSE(progress.empty());
-  EXPECT_GT(progress.back().fill, progress.front().fill);
-  for (size_t i = 1; i < progress.size(); ++i) {
-    EXPECT_GE(progress[i].fill, progress[i - 1].fill) << progress[i].title << " at " << progress[i].at;
-    EXPECT_LE(progress[i].fill, 1000);
-  }
+  CheckProgressThroughTheLongSteps();
 }
-
 
 // The same run in Arabic: the window mirrored (Next at the left of Cancel,
 // the licence box's mark at the right of its label), the network's name as

@@ -26,8 +26,10 @@ namespace {
 const std::string kContents = std::string(TCS_BUNDLE_RESOURCES_FOLDER) + "/..";
 
 // Seconds of real time under the sanitizers on a loaded machine; the bound
-// only catches a flow that is stuck.
+// only catches a flow that is stuck. A paced run lays the window out at
+// every tick of the bar, some hundreds of times.
 constexpr auto kRealBound = std::chrono::seconds(180);
+constexpr auto kPacedRealBound = std::chrono::seconds(600);
 
 Ryx::String Text(const std::string& text) { return Ryx::String::FromUtf8(text.c_str()); }
 
@@ -52,6 +54,7 @@ WizardWorldTest::WizardWorldTest() {
 }
 
 WizardWorldTest::~WizardWorldTest() {
+  StopPacing();
   WaitForThreadEnd();
   published.reset();
   setup.reset();
@@ -104,17 +107,26 @@ bool WizardWorldTest::StartWizard(unsigned long lcid) {
 }
 
 bool WizardWorldTest::RunWizard() {
-  const auto bound = std::chrono::steady_clock::now() + kRealBound;
+  const auto bound = std::chrono::steady_clock::now() + (m_paced ? kPacedRealBound : kRealBound);
   setup->SetEventLoop(
       [this, bound] {
+        if (m_paced) {
+          clock.StartPacing();
+          m_pacing = true;
+        }
         while (!m_quit && std::chrono::steady_clock::now() < bound) {
           Turn();
           AnswerWhenReady();
         }
+        StopPacing();
         return 0;
       },
-      [this] { m_quit = true; });
+      [this] {
+        m_quit = true;
+        StopPacing();
+      });
   result = setup->RunApplication();
+  StopPacing();
   const bool ended = m_quit;
   if (!ended) {
     // Where, with the log's last lines.
@@ -130,16 +142,36 @@ bool WizardWorldTest::RunWizard() {
 }
 
 void WizardWorldTest::Turn() {
+  // While the setup thread waits for the user, time passes as the user reads
+  // (the pages' own timers fire).
+  const bool reading = setup->GetThread() && !setup->GetBoolBinding("Working");
+  // Paced, the time moves only here: the loop and the samples below run at
+  // one time, and the sleepers it reached go on after them.
+  if (m_pacing) {
+    if (reading)
+      clock.Advance(20);
+    else
+      clock.Pace(kProgressTick);
+  }
   ns::RunLoop::mainRunLoop().runModeBeforeDate(ns::DefaultRunLoopMode, cf::CFAbsoluteTimeGetCurrent());
   if (m_thread.expired() && setup->GetThread()) m_thread = setup->GetThread()->shared_from_this();
   const std::string page = setup->GetWizard() ? PageName() : std::string();
   m_last = page;
   SampleProgress();
-  // While the setup thread waits for the user, time passes as the user reads
-  // (the pages' own timers fire).
-  if (setup->GetThread() && !setup->GetBoolBinding("Working")) clock.Advance(20);
+  if (m_pacing)
+    clock.Release();
+  else if (reading)
+    clock.Advance(20);
   // The setup thread works in virtual time; the main thread gives it the processor.
   std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+void WizardWorldTest::StopPacing() {
+  if (!m_pacing) return;
+  m_pacing = false;
+  clock.StopPacing();
+  if (clock.PacingLapses() > 0)
+    ADD_FAILURE() << clock.PacingLapses() << " sleeps of the setup thread went on without the loop";
 }
 
 void WizardWorldTest::AnswerWhenReady() {
@@ -153,15 +185,23 @@ void WizardWorldTest::AnswerWhenReady() {
   Settle();
   m_answered = setup->shows;
   answer->second();
+  // What the answer's own loop runs did (a stretch the setup thread announced
+  // at once), at the time they ran.
+  SampleProgress();
 }
 
 void WizardWorldTest::SampleProgress() {
-  if (m_last != "ConnectingPage" && m_last != "PrepareSetupPage") return;
-  wex::WEXElement* bar = Element(m_last == "ConnectingPage" ? "SetupProgress" : "UpdateProgress");
+  wex::WEXElement* bar = Element("SetupProgress");
   if (!bar) return;
   ProgressSample sample{host::MonotonicMilliseconds(), bar->intPropertyWithName("Progress"),
-                        Binding("ProgressBarTitleText"), m_last};
-  if (!progress.empty() && progress.back().fill == sample.fill && progress.back().title == sample.title) return;
+                        Binding("ProgressBarTitleText"), m_last, setup->GetBoolBinding("Working"),
+                        setup->GetAnimator().BaseStep()};
+  if (!progress.empty()) {
+    const ProgressSample& last = progress.back();
+    if (last.fill == sample.fill && last.title == sample.title && last.working == sample.working &&
+        last.baseStep == sample.baseStep)
+      return;
+  }
   progress.push_back(sample);
 }
 

@@ -36,6 +36,10 @@ struct ProgressSample {
   int fill = 0;         // the bar element's Progress (tenths of a percent)
   std::string title;    // the stretch's title
   std::string page;
+  bool working = false;  // the setup thread at work (the bar's ticks count only then)
+  // The animator's milliseconds per tenth at its stretch's start: with the
+  // title, what tells one stretch from the next (two stretches may share a title).
+  uint32_t baseStep = 0;
 };
 
 // Public, so that a table of cases can arrange the world and the answers.
@@ -63,6 +67,13 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   // Launches and runs until the application ends; false when the run got
   // stuck (the pages shown so far name where).
   bool RunWizard();
+  // Before RunWizard: the setup thread's sleeps move the time in pieces no
+  // longer than the progress timer's interval, the loop running at each
+  // piece's end before the sleeper goes on, so that the bar can be read at
+  // times inside a long step and no tick of its timer is skipped.
+  void PaceSleeps() { m_paced = true; }
+  // The progress timer's interval, in virtual milliseconds.
+  static constexpr int64_t kProgressTick = 100;
 
   // ---- Acting on the window, between the loop's turns
   wex::WEXElement* Element(const char* id);
@@ -78,6 +89,8 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   // The pages shown, in order, as the application logged them (a page
   // shown again at once counted once).
   std::vector<std::string> PagesShown() const;
+  // The progress page's bar, read at every turn (whatever page shows) and
+  // kept when its fill, title, working state or stretch changed.
   std::vector<ProgressSample> progress;
   int32_t result = -1;  // RunApplication's
   std::vector<std::string> opened;  // the addresses handed to the desktop
@@ -105,7 +118,10 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   void AnswerWhenReady();
   void SampleProgress();
   void WaitForThreadEnd();
+  void StopPacing();
 
+  bool m_paced = false;
+  bool m_pacing = false;
   bool m_quit = false;
   int m_answered = 0;  // the showing answered last
   std::string m_last;      // the page seen at the last turn

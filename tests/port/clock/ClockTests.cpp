@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -252,6 +253,143 @@ TEST(VirtualClock, RemovingAnObserverWaitsForItsCall) {
   condition.notify_all();
   mover.join();
   remover.join();
+}
+
+// ---- Paced sleeps: the pacing thread moves the time in pieces and lets the
+// sleepers go on once it has acted at each time.
+
+// Turns the pacing "loop" until `done`: each turn moves the time by a piece,
+// notes the time it acted at and whether the sleeper had already gone on,
+// then releases.
+struct PacingLoop {
+  host::VirtualClock& clock;
+  std::vector<int64_t> times;
+
+  void TurnUntil(const std::atomic<bool>& done, const std::function<void(int64_t)>& atTurn = nullptr) {
+    while (!done) {
+      const int64_t now = clock.Pace(100);
+      if (times.empty() || times.back() != now) {
+        times.push_back(now);
+        if (atTurn) atTurn(now);
+      }
+      clock.Release();
+      std::this_thread::yield();
+    }
+  }
+};
+
+TEST(VirtualClock, APacedSleepMovesInPiecesAndEndsOnlyWhenReleased) {
+  host::VirtualClock clock;
+  host::ScopedClock scoped(clock);
+  clock.StartPacing();
+  std::atomic<bool> done{false};
+  int64_t endedAt = -1;
+  std::thread sleeper([&] {
+    host::SleepMilliseconds(250);
+    endedAt = host::MonotonicMilliseconds();
+    done = true;
+  });
+  // Asleep before the time moves, so it started at 0.
+  while (clock.SleptMilliseconds() != 250) std::this_thread::yield();
+  EXPECT_EQ(clock.MonotonicMilliseconds(), 0);
+  PacingLoop loop{clock, {}};
+  // At each time the sleeper is still asleep when the pacing thread acts:
+  // it goes on only after the release at its end.
+  loop.TurnUntil(done, [&](int64_t now) { EXPECT_FALSE(done) << now; });
+  sleeper.join();
+  // The last piece stops at the sleeper's end, not a whole piece later.
+  EXPECT_EQ(loop.times, (std::vector<int64_t>{100, 200, 250}));
+  EXPECT_EQ(endedAt, 250);
+  EXPECT_EQ(clock.SleptMilliseconds(), 250);
+  // With nobody asleep the time stays.
+  EXPECT_EQ(clock.Pace(100), 250);
+  EXPECT_EQ(clock.PacingLapses(), 0);
+  clock.StopPacing();
+}
+
+TEST(VirtualClock, PacingStopsAtTheNearestSleepersEnd) {
+  host::VirtualClock clock;
+  host::ScopedClock scoped(clock);
+  clock.StartPacing();
+  std::atomic<bool> done{false};
+  std::atomic<bool> shortDone{false};
+  std::thread shortSleeper([&] {
+    host::SleepMilliseconds(130);
+    shortDone = true;
+  });
+  std::thread longSleeper([] { host::SleepMilliseconds(300); });
+  // Both asleep before the time moves, so both started at 0.
+  while (clock.SleptMilliseconds() != 430) std::this_thread::yield();
+  std::thread joiner([&] {
+    shortSleeper.join();
+    longSleeper.join();
+    done = true;
+  });
+  PacingLoop loop{clock, {}};
+  // The short sleeper is still asleep when the loop acts at 100 and 130.
+  loop.TurnUntil(done, [&](int64_t now) {
+    if (now <= 130) {
+      EXPECT_FALSE(shortDone) << now;
+    }
+  });
+  joiner.join();
+  EXPECT_EQ(loop.times, (std::vector<int64_t>{100, 130, 230, 300}));
+  clock.StopPacing();
+}
+
+TEST(VirtualClock, ThePacingThreadsOwnSleepsAreNotPaced) {
+  host::VirtualClock clock;
+  host::ScopedClock scoped(clock);
+  clock.StartPacing();
+  host::SleepMilliseconds(5000);
+  clock.Advance(20);
+  EXPECT_EQ(clock.MonotonicMilliseconds(), 5020);
+  clock.StopPacing();
+}
+
+TEST(VirtualClock, StoppingPacingLetsAWaitingSleeperEndOnItsOwnTime) {
+  host::VirtualClock clock;
+  host::ScopedClock scoped(clock);
+  clock.StartPacing();
+  std::vector<int64_t> seen;
+  std::mutex seenMutex;
+  const uint64_t id = clock.AddObserver([&](int64_t monotonic) {
+    std::lock_guard<std::mutex> guard(seenMutex);
+    seen.push_back(monotonic);
+  });
+  int64_t endedAt = -1;
+  std::thread sleeper([&] {
+    host::SleepMilliseconds(1000);
+    endedAt = host::MonotonicMilliseconds();
+  });
+  while (clock.SleptMilliseconds() != 1000) std::this_thread::yield();
+  EXPECT_EQ(clock.Pace(300), 300);
+  clock.StopPacing();
+  sleeper.join();
+  EXPECT_EQ(endedAt, 1000);
+  EXPECT_EQ(clock.PacingLapses(), 0);
+  clock.RemoveObserver(id);
+  EXPECT_EQ(seen, (std::vector<int64_t>{300, 1000}));
+  // Unpaced again: a sleep moves the time at once.
+  host::SleepMilliseconds(50);
+  EXPECT_EQ(clock.MonotonicMilliseconds(), 1050);
+}
+
+// A pacing thread that never turns does not hang its sleepers: each goes on
+// after its patience (real time is the point here), counted as a lapse.
+TEST(VirtualClock, ASleeperLeftWaitingGoesOnAfterItsPatienceAsALapse) {
+  host::VirtualClock clock;
+  host::ScopedClock scoped(clock);
+  clock.StartPacing(std::chrono::milliseconds(20));
+  int64_t endedAt = -1;
+  std::thread sleeper([&] {
+    host::SleepMilliseconds(400);
+    endedAt = host::MonotonicMilliseconds();
+  });
+  sleeper.join();
+  EXPECT_EQ(endedAt, 400);
+  EXPECT_EQ(clock.PacingLapses(), 1);
+  clock.StopPacing();
 }
 
 }  // namespace
