@@ -248,6 +248,12 @@ const FailureCase kFailures[] = {
        t.answers["NoHotspotSsidsFoundPage"] = [&t] { t.Click("NextButton"); };
      },
      "0x82BF010F", "No new router was found.", "Not connected"},
+    {"WanCableNeverPlugged",
+     [](WizardEndToEndTest& t) {
+       t.Config().wanCable = false;
+       t.answers["WanCableInstructionsPage"] = [&t] { t.Click("NextButton"); };
+     },
+     "0x82BF0118", "The router's Internet cable is unplugged.", "Not connected"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, WizardFailureTest, ::testing::Combine(::testing::ValuesIn(kFailures), ::testing::Bool()),
