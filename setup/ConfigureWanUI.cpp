@@ -40,6 +40,15 @@ void ConfigureWanUI::RegisterPages() {
 
 bool ConfigureWanUI::OnSetupThreadMessage(SetupMessage id, void* /*data*/) {
   Setup& setup = *GetSetup();
+  if (id == Message::ShowPage) {
+    // The cable page asked for while it is up is the check failing again:
+    // the page stays (no new page-shown event) and says so. Shown anew, it
+    // drops what an earlier page left. The default handler shows it.
+    if (const auto* record = setup.PendingRecord<ShowPageRecord>();
+        record != nullptr && record->page == Page::WanCableInstructionsPage)
+      setup.SetBoolBinding(kProblemStillNotFixed, setup.GetCurrentPage() == Page::WanCableInstructionsPage);
+    return false;
+  }
   if (id == Message::WanConnectionProblem) {
     const auto* record = setup.PendingRecord<WanConnectionProblemRecord>();
     if (record == nullptr) return false;

@@ -20,7 +20,6 @@ using Ryx::LogLevel::Info;
 // wanStatus values of RouterOperations::GetWanStatus.
 constexpr int kWanIndeterminate = 0;
 constexpr int kWanDisconnected = 1;
-constexpr int kWanConnected = 4;
 
 constexpr int kCablePasses = 3;
 constexpr int64_t kTypeDetectionMilliseconds = 30000;
@@ -74,7 +73,7 @@ int32_t ConfigureWanWorker::CheckWanCable() {
   if (!Failed(result)) {
     if (wanStatus == kWanDisconnected)
       result = S_E_WAN_CABLE_UNPLUGGED;
-    else if (wanStatus == kWanIndeterminate || wanStatus > kWanConnected || wanStatus < -1)
+    else if (wanStatus == kWanIndeterminate || wanStatus > RouterOperations::kWanStatusConnected || wanStatus < -1)
       result = S_E_WAN_CONNECTION_UNKNOWN;
   }
   return Checked(result);

@@ -228,6 +228,8 @@ class RouterOperations {
   // Connecting 3, Connected 4; detectedType: DHCP 0, PPPoE 1, PPTP 2, L2TP 3,
   // Telstra 4, Static 5, Bridge 6, DSLite 7; -1 for an absent value.
   int32_t GetWanStatus(bool& detecting, int& wanStatus, int& detectedType);
+  // The wanStatus of a WAN that is up (the last value of the list).
+  static constexpr int kWanStatusConnected = 4;
   // Stores it in wanConnectionType too: 0 connected by DHCP, 1 connected by
   // another type, 2 not determined or limited, 3 disconnected, 4 detecting.
   int32_t GetWanConnectionType(int32_t& type);

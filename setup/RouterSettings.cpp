@@ -38,7 +38,7 @@ namespace ap = Vask::Tovel_omra_wirelessap;
 namespace WanStatus {
 constexpr int Disconnected = 1;
 constexpr int Connecting = 3;
-constexpr int Connected = 4;
+constexpr int Connected = RouterOperations::kWanStatusConnected;
 }  // namespace WanStatus
 namespace WanType {
 constexpr int Dhcp = 0;

@@ -17,7 +17,6 @@ constexpr int64_t kWaitMilliseconds = 10000;
 constexpr int kPassPauseSteps = 15;
 constexpr int kReconnectPauseSteps = 50;
 constexpr int kWanConnecting = 3;
-constexpr int kWanConnected = 4;
 constexpr int kWanTypePppoe = 1;
 
 RouterOperations& Operations(RouterOperations* router) {
@@ -60,7 +59,7 @@ int32_t EnsureHotspotFinishedConfiguringWAN(ThreadInterface* thread, RouterOpera
       result = S_E_WRONG_SERIAL_NUMBER;
       break;
     }
-    if (wanStatus == kWanConnected || (wanStatus == kWanConnecting && detectedType == kWanTypePppoe)) break;
+    if (wanStatus == RouterOperations::kWanStatusConnected || (wanStatus == kWanConnecting && detectedType == kWanTypePppoe)) break;
     if (const int32_t paused = Pause(thread, router, kPassPauseSteps); paused != S_OK) return paused;
   }
   if (Failed(result)) return result;

@@ -165,8 +165,19 @@ TEST_F(ConfigureWanTest, ACableNeverPluggedInEndsTheRunAfterThreePasses) {
   config.wanCable = false;
   config.wanDetectMs = 0;
   Start();
-  for (int i = 0; i < 3; ++i) driver->On("WanCableInstructionsPage").Next();
+  // The page stays up between the passes (no new page-shown event); each wait
+  // on it says whether the problem is still there, with Next on.
+  std::vector<std::string> stillNotFixed, next;
+  for (int i = 0; i < 3; ++i)
+    driver->On("WanCableInstructionsPage").Do([&](test::HeadlessSetup& s) {
+      stillNotFixed.push_back(s.Binding("ProblemStillNotFixed"));
+      next.push_back(s.Binding("NextButtonEnabled"));
+    }).Next();
   EXPECT_EQ(RunToTheErrorPage(), S_E_WAN_CABLE_UNPLUGGED);
+  EXPECT_EQ(stillNotFixed, (std::vector<std::string>{"false", "true", "true"}));
+  EXPECT_EQ(next, (std::vector<std::string>{"true", "true", "true"}));
+  const std::vector<std::string> pages = setup->PageNamesShown();
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), "WanCableInstructionsPage"), 1);
   EXPECT_EQ(stepResult, S_E_WAN_CABLE_UNPLUGGED);
   EXPECT_EQ(Count("EnsureWanCableConnectedAllowUserRetry: Wan cable is unplugged. Notifying user..."), 3);
   EXPECT_TRUE(Logged("EnsureWanCableConnectedAllowUserRetry: failed with S_E_WAN_CABLE_UNPLUGGED"));

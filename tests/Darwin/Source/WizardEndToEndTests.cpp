@@ -140,6 +140,18 @@ class WizardEndToEndTest : public shell_e2e::WizardWorldTest {
     };
   }
 
+  // Whether the page's line saying the problem is still there is shown, as
+  // the window laid it out.
+  bool StillNotFixedShown(const char* page) {
+    static const std::string kLine = "The problem is still there. Check the steps above once more, then click Next.";
+    wex::WEXElement* panel = Element(page);
+    if (!panel) return false;
+    for (const auto& child : panel->children())
+      if (test::Utf8(child->stringPropertyWithName("Text")) == kLine) return child->boolValueForProperty("Visible");
+    ADD_FAILURE() << page << " has no still-not-fixed line";
+    return false;
+  }
+
   float CenterX(const char* id) {
     auto* element = dynamic_cast<wex::WEXBaseElement*>(Element(id));
     return element && element->outermostView() ? ns::EventInjector::centerOf(element->outermostView()).x : 0;
@@ -201,6 +213,7 @@ class WizardEndToEndTest : public shell_e2e::WizardWorldTest {
 
   std::string typedName, wirelessPassword, routerPassword;
   std::string successSsid, successWirelessPassword, successRouterPassword;
+  std::vector<bool> stillNotFixed;  // at each answer of a page retried
 };
 
 TEST_F(WizardEndToEndTest, AFactoryRouterIsSetUpThroughTheWindowToTheSuccessPage) {
@@ -279,6 +292,7 @@ struct FailureCase {
   const char* code;         // as the details sheet shows it
   const char* description;  // the code's text in the English string table
   const char* wanType;      // the details sheet's Internet connection row
+  std::vector<bool> stillNotFixed;  // the retried page's still-not-fixed line at each answer
 };
 
 // A failure, and whether the error-report question is answered Send.
@@ -358,6 +372,7 @@ TEST_P(WizardFailureTest, TheErrorPageShowsTheCodeTheRouterAndAsksForTheReport) 
   EXPECT_EQ(rows["Router address"], Core().GatewayAddress());
   EXPECT_TRUE(rows["Computer address"].starts_with(test::ProcessNetwork(2) + ".")) << rows["Computer address"];
   EXPECT_EQ(rows["Internet connection"], c.wanType);
+  EXPECT_EQ(stillNotFixed, c.stillNotFixed);
 
   const std::vector<std::string> kept = ErrorReports();
   // Sent: one archive named after the code's name, kept for the next run's upload; refused: none.
@@ -378,13 +393,24 @@ const FailureCase kFailures[] = {
          t.Click("NextButton");
        };
      },
-     "0x82BF0113", "The router password is not right.", "Not connected"},
+     "0x82BF0113", "The router password is not right.", "Not connected", {}},
     {"NoNewRouter",
      [](WizardEndToEndTest& t) {
        t.Config().modelNumber = "KV540";
        t.answers["NoHotspotSsidsFoundPage"] = [&t] { t.Click("NextButton"); };
      },
-     "0x82BF010F", "No new router was found.", "Not connected"},
+     "0x82BF010F", "No new router was found.", "Not connected", {}},
+    {"WanCableNeverPlugged",
+     [](WizardEndToEndTest& t) {
+       t.Config().wanCable = false;
+       // Three passes on the page left up: the second and third say the
+       // cable is still out.
+       t.answers["WanCableInstructionsPage"] = [&t] {
+         t.stillNotFixed.push_back(t.StillNotFixedShown("WanCableInstructionsPage"));
+         t.Click("NextButton");
+       };
+     },
+     "0x82BF0118", "The router's Internet cable is unplugged.", "Not connected", {false, true, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, WizardFailureTest, ::testing::Combine(::testing::ValuesIn(kFailures), ::testing::Bool()),

@@ -134,7 +134,7 @@ bool WizardWorldTest::RunWizard() {
     std::string tail;
     for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
     ADD_FAILURE() << "the run got stuck on " << m_last << " (showing " << setup->shows << ", answered "
-                  << m_answered << ", Next " << (setup->GetBoolBinding("NextButtonEnabled") ? "on" : "off")
+                  << m_answered << ", Next " << (m_nextOn ? "on" : "off")
                   << ")\n" << tail;
   }
   WaitForThreadEnd();
@@ -157,6 +157,8 @@ void WizardWorldTest::Turn() {
   if (m_thread.expired() && setup->GetThread()) m_thread = setup->GetThread()->shared_from_this();
   const std::string page = setup->GetWizard() ? PageName() : std::string();
   m_last = page;
+  // As the page stood: the application's end turns Next off.
+  m_nextOn = setup->GetBoolBinding("NextButtonEnabled");
   SampleProgress();
   if (m_pacing)
     clock.Release();
@@ -175,7 +177,12 @@ void WizardWorldTest::StopPacing() {
 }
 
 void WizardWorldTest::AnswerWhenReady() {
-  if (m_last.empty() || m_answered == setup->shows) return;
+  if (m_last.empty()) return;
+  // A ShowPage message for the page already shown shows nothing again, yet
+  // the setup thread waits on that page anew: a wait that follows a resume
+  // after the answer is answered again.
+  const bool waitsAgain = setup->resumes != m_resumesAtAnswer && setup->GetPendingMessage() != Message::None;
+  if (m_answered == setup->shows && !waitsAgain) return;
   const auto answer = answers.find(m_last);
   if (answer == answers.end() || !answer->second) return;
   // A page takes its answer once the setup thread waits for it and, unless
@@ -184,6 +191,7 @@ void WizardWorldTest::AnswerWhenReady() {
   if (!setup->GetBoolBinding("NextButtonEnabled") && !answeredWithNextOff.count(m_last)) return;
   Settle();
   m_answered = setup->shows;
+  m_resumesAtAnswer = setup->resumes;
   answer->second();
   // What the answer's own loop runs did (a stretch the setup thread announced
   // at once), at the time they ran.

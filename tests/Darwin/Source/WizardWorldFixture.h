@@ -55,8 +55,8 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   // The router's configuration, changed before StartWizard.
   router_test::RouterConfig& Config() { return config; }
 
-  // A page's answer, given once per showing of the page, when it is shown
-  // and its Next button enabled.
+  // A page's answer, given once per showing of the page and once per wait
+  // of the setup thread on it, when it is shown and its Next button enabled.
   using PageAnswer = std::function<void()>;
   // The default answers (licence accepted, Next on the wiring, network
   // settings, success and account pages) under the test's own.
@@ -99,8 +99,9 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   test::InProcessDaemonClient* daemon = nullptr;  // the application's
   std::unique_ptr<RouterOperations> ops;
   std::unique_ptr<sim::internet::InternetCheckPeer> internet;
-  // The application object, its page showings counted (a page shown again
-  // is answered again).
+  // The application object, its page showings and the setup thread's
+  // resumes counted (a page shown again, or waited on again, is answered
+  // again).
   class CountingSetup : public MacSetup {
    public:
     using MacSetup::MacSetup;
@@ -108,7 +109,12 @@ class WizardWorldTest : public router_test::RouterWorldTest {
       ++shows;
       MacSetup::ShowPage(page);
     }
+    void SetBoolBinding(const Ryx::String& name, bool value) override {
+      if (value && name == Ryx::String("Working")) ++resumes;
+      MacSetup::SetBoolBinding(name, value);
+    }
     int shows = 0;
+    int resumes = 0;
   };
   std::unique_ptr<CountingSetup> setup;
   std::unique_ptr<ApplicationBase::ScopedInstance> published;
@@ -124,6 +130,8 @@ class WizardWorldTest : public router_test::RouterWorldTest {
   bool m_pacing = false;
   bool m_quit = false;
   int m_answered = 0;  // the showing answered last
+  int m_resumesAtAnswer = 0;  // the setup thread's resumes before the last answer
+  bool m_nextOn = false;  // Next at the last turn
   std::string m_last;      // the page seen at the last turn
   std::weak_ptr<SetupThread> m_thread;
 };
