@@ -31,10 +31,10 @@ TEST(MutexTest, HoldingThreadLocksAgainAndOthersWaitForTheLastUnlock) {
   EXPECT_TRUE(taken);
 }
 
+// Not in the thread-sanitizer build, which reports this misuse by design; the
+// other builds run it.
+#if !defined(__SANITIZE_THREAD__)
 TEST(MutexTest, UnlockByAThreadThatDoesNotHoldItIsRefused) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "ThreadSanitizer reports this misuse on purpose";
-#endif
   Mutex mutex;
   EXPECT_EQ(mutex.Unlock(), EPERM);
   mutex.Lock();
@@ -44,6 +44,7 @@ TEST(MutexTest, UnlockByAThreadThatDoesNotHoldItIsRefused) {
   EXPECT_EQ(result, EPERM);
   EXPECT_EQ(mutex.Unlock(), 0);
 }
+#endif
 
 TEST(MutexTest, GuardsASharedCounter) {
   Mutex mutex;
