@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "sim/world/SimWorldBuilder.h"
+#include "tests/Darwin/Source/gtk/CloseRequest.h"
 
 // Last: the X headers define names like None and Bool.
 #include <X11/Xatom.h>
@@ -111,7 +112,6 @@ class Run {
   std::string Log();
   Window WindowOf(pid_t pid);
   bool Picture(Window window, size_t& hash);
-  void RequestClose(Window window);
   int WaitForExit(pid_t pid, long& peakKiB);
   void EndLeftovers();
 
@@ -234,19 +234,6 @@ bool Run::Picture(Window window, size_t& hash) {
   return ink;
 }
 
-// The close request a window manager sends when the user closes the window.
-void Run::RequestClose(Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(m_display, window, False, NoEventMask, &event);
-  XSync(m_display, False);
-}
-
 int Run::WaitForExit(pid_t pid, long& peakKiB) {
   for (const auto limit = Clock::now() + kPatience; Clock::now() < limit;) {
     int status = 0;
@@ -339,7 +326,7 @@ GtkStartFigures Run::Go() {
   const double installed = LogTime(log, "InstallDaemon(): Read exit code");
   if (asked >= 0 && installed >= asked) figures.daemonMs = installed - asked;
 
-  RequestClose(window);
+  x_test::SendCloseRequest(m_display, window);
   figures.exitStatus = WaitForExit(pid, figures.peakRssKiB);
   if (figures.exitStatus != 0) {
     figures.problem = "Setup ended with " + std::to_string(figures.exitStatus) + " after the close request:\n" +

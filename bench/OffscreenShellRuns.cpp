@@ -76,15 +76,7 @@ TEST_F(ShellRun, FirstPage) {
 }
 
 TEST_F(ShellRun, HappyPath) {
-  // Every delay of the router 0: restarts, Wi-Fi interruptions, WAN
-  // detection and connection, the firmware check.
-  config.restart = {0, 0};
-  config.lanRestart = {0, 0};
-  config.wifiInterruptionMs = 0;
-  config.wanDetectMs = 0;
-  config.wanConnectMs = 0;
-  config.firmwareCheckMs = 0;
-  config.firmwareRebootNoticeMs = 0;
+  config.RemoveDelays();
   ASSERT_TRUE(StartWizard());
   int drawn = 0;
   for (auto& [page, answer] : answers)

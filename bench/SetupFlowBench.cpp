@@ -63,13 +63,7 @@ class SetupFlowBench : public engine_step_test::EngineStepTest {
   }
 
   void Start() {
-    config.restart = {0, 0};
-    config.lanRestart = {0, 0};
-    config.wifiInterruptionMs = 0;
-    config.wanDetectMs = 0;
-    config.wanConnectMs = 0;
-    config.firmwareCheckMs = 0;
-    config.firmwareRebootNoticeMs = 0;
+    config.RemoveDelays();
     Begin();
     if (HasFatalFailure()) return;
     std::ofstream(test::Utf8(app.GetModelFile())) << config.modelNumber << "\n";

@@ -128,6 +128,18 @@ struct RouterConfig {
   int64_t firmwareInstallMs = 10000;
   int64_t firmwareRebootNoticeMs = 2000;  // "Rebooting" while still answering, then the restart
   FirmwareFailure firmwareFailure = FirmwareFailure::None;
+
+  // No wait on a happy path: restarts, Wi-Fi interruptions, WAN detection and
+  // connection, the firmware check and its reboot notice all take no time.
+  void RemoveDelays() {
+    restart = {0, 0};
+    lanRestart = {0, 0};
+    wifiInterruptionMs = 0;
+    wanDetectMs = 0;
+    wanConnectMs = 0;
+    firmwareCheckMs = 0;
+    firmwareRebootNoticeMs = 0;
+  }
 };
 
 // The factory name of the router's network: "Tovel" and the serial's last

@@ -1,5 +1,7 @@
 #include "tests/Darwin/Source/gtk/SetupUnderX.h"
 
+#include "tests/Darwin/Source/gtk/CloseRequest.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -232,17 +234,7 @@ void SetupUnderX::Click(Window window, int x, int y) {
   Pause();
 }
 
-void SetupUnderX::RequestClose(Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
-}
+void SetupUnderX::RequestClose(Window window) { x_test::SendCloseRequest(display, window); }
 
 XPicture SetupUnderX::Picture(Window window, int top, int height) {
   XPicture picture;
