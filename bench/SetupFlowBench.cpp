@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -68,14 +67,7 @@ class SetupFlowBench : public engine_step_test::EngineStepTest {
     if (HasFatalFailure()) return;
     std::ofstream(test::Utf8(app.GetModelFile())) << config.modelNumber << "\n";
     ops->threadInterface = nullptr;
-    app.strings = {{"IDS_NEXT", "Next"},
-                   {"IDS_CANCEL", "Cancel"},
-                   {"IDS_CLOSE", "Close"},
-                   {"IDS_GUEST_NETWORK_SSID_SUFFIX", "-Guest"}};
-    const std::filesystem::path lists = TCS_RESOURCES_DIR "/lcid/1033";
-    for (const auto& file : std::filesystem::directory_iterator(lists))
-      std::filesystem::copy_file(file.path(), app.ResourcesPath() + "/lcid/1033/" + file.path().filename().string(),
-                                 std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(app.UseEnglishTexts(TCS_RESOURCES_DIR));
 
     // The Internet behind a connected WAN; the update service answers that
     // there is nothing newer.

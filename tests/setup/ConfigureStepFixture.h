@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,14 +39,7 @@ class ConfigureStepTest : public engine_step_test::EngineStepTest {
   void Start() {
     BeginDiscovered();
     if (HasFatalFailure()) return;
-    app.strings = {{"IDS_NEXT", "Next"},
-                   {"IDS_CANCEL", "Cancel"},
-                   {"IDS_CLOSE", "Close"},
-                   {"IDS_GUEST_NETWORK_SSID_SUFFIX", "-Guest"}};
-    const std::filesystem::path lists = TCS_RESOURCES_DIR "/lcid/1033";
-    for (const auto& file : std::filesystem::directory_iterator(lists))
-      std::filesystem::copy_file(file.path(), app.ResourcesPath() + "/lcid/1033/" + file.path().filename().string(),
-                                 std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(app.UseEnglishTexts(TCS_RESOURCES_DIR));
     services = std::make_shared<router_ops_test::RouterPartOfServices>(ops.get());
     setup = std::make_unique<test::HeadlessSetup>(steps, services);
     for (const char* edit : {"ConfigureLanSsid", "ConfigureLanWirelessPassword", "ConfigureLanRouterPassword",
@@ -55,20 +47,7 @@ class ConfigureStepTest : public engine_step_test::EngineStepTest {
       setup->DeclareEdit(edit);
     driver = std::make_unique<test::SetupDriver>(*setup, app);
     driver->On("EulaPage").Check("AcceptedEula", true).Next();
-    steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
-      ShowPageRecord record{Page::SuccessPage, false};
-      return Result(thread.Notify(record));
-    };
-    steps->handlers[SetupStep::FinalizeSetup] = [this](::Setup* owner) {
-      auto handler = std::make_unique<test::ScriptedStepUI>(owner, "FinalizeSetup",
-                                                            std::vector<SetupPage>{Page::SuccessPage}, events);
-      handler->onClose = [owner](bool* accept) {
-        if (owner->GetCurrentPage() != Page::SuccessPage) return false;
-        *accept = true;
-        return true;
-      };
-      return handler;
-    };
+    steps->EndOnTheSuccessPage(events);
     Core().ClearRequests();
   }
 

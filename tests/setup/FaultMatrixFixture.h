@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -164,14 +163,7 @@ class FaultMatrixTest : public engine_step_test::EngineStepTest, public ::testin
       if (HasFatalFailure()) return;
     }
     ops->threadInterface = nullptr;  // the loop hands its own over
-    app.strings = {{"IDS_NEXT", "Next"},
-                   {"IDS_CANCEL", "Cancel"},
-                   {"IDS_CLOSE", "Close"},
-                   {"IDS_GUEST_NETWORK_SSID_SUFFIX", "-Guest"}};
-    const std::filesystem::path lists = TCS_RESOURCES_DIR "/lcid/1033";
-    for (const auto& file : std::filesystem::directory_iterator(lists))
-      std::filesystem::copy_file(file.path(), app.ResourcesPath() + "/lcid/1033/" + file.path().filename().string(),
-                                 std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(app.UseEnglishTexts(TCS_RESOURCES_DIR));
     if (step == Step::Wan) {
       peer = std::make_unique<sim::internet::InternetCheckPeer>([this] { return Core().WanConnected(); },
                                                                 sim::internet::Offline::Refuse,
@@ -185,22 +177,7 @@ class FaultMatrixTest : public engine_step_test::EngineStepTest, public ::testin
 
     steps->engine = std::make_shared<EngineSteps>(ops.get());
     steps->engineSteps = {RealStep(step)};
-    if (step != Step::Finalize) {
-      steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
-        ShowPageRecord record{Page::SuccessPage, false};
-        return test::Result(thread.Notify(record));
-      };
-      steps->handlers[SetupStep::FinalizeSetup] = [this](::Setup* owner) {
-        auto handler = std::make_unique<test::ScriptedStepUI>(owner, "FinalizeSetup",
-                                                              std::vector<SetupPage>{Page::SuccessPage}, events);
-        handler->onClose = [owner](bool* accept) {
-          if (owner->GetCurrentPage() != Page::SuccessPage) return false;
-          *accept = true;
-          return true;
-        };
-        return handler;
-      };
-    }
+    if (step != Step::Finalize) steps->EndOnTheSuccessPage(events);
     services = std::make_shared<router_ops_test::RouterPartOfServices>(ops.get());
     setup = std::make_unique<test::HeadlessSetup>(steps, services);
     for (const char* edit : {"ConfigureLanSsid", "ConfigureLanWirelessPassword", "ConfigureLanRouterPassword",

@@ -51,22 +51,7 @@ class SetupFlowTest : public ::testing::Test {
 
   // The finalize step shows the success page, whose handler lets the window
   // close (the finalize step's own handler comes with that step).
-  void EndOnTheSuccessPage() {
-    steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
-      ShowPageRecord record{Page::SuccessPage, false};
-      return Result(thread.Notify(record));
-    };
-    steps->handlers[SetupStep::FinalizeSetup] = [this](::Setup* owner) {
-      auto handler = std::make_unique<ScriptedStepUI>(owner, "FinalizeSetup",
-                                                      std::vector<SetupPage>{Page::SuccessPage}, events);
-      handler->onClose = [owner](bool* accept) {
-        if (owner->GetCurrentPage() != Page::SuccessPage) return false;
-        *accept = true;
-        return true;
-      };
-      return handler;
-    };
-  }
+  void EndOnTheSuccessPage() { steps->EndOnTheSuccessPage(events); }
 
   std::vector<std::string> Log() const { return LogLines(app.GetLog()); }
 

@@ -39,19 +39,7 @@ class ValidateStepTest : public engine_step_test::EngineStepTest {
     ops->threadInterface = nullptr;
     steps->engine = std::make_shared<EngineSteps>(ops.get());
     steps->engineSteps = {SetupStep::ValidateHotspotSettings};
-    steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
-      ShowPageRecord record{Page::SuccessPage, false};
-      return Result(thread.Notify(record));
-    };
-    steps->handlers[SetupStep::FinalizeSetup] = [this](::Setup* owner) {
-      auto handler = std::make_unique<test::ScriptedStepUI>(owner, "FinalizeSetup",
-                                                            std::vector<SetupPage>{Page::SuccessPage}, events);
-      handler->onClose = [owner](bool* accept) {
-        *accept = owner->GetCurrentPage() == Page::SuccessPage;
-        return *accept;
-      };
-      return handler;
-    };
+    steps->EndOnTheSuccessPage(events);
     setup = std::make_unique<test::HeadlessSetup>(steps, steps);
     setup->DeclareEdit(kField);
     driver = std::make_unique<test::SetupDriver>(*setup, app);

@@ -144,6 +144,23 @@ bool ScriptedStepUI::OnFocusChanged(const Ryx::String& id, bool focused) {
   return onFocus && onFocus(Utf8(id), focused);
 }
 
+void ScriptedSteps::EndOnTheSuccessPage(std::shared_ptr<std::vector<std::string>> events) {
+  workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {
+    ShowPageRecord record{Page::SuccessPage, false};
+    return Result(thread.Notify(record));
+  };
+  handlers[SetupStep::FinalizeSetup] = [events](Setup* owner) {
+    auto handler = std::make_unique<ScriptedStepUI>(owner, "FinalizeSetup", std::vector<SetupPage>{Page::SuccessPage},
+                                                    events);
+    handler->onClose = [owner](bool* accept) {
+      if (owner->GetCurrentPage() != Page::SuccessPage) return false;
+      *accept = true;
+      return true;
+    };
+    return handler;
+  };
+}
+
 std::shared_ptr<ScriptedSteps> StepsWaitingOnTheSuccessPage() {
   auto steps = std::make_shared<ScriptedSteps>();
   steps->workers[SetupStep::FinalizeSetup] = [](SetupThread& thread) {

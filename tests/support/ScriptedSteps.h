@@ -41,6 +41,10 @@ class ScriptedSteps : public SetupStepFactory, public SetupServices {
   std::set<SetupStep> engineSteps;
   std::string modelNumber = "KV540";
 
+  // The finalize step stood in for: its worker shows the success page and
+  // its handler (recording into `events`) accepts a close there only.
+  void EndOnTheSuccessPage(std::shared_ptr<std::vector<std::string>> events);
+
   // Everything recorded, in order: "Worker <step name>", "SetThreadInterface",
   // "DeleteDefaultNetworkProfile", "RevertRouterAndReconnect", "RevertRouter",
   // "ReleaseDevice", "ZipErrorLogs <code name>", "SendErrorLogs",

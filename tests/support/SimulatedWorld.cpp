@@ -80,17 +80,8 @@ void SimulatedWorld::WriteBundle() {
   std::error_code error;
   fs::copy_file(TCS_DEFAULTS_PLIST, Utf8(app.GetBundledDefaultsFile()), fs::copy_options::overwrite_existing, error);
   ASSERT_FALSE(error) << "the bundled defaults: " << error.message();
-  // The word lists of the network proposals.
-  for (const auto& file : fs::directory_iterator(TCS_WORLD_RESOURCES_DIR "/lcid/1033")) {
-    fs::copy_file(file.path(), app.ResourcesPath() + "/lcid/1033/" + file.path().filename().string(),
-                  fs::copy_options::overwrite_existing, error);
-    ASSERT_FALSE(error) << file.path() << ": " << error.message();
-  }
+  ASSERT_TRUE(app.UseEnglishTexts(TCS_WORLD_RESOURCES_DIR)) << "the word lists of the network proposals";
   std::ofstream(Utf8(app.GetModelFile())) << config.modelNumber << "\n";
-  app.strings = {{"IDS_NEXT", "Next"},
-                 {"IDS_CANCEL", "Cancel"},
-                 {"IDS_CLOSE", "Close"},
-                 {"IDS_GUEST_NETWORK_SSID_SUFFIX", "-Guest"}};
 }
 
 void SimulatedWorld::WriteSettings() {

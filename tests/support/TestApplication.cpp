@@ -1,5 +1,6 @@
 #include "tests/support/TestApplication.h"
 
+#include <filesystem>
 #include <sstream>
 
 #include "platform/system/System.h"
@@ -16,6 +17,18 @@ bool TestApplication::MakeBundle(const std::vector<std::string>& lcidFolders) {
   bool made = MakeTestFolder(BundlePath() + "/Contents/MacOS") && MakeTestFolder(ResourcesPath() + "/lcid");
   for (const std::string& folder : lcidFolders) made = MakeTestFolder(ResourcesPath() + "/lcid/" + folder) && made;
   return made;
+}
+
+bool TestApplication::UseEnglishTexts(const std::string& resourcesFolder) {
+  strings = {{"IDS_NEXT", "Next"}, {"IDS_CANCEL", "Cancel"}, {"IDS_CLOSE", "Close"},
+             {"IDS_GUEST_NETWORK_SSID_SUFFIX", "-Guest"}};
+  std::error_code error;
+  for (const auto& file : std::filesystem::directory_iterator(resourcesFolder + "/lcid/1033", error)) {
+    std::filesystem::copy_file(file.path(), ResourcesPath() + "/lcid/1033/" + file.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return false;
+  }
+  return !error;
 }
 
 void TestApplication::PrepareWithoutRun(const Ryx::Locale& locale) {

@@ -30,6 +30,11 @@ class TestApplication : public ApplicationBase {
   std::string BundlePath() const { return m_bundleParent + "/Setup.app"; }
   std::string ResourcesPath() const { return BundlePath() + "/Contents/Resources"; }
 
+  // The English texts the steps look up (button titles, the guest suffix),
+  // and the network proposals' word lists copied from
+  // <resourcesFolder>/lcid/1033 into the bundle; false when one is not copied.
+  bool UseEnglishTexts(const std::string& resourcesFolder);
+
   // Settings lists, log and locale as Run would set them, without a run.
   void PrepareWithoutRun(const Ryx::Locale& locale = Ryx::Locale::EnUS());
   void UseLocale(const Ryx::Locale& locale) { SetLocale(locale); }
